@@ -1,0 +1,31 @@
+# The two everyday commands: `make run` and `make test`. Both install what is missing first.
+PRESET ?= dev
+BUILD := build/$(PRESET)
+
+.PHONY: all deps configure build run test asan fuzz bench clean
+
+all: build
+
+deps:
+	@bash scripts/deps
+
+configure: deps
+	@cmake --preset $(PRESET) >/dev/null
+
+build: configure
+	@cmake --build --preset $(PRESET)
+
+run: build
+	@$(BUILD)/cli/tokiro $(ARGS)
+
+test: build
+	@ctest --preset $(PRESET)
+
+asan:
+	@$(MAKE) --no-print-directory test PRESET=asan
+
+bench: deps
+	@bash bench/scan.sh
+
+clean:
+	@rm -rf build

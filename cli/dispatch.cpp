@@ -1,0 +1,44 @@
+#include "cli/dispatch.h"
+
+#include <algorithm>
+
+namespace tokiro::cli {
+
+Mode dispatch(const std::vector<std::string>& arguments) {
+    const auto begin = arguments.size() > 1 ? arguments.begin() + 1 : arguments.end();
+    auto has = [&](const char* word) { return std::find(begin, arguments.end(), word) != arguments.end(); };
+    // The index of the first occurrence of `word` when `count` arguments follow it, else 0.
+    auto withOperands = [&](const char* word, std::size_t count) -> std::size_t {
+        auto it = std::find(begin, arguments.end(), word);
+        if (it == arguments.end()) return 0;
+        auto i = static_cast<std::size_t>(it - arguments.begin());
+        return i + count < arguments.size() ? i : 0;
+    };
+
+    Mode mode;
+    if (has("--self-test")) {
+        mode.kind = Mode::Kind::selfTest;
+        return mode;
+    }
+    if (auto i = withOperands("--scan", 1)) {
+        mode.kind = Mode::Kind::scan;
+        mode.operands = {arguments[i + 1]};
+        mode.saveTest = has("--save-test");
+        return mode;
+    }
+    if (auto i = withOperands("--snapshot", 2)) {
+        mode.kind = Mode::Kind::snapshot;
+        mode.operands = {arguments[i + 1], arguments[i + 2]};
+        mode.tab = has("--folders") ? 1 : 0;
+        mode.light = has("--light");
+        return mode;
+    }
+    if (auto i = withOperands("--make-icon", 1)) {
+        mode.kind = Mode::Kind::makeIcon;
+        mode.operands = {arguments[i + 1]};
+        return mode;
+    }
+    return mode;
+}
+
+} // namespace tokiro::cli

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace tokiro::cli {
+
+// What the arguments ask for. Words match whole, exactly and case-sensitively; the program
+// path is arguments[0] and never matches. A mode word without its operands is ignored.
+struct Mode {
+    enum class Kind { selfTest, scan, snapshot, makeIcon, gui };
+    Kind kind = Kind::gui;
+    std::vector<std::string> operands; // unchanged, as given
+    bool saveTest = false;             // --scan: "--save-test" anywhere
+    int tab = 0;                       // --snapshot: 1 with "--folders" anywhere
+    bool light = false;                // --snapshot: "--light" anywhere
+};
+
+Mode dispatch(const std::vector<std::string>& arguments);
+
+} // namespace tokiro::cli

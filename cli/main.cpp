@@ -1,0 +1,22 @@
+#include "cli/dispatch.h"
+#include "cli/scan_report.h"
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+int main(int argc, char** argv) {
+    std::vector<std::string> arguments(argv, argv + argc);
+    const auto mode = tokiro::cli::dispatch(arguments);
+    switch (mode.kind) {
+    case tokiro::cli::Mode::Kind::scan: return tokiro::cli::printScan(mode.operands[0], mode.saveTest);
+    case tokiro::cli::Mode::Kind::selfTest:
+    case tokiro::cli::Mode::Kind::snapshot:
+    case tokiro::cli::Mode::Kind::makeIcon:
+    case tokiro::cli::Mode::Kind::gui: break;
+    }
+    std::fputs("使い方: tokiro --scan フォルダ | --self-test | --snapshot フォルダ PNG [--folders] [--light] | "
+               "--make-icon フォルダ\n",
+               stdout);
+    return 0;
+}

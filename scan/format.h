@@ -1,0 +1,18 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace tokiro {
+
+// Every size shown to the user. Decimal units (1 KB = 1,000 bytes) in Japanese conventions:
+// "512 バイト", "1,234 KB" style grouping, 0 fraction digits for bytes and KB, 1 for MB,
+// 2 for GB and above, trailing zeros dropped; a value that rounds to 1,000 of a unit is
+// shown in the next one.
+std::string format(std::int64_t bytes);
+
+// A change with its sign: "+" (zero included) or U+2212 "−", then `format` of the magnitude.
+// (`signed` itself is a keyword in C++.)
+std::string signedFormat(std::int64_t delta);
+
+} // namespace tokiro

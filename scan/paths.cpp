@@ -1,0 +1,67 @@
+#include "scan/paths.h"
+
+#include <cstdlib>
+#include <pwd.h>
+#include <unistd.h>
+
+namespace tokiro::Paths {
+
+std::string plain(std::string_view path) {
+    if (path == dataVolume) return "/";
+    if (path.size() > dataVolume.size() && path.substr(0, dataVolume.size()) == dataVolume &&
+        path[dataVolume.size()] == '/')
+        return std::string(path.substr(dataVolume.size()));
+    return std::string(path);
+}
+
+std::string display(std::string_view path, std::string_view home) {
+    std::string p = plain(path);
+    if (p == home) return "ホーム";
+    // Byte prefixes of valid UTF-8 that end at a "/" are also character prefixes.
+    if (!home.empty() && p.size() > home.size() && p.compare(0, home.size(), home) == 0 && p[home.size()] == '/')
+        return "~" + p.substr(home.size());
+    return p;
+}
+
+std::string display(std::string_view path) { return display(path, homeDirectory()); }
+
+std::string homeDirectory() {
+    if (const char* home = std::getenv("HOME"); home && *home) return home;
+    if (const passwd* pw = getpwuid(getuid()); pw && pw->pw_dir && *pw->pw_dir) return pw->pw_dir;
+    return "/";
+}
+
+std::string temporaryDirectory() {
+    std::string dir = "/tmp/";
+    if (const char* tmp = std::getenv("TMPDIR"); tmp && *tmp) dir = tmp;
+    if (dir.back() != '/') dir += '/';
+    return dir;
+}
+
+std::string lastPathComponent(std::string_view path) {
+    if (path.empty()) return {};
+    while (path.size() > 1 && path.back() == '/') path.remove_suffix(1);
+    if (path == "/") return "/";
+    auto slash = path.rfind('/');
+    return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
+}
+
+std::string join(std::string_view base, std::string_view name) {
+    std::string out(base);
+    while (!out.empty() && out.back() == '/') out.pop_back();
+    std::size_t skip = 0;
+    while (skip < name.size() && name[skip] == '/') ++skip;
+    out += '/';
+    out += name.substr(skip);
+    return out;
+}
+
+std::string wholeDiskPath() {
+#ifdef __APPLE__
+    return std::string(dataVolume);
+#else
+    return "/";
+#endif
+}
+
+} // namespace tokiro::Paths

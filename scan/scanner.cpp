@@ -1,0 +1,150 @@
+#include "scan/scanner.h"
+
+#include "scan/classify.h"
+#include "scan/paths.h"
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <fts.h>
+#include <sys/stat.h>
+#include <unordered_set>
+#include <vector>
+
+#ifdef __APPLE__
+#include <sys/resource.h>
+#endif
+
+namespace tokiro::Scanner {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr auto progressInterval = std::chrono::milliseconds(200);
+constexpr std::int64_t smallFileBlocks = smallFile / 512; // 1953: 1953 × 512 ≤ smallFile < 1954 × 512
+
+// Closes the walk and frees its copy of the path on every way out.
+struct Walk {
+    FTS* fts = nullptr;
+    char* root = nullptr;
+    ~Walk() {
+        if (fts) fts_close(fts);
+        std::free(root);
+    }
+};
+
+void finishFolder(std::vector<Node*>& stack) {
+    Node* folder = stack.back();
+    stack.pop_back();
+    std::int64_t add = folder->looseTotal();
+    for (const auto& child : folder->children)
+        if (!child->isDirectory) add += child->size;
+    folder->size += add;
+    if (!stack.empty()) stack.back()->size += folder->size;
+}
+
+} // namespace
+
+std::optional<ScanResult> scanSerial(const std::string& path, const CancelFlag& cancel, const Progress& progress) {
+#ifdef __APPLE__
+    // Never let the walk download cloud placeholders; a failure only means the default policy.
+    setiopolicy_np(IOPOL_TYPE_VFS_MATERIALIZE_DATALESS_FILES, IOPOL_SCOPE_PROCESS,
+                   IOPOL_MATERIALIZE_DATALESS_FILES_OFF);
+#endif
+    Walk walk;
+    walk.root = strdup(path.c_str());
+    if (!walk.root) return std::nullopt;
+    char* roots[] = {walk.root, nullptr};
+    walk.fts = fts_open(roots, FTS_PHYSICAL | FTS_NOCHDIR | FTS_XDEV, nullptr);
+    if (!walk.fts) return std::nullopt;
+
+    std::vector<Node*> stack;
+    std::unique_ptr<Node> root;
+    std::int64_t unreadable = 0;
+    std::int64_t entries = 0;
+    std::int64_t bytes = 0;
+    std::unordered_set<ino_t> linked;
+    bool reported = false;
+    Clock::time_point lastProgress{};
+
+    while (FTSENT* e = fts_read(walk.fts)) {
+        switch (e->fts_info) {
+        case FTS_DP:
+            if (!stack.empty()) finishFolder(stack);
+            continue;
+        case FTS_DNR:
+            ++unreadable;
+            // The walk reported this folder before its contents and sends no after-contents
+            // entry for it: pop it here instead.
+            if (!stack.empty() && stack.back()->path() == e->fts_path) {
+                Node* folder = stack.back();
+                stack.pop_back();
+                if (!stack.empty()) stack.back()->size += folder->size;
+            }
+            continue;
+        case FTS_ERR:
+        case FTS_NS:
+            ++unreadable;
+            continue;
+        default:
+            break;
+        }
+
+        ++entries;
+        if (cancel.isCancelled()) return std::nullopt;
+        const bool isFolder = e->fts_info == FTS_D;
+        std::string p = e->fts_path;
+        if (isFolder && progress) {
+            auto now = Clock::now();
+            if (!reported || now - lastProgress > progressInterval) {
+                reported = true;
+                lastProgress = now;
+                progress(entries, bytes, p);
+            }
+        }
+        const struct stat* st = e->fts_statp;
+        const std::int64_t blocks = static_cast<std::int64_t>(st->st_blocks);
+        const std::int64_t allocated = blocks * 512;
+        Node* parent = stack.empty() ? nullptr : stack.back();
+
+        if (!isFolder) {
+            if (st->st_nlink >= 2 && !linked.insert(st->st_ino).second) continue;
+            bytes += allocated;
+            if (!parent) return std::nullopt; // the scanned path is not a folder
+            std::string name = Paths::lastPathComponent(p);
+            const Category category = parent->category ? *parent->category : Classify::file(name);
+            if (blocks > smallFileBlocks) {
+                parent->addChild(std::move(name), false, category)->size = allocated;
+            } else {
+                parent->loose.add(category, allocated);
+            }
+            continue;
+        }
+
+#ifdef __APPLE__
+        if (st->st_flags & SF_DATALESS) fts_set(walk.fts, e, FTS_SKIP);
+#endif
+        std::string base = Paths::lastPathComponent(p);
+        auto category = Classify::folder(base, p, parent ? parent->category : std::nullopt);
+        Node* node;
+        if (parent) {
+            node = parent->addChild(std::move(base), true, category);
+        } else {
+            if (root) continue; // one root per walk
+            root = std::make_unique<Node>(e->fts_level == 0 ? path : base, true, category, nullptr);
+            node = root.get();
+        }
+        node->size = allocated;
+        bytes += allocated;
+        stack.push_back(node);
+    }
+
+    if (cancel.isCancelled() || !root) return std::nullopt;
+    return ScanResult{std::move(root), unreadable};
+}
+
+std::optional<ScanResult> scan(const std::string& path, const CancelFlag& cancel, const Progress& progress) {
+    return scanSerial(path, cancel, progress);
+}
+
+} // namespace tokiro::Scanner

@@ -1,0 +1,39 @@
+#include "scan/format.h"
+#include "support/fixture.h"
+
+#include <gtest/gtest.h>
+
+using namespace tokiro;
+
+namespace {
+std::string quoted(const std::string& s) {
+    std::string out = "'";
+    for (char c : s) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return out + "'";
+}
+} // namespace
+
+TEST(ScanReport, OneLineForAFolder) {
+    test::TempDir dir;
+    const std::string home = dir / "home";
+    test::makeDir(home);
+    test::makeDir(home + "/empty folder");
+    int status = -1;
+    std::string out = test::run("HOME=" + quoted(home) + " " + quoted(test::tokiroBinary()) + " --scan " +
+                                    quoted(home + "/empty folder"),
+                                &status);
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(out, "合計 " + format(test::allocated(home + "/empty folder")) +
+                       "・読めなかった 0件・最後に見た場所 ~/empty folder\n");
+}
+
+TEST(ScanReport, NoResultMeansStatusOneAndNoOutput) {
+    test::TempDir dir;
+    test::writeFile(dir / "file", 10);
+    for (const std::string& path : {dir / "missing", dir / "file"}) {
+        int status = -1;
+        std::string out = test::run(quoted(test::tokiroBinary()) + " --scan " + quoted(path), &status);
+        EXPECT_EQ(status, 1) << path;
+        EXPECT_EQ(out, "") << path;
+    }
+}

@@ -1,0 +1,49 @@
+#include "scan/format.h"
+
+#include <climits>
+#include <gtest/gtest.h>
+
+using namespace tokiro;
+
+TEST(Format, UnitsDigitsAndBoundaries) {
+    struct Case {
+        std::int64_t bytes;
+        const char* expected;
+    } cases[] = {
+        {0, "0 バイト"},
+        {1, "1 バイト"},
+        {512, "512 バイト"},
+        {999, "999 バイト"},
+        {1000, "1 KB"},
+        {1499, "1 KB"},
+        {1500, "2 KB"},
+        {4096, "4 KB"},
+        {999'499, "999 KB"},
+        {999'500, "1 MB"},
+        {999'999, "1 MB"},
+        {1'000'000, "1 MB"},
+        {1'234'567, "1.2 MB"},
+        {12'345'678, "12.3 MB"},
+        {100'000'000, "100 MB"},
+        {999'949'999, "999.9 MB"},
+        {999'950'000, "1 GB"},
+        {1'500'000'000, "1.5 GB"},
+        {1'234'567'890, "1.23 GB"},
+        {10'000'000'000, "10 GB"},
+        {999'995'000'000, "1 TB"},
+        {1'000'000'000'000, "1 TB"},
+        {2'500'000'000'000, "2.5 TB"},
+        {1'230'000'000'000'000, "1.23 PB"},
+        {INT64_MAX, "9.22 EB"},
+        {-1500, "-2 KB"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(format(c.bytes), c.expected) << c.bytes;
+}
+
+TEST(Format, SignedUsesPlusOrTheMinusSign) {
+    EXPECT_EQ(signedFormat(0), "+0 バイト");
+    EXPECT_EQ(signedFormat(30'000'000), "+30 MB");
+    EXPECT_EQ(signedFormat(-1'500'000), "\u2212" + format(1'500'000));
+    EXPECT_EQ(signedFormat(-1'500'000), "−1.5 MB");
+    EXPECT_EQ(signedFormat(INT64_MIN), "−9.22 EB");
+}

@@ -1,0 +1,255 @@
+#include "scan/scanner.h"
+#include "support/fixture.h"
+
+#include <fcntl.h>
+#include <functional>
+#include <gtest/gtest.h>
+#include <sstream>
+#include <unistd.h>
+
+using namespace tokiro;
+using tokiro::test::TempDir;
+using tokiro::test::allocated;
+
+namespace {
+
+std::optional<ScanResult> scanPath(const std::string& path) {
+    CancelFlag flag;
+    return Scanner::scan(path, flag);
+}
+
+const Node* child(const Node& n, const std::string& name) {
+    for (const auto& c : n.children)
+        if (c->name == name) return c.get();
+    return nullptr;
+}
+
+// Every folder holds its own allocation plus its loose bytes plus its children.
+void expectSizesAddUp(const Node& n, std::int64_t own) {
+    std::int64_t sum = n.looseTotal();
+    for (const auto& c : n.children) sum += c->size;
+    EXPECT_EQ(n.size, own + sum) << n.path();
+}
+
+} // namespace
+
+TEST(Scanner, SmallFilesGoToLooseLargeOnesBecomeNodes) {
+    TempDir dir;
+    const std::string root = dir / "plain";
+    test::makeDir(root);
+    test::writeFile(root + "/big.bin", 2'097'152);
+    for (const char* name : {"a.txt", "b.txt", "c.TXT"}) test::writeFile(root + "/" + name, 4096);
+    test::writeFile(root + "/small.bin", 500'000);
+
+    auto result = scanPath(root);
+    ASSERT_TRUE(result);
+    const Node& r = *result->root;
+    EXPECT_EQ(r.name, root);
+    EXPECT_EQ(r.path(), root);
+    EXPECT_FALSE(r.category.has_value());
+    ASSERT_EQ(r.children.size(), 1u);
+    const Node& big = *r.children[0];
+    EXPECT_EQ(big.name, "big.bin");
+    EXPECT_FALSE(big.isDirectory);
+    EXPECT_EQ(big.size, allocated(root + "/big.bin"));
+    EXPECT_EQ(big.category, Category::other);
+    EXPECT_EQ(big.path(), root + "/big.bin");
+    EXPECT_EQ(big.parent, &r);
+    const std::int64_t txt = allocated(root + "/a.txt") + allocated(root + "/b.txt") + allocated(root + "/c.TXT");
+    EXPECT_EQ(r.loose.get(Category::documents), txt);
+    EXPECT_EQ(r.loose.get(Category::other), allocated(root + "/small.bin"));
+    EXPECT_EQ(r.size, allocated(root) + big.size + txt + allocated(root + "/small.bin"));
+    EXPECT_EQ(result->unreadable, 0);
+}
+
+TEST(Scanner, ThresholdFollowsTheAllocatedSize) {
+    TempDir dir;
+    // Allocation granularity differs between file systems: the expectation comes from stat.
+    for (std::int64_t bytes : {999'000, 999'936, 1'000'448, 1'001'000}) test::writeFile(dir / std::to_string(bytes), bytes);
+    auto result = scanPath(dir.path());
+    ASSERT_TRUE(result);
+    std::int64_t loose = 0;
+    for (std::int64_t bytes : {999'000, 999'936, 1'000'448, 1'001'000}) {
+        const std::string name = std::to_string(bytes);
+        const std::int64_t a = allocated(dir / name);
+        if (a > Scanner::smallFile) {
+            const Node* n = child(*result->root, name);
+            ASSERT_NE(n, nullptr) << name;
+            EXPECT_EQ(n->size, a);
+        } else {
+            EXPECT_EQ(child(*result->root, name), nullptr) << name;
+            loose += a;
+        }
+    }
+    EXPECT_EQ(result->root->loose.get(Category::other), loose);
+}
+
+TEST(Scanner, HardLinksCountOnceAndSymlinksAsThemselves) {
+    TempDir dir;
+    for (const char* d : {"a", "b", "c"}) test::makeDir(dir / d);
+    test::writeFile(dir / "a/movie.mp4", 5'000'000);
+    test::makeHardLink(dir / "a/movie.mp4", dir / "b/again.mp4");
+    test::makeSymlink(dir / "a/movie.mp4", dir / "c/link.mov");
+
+    auto result = scanPath(dir.path());
+    ASSERT_TRUE(result);
+    const Node* a = child(*result->root, "a");
+    const Node* b = child(*result->root, "b");
+    const Node* c = child(*result->root, "c");
+    ASSERT_TRUE(a && b && c);
+    // Whichever link the walk meets first keeps the bytes; the other is neither node nor loose.
+    EXPECT_EQ(a->children.size() + b->children.size(), 1u);
+    EXPECT_TRUE(a->loose.empty() && b->loose.empty());
+    const Node* kept = a->children.empty() ? b->children.at(0).get() : a->children.at(0).get();
+    EXPECT_EQ(kept->size, allocated(dir / "a/movie.mp4"));
+    EXPECT_EQ(kept->category, Category::videos);
+    // Only the link's own allocation, classified by the link's name.
+    EXPECT_TRUE(c->children.empty());
+    ASSERT_EQ(c->loose.entries().size(), 1u);
+    EXPECT_EQ(c->loose.entries()[0].first, Category::videos);
+    EXPECT_EQ(c->loose.get(Category::videos), allocated(dir / "c/link.mov"));
+    expectSizesAddUp(*c, allocated(dir / "c"));
+    expectSizesAddUp(*result->root, allocated(dir.path()));
+}
+
+TEST(Scanner, FilesInAnAppBundleTakeItsCategory) {
+    TempDir dir;
+    test::makeDir(dir / "Tool.app");
+    test::makeDir(dir / "Tool.app/Contents");
+    test::writeFile(dir / "Tool.app/Contents/intro.mov", 1'500'000);
+    test::writeFile(dir / "clip.mov", 1'500'000);
+    auto result = scanPath(dir.path());
+    ASSERT_TRUE(result);
+    const Node* app = child(*result->root, "Tool.app");
+    ASSERT_TRUE(app);
+    EXPECT_EQ(app->category, Category::apps);
+    ASSERT_EQ(app->children.size(), 1u);
+    EXPECT_EQ(app->children[0]->category, Category::apps);
+    EXPECT_EQ(app->children[0]->children.at(0)->category, Category::apps);
+    EXPECT_EQ(child(*result->root, "clip.mov")->category, Category::videos);
+}
+
+TEST(Scanner, UnreadableFolderIsCountedAndTheWalkGoesOn) {
+    TempDir dir;
+    test::makeDir(dir / "before");
+    test::makeDir(dir / "locked");
+    test::writeFile(dir / "locked/secret.bin", 2'000'000);
+    test::makeDir(dir / "locked/inner");
+    test::makeDir(dir / "later");
+    test::writeFile(dir / "later/big.bin", 2'000'000);
+    ::chmod((dir / "locked").c_str(), 0);
+
+    // As root the permission bits would not stop the walk: scan without privileges.
+    std::string out = test::runUnprivileged([&] {
+        auto result = scanPath(dir.path());
+        if (!result) return std::string("none");
+        const Node* locked = child(*result->root, "locked");
+        const Node* later = child(*result->root, "later");
+        std::ostringstream s;
+        s << result->unreadable << ' ' << (locked ? locked->children.size() : 99) << ' '
+          << (locked ? locked->size : -1) << ' ' << (later ? later->children.size() : 99) << ' '
+          << result->root->size;
+        return s.str();
+    });
+    ::chmod((dir / "locked").c_str(), 0755);
+    std::ostringstream expected;
+    const std::int64_t lockedOwn = allocated(dir / "locked");
+    expected << 1 << ' ' << 0 << ' ' << lockedOwn << ' ' << 1 << ' '
+             << allocated(dir.path()) + allocated(dir / "before") + lockedOwn + allocated(dir / "later") +
+                    allocated(dir / "later/big.bin");
+    EXPECT_EQ(out, expected.str());
+}
+
+TEST(Scanner, PathsThatAreNotFoldersGiveNothing) {
+    TempDir dir;
+    test::writeFile(dir / "file.txt", 10);
+    test::makeDir(dir / "real");
+    test::makeSymlink(dir / "real", dir / "link");
+    EXPECT_FALSE(scanPath(dir / "missing"));
+    EXPECT_FALSE(scanPath(dir / "file.txt"));
+    EXPECT_FALSE(scanPath(dir / "link")); // the link itself, not its target
+    EXPECT_FALSE(scanPath(""));
+}
+
+TEST(Scanner, EmptyFolderIsItsOwnAllocation) {
+    TempDir dir;
+    auto result = scanPath(dir.path());
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->root->size, allocated(dir.path()));
+    EXPECT_TRUE(result->root->children.empty());
+    EXPECT_TRUE(result->root->loose.empty());
+}
+
+TEST(Scanner, OddNamesAreKeptAsTheirBytes) {
+    TempDir dir;
+    const std::string names[] = {"with space", "写真 フォルダ", std::string("bad\xff\xfe name"), "new\nline"};
+    for (const auto& n : names) {
+        test::makeDir(dir / n);
+        test::writeFile(dir / n + "/f.bin", 1'200'000);
+    }
+    auto result = scanPath(dir.path());
+    ASSERT_TRUE(result);
+    for (const auto& n : names) {
+        const Node* folder = child(*result->root, n);
+        ASSERT_NE(folder, nullptr) << n;
+        ASSERT_EQ(folder->children.size(), 1u);
+        EXPECT_EQ(folder->children[0]->path(), dir.path() + "/" + n + "/f.bin");
+    }
+}
+
+TEST(Scanner, PathsBeyondPathMaxDoNotBreakTheWalk) {
+    TempDir dir;
+    const std::string component(200, 'd');
+    int fd = ::open(dir.path().c_str(), O_RDONLY | O_DIRECTORY);
+    ASSERT_GE(fd, 0);
+    std::vector<int> fds{fd};
+    for (int i = 0; i < 30; ++i) { // about 6,000 bytes of path
+        ASSERT_EQ(::mkdirat(fds.back(), component.c_str(), 0755), 0);
+        int next = ::openat(fds.back(), component.c_str(), O_RDONLY | O_DIRECTORY);
+        ASSERT_GE(next, 0);
+        fds.push_back(next);
+    }
+    auto result = scanPath(dir.path());
+    ASSERT_TRUE(result);
+    EXPECT_GE(result->root->size, allocated(dir.path()));
+    // Remove the chain from the bottom up through the descriptors.
+    for (std::size_t i = fds.size() - 1; i > 0; --i) {
+        ::close(fds[i]);
+        ::unlinkat(fds[i - 1], component.c_str(), AT_REMOVEDIR);
+    }
+    ::close(fds[0]);
+}
+
+TEST(Scanner, ProgressReportsTheFirstFolderWithTheTotalsSoFar) {
+    TempDir dir;
+    test::makeDir(dir / "sub");
+    std::vector<std::tuple<std::int64_t, std::int64_t, std::string>> calls;
+    CancelFlag flag;
+    auto result = Scanner::scan(dir.path(), flag, [&](std::int64_t e, std::int64_t b, const std::string& p) {
+        calls.emplace_back(e, b, p);
+    });
+    ASSERT_TRUE(result);
+    ASSERT_FALSE(calls.empty());
+    EXPECT_EQ(calls[0], std::make_tuple(std::int64_t{1}, std::int64_t{0}, dir.path()));
+    // A fast walk of two folders reports once: the next folder comes within 0.2 s.
+    EXPECT_EQ(calls.size(), 1u);
+}
+
+TEST(Scanner, CancellationGivesNothing) {
+    TempDir dir;
+    test::makeDir(dir / "a");
+    test::writeFile(dir / "a/f", 100);
+
+    CancelFlag before;
+    before.cancel();
+    EXPECT_FALSE(Scanner::scan(dir.path(), before));
+
+    // A cancel while the walk is under way, during the root's own progress call.
+    CancelFlag during;
+    EXPECT_FALSE(Scanner::scan(dir.path(), during, [&](auto, auto, const auto&) { during.cancel(); }));
+
+    // An empty folder has no entry after its progress call: only the final check can see the cancel.
+    TempDir empty;
+    CancelFlag last;
+    EXPECT_FALSE(Scanner::scan(empty.path(), last, [&](auto, auto, const auto&) { last.cancel(); }));
+}

@@ -1,0 +1,140 @@
+#include "support/fixture.h"
+
+#include <array>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <stdexcept>
+#include <grp.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace tokiro::test {
+
+namespace {
+[[noreturn]] void fail(const std::string& what) { throw std::runtime_error(what + ": " + std::strerror(errno)); }
+
+// Makes every folder writable again so that removal cannot fail on a locked fixture folder.
+void unlock(const std::string& root) {
+    std::error_code ec;
+    ::chmod(root.c_str(), 0755);
+    for (auto it = std::filesystem::recursive_directory_iterator(
+             root, std::filesystem::directory_options::skip_permission_denied, ec);
+         it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
+        if (ec) break;
+        if (it->is_directory(ec) && !it->is_symlink(ec)) ::chmod(it->path().c_str(), 0755);
+    }
+}
+} // namespace
+
+TempDir::TempDir() {
+    std::string base = "/tmp/tokiro-test-XXXXXX";
+    std::vector<char> buf(base.begin(), base.end());
+    buf.push_back('\0');
+    if (!mkdtemp(buf.data())) fail("mkdtemp");
+    path_ = buf.data();
+    ::chmod(path_.c_str(), 0755);
+}
+
+TempDir::~TempDir() {
+    unlock(path_);
+    std::error_code ec;
+    std::filesystem::remove_all(path_, ec);
+}
+
+void makeDir(const std::string& path, mode_t mode) {
+    if (::mkdir(path.c_str(), mode) != 0) fail("mkdir " + path);
+    ::chmod(path.c_str(), mode);
+}
+
+void writeFile(const std::string& path, std::int64_t bytes) {
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (fd < 0) fail("open " + path);
+    std::array<char, 65536> chunk;
+    chunk.fill('x');
+    while (bytes > 0) {
+        auto n = static_cast<std::size_t>(std::min<std::int64_t>(bytes, static_cast<std::int64_t>(chunk.size())));
+        auto written = ::write(fd, chunk.data(), n);
+        if (written <= 0) {
+            ::close(fd);
+            fail("write " + path);
+        }
+        bytes -= written;
+    }
+    ::close(fd);
+}
+
+void makeSymlink(const std::string& target, const std::string& link) {
+    if (::symlink(target.c_str(), link.c_str()) != 0) fail("symlink " + link);
+}
+
+void makeHardLink(const std::string& existing, const std::string& link) {
+    if (::link(existing.c_str(), link.c_str()) != 0) fail("link " + link);
+}
+
+struct stat statOf(const std::string& path) {
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0) fail("lstat " + path);
+    return st;
+}
+
+std::int64_t allocated(const std::string& path) { return static_cast<std::int64_t>(statOf(path).st_blocks) * 512; }
+
+bool isRoot() { return ::geteuid() == 0; }
+
+std::string runUnprivileged(const std::function<std::string()>& body) {
+    int fds[2];
+    if (::pipe(fds) != 0) fail("pipe");
+    pid_t pid = ::fork();
+    if (pid < 0) fail("fork");
+    if (pid == 0) {
+        ::close(fds[0]);
+        if (::geteuid() == 0) {
+            // nobody/nogroup: no capability to read past permission bits.
+            if (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(3);
+        }
+        std::string out = body();
+        const char* p = out.data();
+        std::size_t left = out.size();
+        while (left > 0) {
+            auto n = ::write(fds[1], p, left);
+            if (n <= 0) ::_exit(4);
+            p += n;
+            left -= static_cast<std::size_t>(n);
+        }
+        ::_exit(0);
+    }
+    ::close(fds[1]);
+    std::string out;
+    char buf[4096];
+    ssize_t n;
+    while ((n = ::read(fds[0], buf, sizeof buf)) > 0) out.append(buf, static_cast<std::size_t>(n));
+    ::close(fds[0]);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return {};
+    return out;
+}
+
+std::string run(const std::string& command, int* status) {
+    FILE* pipe = ::popen(command.c_str(), "r");
+    if (!pipe) fail("popen");
+    std::string out;
+    char buf[4096];
+    std::size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, pipe)) > 0) out.append(buf, n);
+    int rc = ::pclose(pipe);
+    if (status) *status = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
+    return out;
+}
+
+std::string tokiroBinary() {
+    const char* bin = std::getenv("TOKIRO_BINARY");
+    return bin ? bin : "tokiro";
+}
+
+} // namespace tokiro::test

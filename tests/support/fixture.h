@@ -1,0 +1,48 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <sys/stat.h>
+
+namespace tokiro::test {
+
+// A temporary folder removed with everything in it when the object goes.
+// It is world-readable so that a child process that dropped its privileges can walk it.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+
+    const std::string& path() const { return path_; }
+    std::string operator/(const std::string& relative) const { return path_ + "/" + relative; }
+
+private:
+    std::string path_;
+};
+
+void makeDir(const std::string& path, mode_t mode = 0755);
+// Writes `bytes` bytes of real data (not a hole), so the file's allocation covers them.
+void writeFile(const std::string& path, std::int64_t bytes);
+void makeSymlink(const std::string& target, const std::string& link);
+void makeHardLink(const std::string& existing, const std::string& link);
+
+struct stat statOf(const std::string& path);
+// st_blocks × 512 of the entry itself (links not followed).
+std::int64_t allocated(const std::string& path);
+
+bool isRoot();
+
+// Runs `body` in a forked child — without root's privileges when the test runs as root, so
+// permission bits are really enforced — and returns what it returned. Empty on a child crash.
+std::string runUnprivileged(const std::function<std::string()>& body);
+
+// Runs a command line and returns its standard output; `status` gets the exit status.
+std::string run(const std::string& command, int* status = nullptr);
+
+// The built tokiro executable (from the environment CTest sets).
+std::string tokiroBinary();
+
+} // namespace tokiro::test
