@@ -1,0 +1,22 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace tokiro::Guard {
+
+// Whether the item at `path` may be moved to the Trash, judged from the text alone (the
+// lexical standardisation touches nothing on disk). `home` is the user's home folder.
+bool canTrash(std::string_view path, std::string_view home);
+bool canTrash(std::string_view path);
+
+// The stricter question asked right before a move: the same after resolving symbolic links
+// in the item's parent folder and in `home` (the item itself is judged as a link).
+bool canTrashResolved(std::string_view path, std::string_view home);
+bool canTrashResolved(std::string_view path);
+
+// "." and empty components removed, a trailing "/" dropped, ".." resolved in absolute paths
+// (".." above "/" stays at "/"). Relative paths keep their "..".
+std::string standardize(std::string_view path);
+
+} // namespace tokiro::Guard
