@@ -1,5 +1,6 @@
 #include "cli/dispatch.h"
 #include "cli/scan_report.h"
+#include "cli/self_test.h"
 
 #include <cstdio>
 #include <string>
@@ -10,7 +11,7 @@ int main(int argc, char** argv) {
     const auto mode = tokiro::cli::dispatch(arguments);
     switch (mode.kind) {
     case tokiro::cli::Mode::Kind::scan: return tokiro::cli::printScan(mode.operands[0], mode.saveTest);
-    case tokiro::cli::Mode::Kind::selfTest:
+    case tokiro::cli::Mode::Kind::selfTest: return tokiro::cli::selfTest();
     case tokiro::cli::Mode::Kind::snapshot:
     case tokiro::cli::Mode::Kind::makeIcon:
     case tokiro::cli::Mode::Kind::gui: break;
