@@ -20,7 +20,8 @@ namespace {
 
 std::string quoted(const std::string& s) {
     std::string out = "'";
-    for (char c : s) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    for (char c : s)
+        out += c == '\'' ? std::string("'\\''") : std::string(1, c);
     return out + "'";
 }
 
@@ -36,7 +37,8 @@ int makeIcon(const std::string& folder) {
 std::set<std::string> namesIn(const std::string& folder) {
     std::set<std::string> names;
     std::error_code ec;
-    for (const auto& entry : fs::directory_iterator(folder, ec)) names.insert(entry.path().filename().string());
+    for (const auto& entry : fs::directory_iterator(folder, ec))
+        names.insert(entry.path().filename().string());
     return names;
 }
 
@@ -45,7 +47,9 @@ std::string contents(const std::string& path) {
     return {std::istreambuf_iterator<char>(in), {}};
 }
 
-QImage load(const std::string& path) { return QImage(QString::fromStdString(path)); }
+QImage load(const std::string& path) {
+    return QImage(QString::fromStdString(path));
+}
 
 struct Rgb {
     int r, g, b;
@@ -56,18 +60,19 @@ const Rgb blue{0, 122, 255}, orange{255, 149, 0}, pink{255, 45, 85};
 // Largest channel difference of an opaque pixel from `c`; far off when not opaque.
 int distance(QRgb pixel, Rgb c) {
     if (qAlpha(pixel) != 255) return 1000;
-    return std::max({std::abs(qRed(pixel) - c.r), std::abs(qGreen(pixel) - c.g), std::abs(qBlue(pixel) - c.b)});
+    return std::max(
+        {std::abs(qRed(pixel) - c.r), std::abs(qGreen(pixel) - c.g), std::abs(qBlue(pixel) - c.b)});
 }
 
 std::string describe(QRgb p) {
-    return "rgba(" + std::to_string(qRed(p)) + "," + std::to_string(qGreen(p)) + "," + std::to_string(qBlue(p)) +
-           "," + std::to_string(qAlpha(p)) + ")";
+    return "rgba(" + std::to_string(qRed(p)) + "," + std::to_string(qGreen(p)) + "," +
+           std::to_string(qBlue(p)) + "," + std::to_string(qAlpha(p)) + ")";
 }
 
 const std::vector<std::pair<std::string, int>> iconSet = {
-    {"icon_16x16.png", 16},      {"icon_16x16@2x.png", 32},   {"icon_32x32.png", 32},
-    {"icon_32x32@2x.png", 64},   {"icon_128x128.png", 128},   {"icon_128x128@2x.png", 256},
-    {"icon_256x256.png", 256},   {"icon_256x256@2x.png", 512}, {"icon_512x512.png", 512},
+    {"icon_16x16.png", 16},        {"icon_16x16@2x.png", 32},    {"icon_32x32.png", 32},
+    {"icon_32x32@2x.png", 64},     {"icon_128x128.png", 128},    {"icon_128x128@2x.png", 256},
+    {"icon_256x256.png", 256},     {"icon_256x256@2x.png", 512}, {"icon_512x512.png", 512},
     {"icon_512x512@2x.png", 1024},
 };
 
@@ -79,7 +84,8 @@ TEST(MakeIcon, WritesTheTenFilesInOrderAtTheirPixelSizes) {
     EXPECT_EQ(makeIcon(out), 0);
 
     std::set<std::string> expected;
-    for (const auto& [name, pixels] : iconSet) expected.insert(name);
+    for (const auto& [name, pixels] : iconSet)
+        expected.insert(name);
     EXPECT_EQ(namesIn(out), expected);
 
     auto previous = fs::file_time_type::min();
@@ -93,6 +99,18 @@ TEST(MakeIcon, WritesTheTenFilesInOrderAtTheirPixelSizes) {
         EXPECT_GE(written, previous) << name << " was written before the file listed ahead of it";
         previous = written;
     }
+}
+
+// File names on Linux are bytes: a folder whose name is not UTF-8 is written to as it is.
+TEST(MakeIcon, AFolderNameNeedNotBeUtf8) {
+    test::TempDir dir;
+    const std::string out = dir / "icons \xff\xfe";
+    EXPECT_EQ(makeIcon(out), 0);
+    std::set<std::string> expected;
+    for (const auto& [name, pixels] : iconSet)
+        expected.insert(name);
+    EXPECT_EQ(namesIn(out), expected);
+    EXPECT_EQ(namesIn(dir.path()), std::set<std::string>{"icons \xff\xfe"});
 }
 
 // Each size is drawn from the proportions, so the same fractions of the side must land on the
@@ -170,8 +188,10 @@ TEST(MakeIcon, TheSquareHasRoundedCorners) {
     // The square starts at 102.4 with a radius of 184.32 (arc centre at 286.72): on the diagonal
     // the arc passes 156.4, so pixel 150 lies outside it and pixel 161 inside; the middle of
     // each edge is filled.
-    for (int p : {103, 150, 1023 - 103, 1023 - 150}) EXPECT_EQ(qAlpha(image.pixel(p, p)), 0) << p;
-    for (int p : {161, 1023 - 161}) EXPECT_LE(distance(image.pixel(p, p), background), 2) << p;
+    for (int p : {103, 150, 1023 - 103, 1023 - 150})
+        EXPECT_EQ(qAlpha(image.pixel(p, p)), 0) << p;
+    for (int p : {161, 1023 - 161})
+        EXPECT_LE(distance(image.pixel(p, p), background), 2) << p;
     EXPECT_LE(distance(image.pixel(103, 512), background), 2) << describe(image.pixel(103, 512));
     EXPECT_LE(distance(image.pixel(512, 920), background), 2) << describe(image.pixel(512, 920));
 }

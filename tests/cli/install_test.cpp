@@ -19,7 +19,8 @@ const std::string desktopEntry = std::string(TOKIRO_SOURCE_DIR) + "/data/tokiro.
 
 std::string quoted(const std::string& s) {
     std::string out = "'";
-    for (char c : s) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    for (char c : s)
+        out += c == '\'' ? std::string("'\\''") : std::string(1, c);
     return out + "'";
 }
 
@@ -40,7 +41,8 @@ std::map<std::string, std::string> entryKeys(const std::string& path) {
             continue;
         }
         const auto eq = line.find('=');
-        if (group == "[Desktop Entry]" && eq != std::string::npos) keys[line.substr(0, eq)] = line.substr(eq + 1);
+        if (group == "[Desktop Entry]" && eq != std::string::npos)
+            keys[line.substr(0, eq)] = line.substr(eq + 1);
     }
     return keys;
 }
@@ -77,8 +79,8 @@ TEST(Install, PutsTheBinaryTheEntryAndTheIconsInPlace) {
 
     for (int pixels : {16, 32, 64, 128, 256, 512}) {
         const std::string side = std::to_string(pixels);
-        const std::string icon = prefix / ("share/icons/hicolor/" + side + "x" + side + "/apps/" +
-                                           keys.at("Icon") + ".png");
+        const std::string icon =
+            prefix / ("share/icons/hicolor/" + side + "x" + side + "/apps/" + keys.at("Icon") + ".png");
         const QImage image(QString::fromStdString(icon));
         ASSERT_FALSE(image.isNull()) << icon;
         EXPECT_EQ(image.width(), pixels) << icon;
