@@ -2,9 +2,8 @@
 // with a folder of 100,000 children: one pass that sums their sizes. Prints the ratio.
 #include "chart/sunburst.h"
 
-#include <benchmark/benchmark.h>
-
 #include <algorithm>
+#include <benchmark/benchmark.h>
 #include <cstdio>
 #include <map>
 #include <random>
@@ -21,7 +20,8 @@ std::unique_ptr<Node> bigFolder() {
     constexpr int wide = 95;
     std::mt19937_64 rng(7);
     std::vector<int> order(children);
-    for (int i = 0; i < children; ++i) order[i] = i;
+    for (int i = 0; i < children; ++i)
+        order[i] = i;
     std::shuffle(order.begin(), order.end(), rng);
 
     auto root = std::make_unique<Node>("/big", true, Category::other, nullptr);
@@ -30,7 +30,8 @@ std::unique_ptr<Node> bigFolder() {
         const bool isWide = i < wide;
         const bool isFolder = isWide && i % 10 == 0;
         Node* child = root->addChild("c" + std::to_string(i), isFolder, Category::other);
-        child->size = isWide ? 1'000'000 + static_cast<std::int64_t>(rng() % 1000) : 1 + static_cast<std::int64_t>(rng() % 50);
+        child->size = isWide ? 1'000'000 + static_cast<std::int64_t>(rng() % 1000)
+                             : 1 + static_cast<std::int64_t>(rng() % 50);
         Node* at = child;
         for (int depth = 1; isFolder && depth < 4; ++depth) {
             for (int k = 0; k < 20; ++k) {
@@ -54,7 +55,8 @@ void sumChildren(benchmark::State& state) {
     const Node& f = focus();
     for (auto _ : state) {
         std::int64_t sum = 0;
-        for (const auto& c : f.children) sum += c->size;
+        for (const auto& c : f.children)
+            sum += c->size;
         benchmark::DoNotOptimize(sum);
     }
 }
@@ -74,8 +76,12 @@ BENCHMARK(layout);
 
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
+    // Plain text: the ratio line follows the table and should not inherit its colours.
+    RatioReporter()
+        : ConsoleReporter(OO_Tabular) {}
     void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs) times_[run.benchmark_name()] = run.GetAdjustedRealTime();
+        for (const Run& run : runs)
+            times_[run.benchmark_name()] = run.GetAdjustedRealTime();
         ConsoleReporter::ReportRuns(runs);
     }
     void printRatio() const {

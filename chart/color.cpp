@@ -26,18 +26,28 @@ Rgb toRgb(Hsb c) {
     const double q = c.b * (1 - c.s * f);
     const double t = c.b * (1 - c.s * (1 - f));
     switch (i) {
-    case 0: return {v, t, p};
-    case 1: return {q, v, p};
-    case 2: return {p, v, t};
-    case 3: return {p, q, v};
-    case 4: return {t, p, v};
-    default: return {v, p, q};
+    case 0:
+        return {v, t, p};
+    case 1:
+        return {q, v, p};
+    case 2:
+        return {p, v, t};
+    case 3:
+        return {p, q, v};
+    case 4:
+        return {t, p, v};
+    default:
+        return {v, p, q};
     }
 }
 
-double luminance(Rgb c) { return 0.2126 * c.r + 0.7152 * c.g + 0.0722 * c.b; }
+double luminance(Rgb c) {
+    return 0.2126 * c.r + 0.7152 * c.g + 0.0722 * c.b;
+}
 
-bool isLight(double l) { return l > 0.6; }
+bool isLight(double l) {
+    return l > 0.6;
+}
 
 Paint color(Hsb hsb) {
     const Rgb rgb = toRgb(hsb);
@@ -47,8 +57,10 @@ Paint color(Hsb hsb) {
 std::optional<double> hue(Category c) {
     switch (c) {
     case Category::system:
-    case Category::other: return std::nullopt;
-    default: break;
+    case Category::other:
+        return std::nullopt;
+    default:
+        break;
     }
     // The ten colour-bearing categories spread evenly over the rainbow in their raw order.
     int rank = 0;

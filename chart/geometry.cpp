@@ -8,7 +8,9 @@ namespace tokiro::Sunburst {
 
 namespace {
 
-double radians(double degrees) { return degrees * std::numbers::pi / 180; }
+double radians(double degrees) {
+    return degrees * std::numbers::pi / 180;
+}
 
 // Enough points that a full circle at a 0.1° step is still drawn, few enough that a silly
 // step (0, negative, not a number) cannot make a view allocate without bound.
@@ -22,7 +24,8 @@ int stepsFor(double a0, double a1, double maxStep) {
 }
 
 void appendArc(std::vector<Point>& out, Point c, double r, double from, double to, int steps) {
-    for (int i = 0; i <= steps; ++i) out.push_back(pointAt(c, r, from + (to - from) * i / steps));
+    for (int i = 0; i <= steps; ++i)
+        out.push_back(pointAt(c, r, from + (to - from) * i / steps));
 }
 
 } // namespace

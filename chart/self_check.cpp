@@ -29,9 +29,12 @@ bool sunburstChecks(const std::vector<Arc>& arcs, std::string& out) {
     const auto at = [&](double dx, double dy) -> std::string {
         const Hit h = hit(arcs, dx, dy, 100, 27);
         switch (h.kind) {
-        case Hit::Kind::center: return "center";
-        case Hit::Kind::none: return "none";
-        case Hit::Kind::arc: break;
+        case Hit::Kind::center:
+            return "center";
+        case Hit::Kind::none:
+            return "none";
+        case Hit::Kind::arc:
+            break;
         }
         return h.arc->name + "@" + std::to_string(h.arc->level);
     };

@@ -20,7 +20,8 @@ struct Builder {
     static std::int64_t plus(std::int64_t a, std::int64_t b) {
         std::int64_t sum;
         if (__builtin_add_overflow(a, b, &sum))
-            return b > 0 ? std::numeric_limits<std::int64_t>::max() : std::numeric_limits<std::int64_t>::min();
+            return b > 0 ? std::numeric_limits<std::int64_t>::max()
+                         : std::numeric_limits<std::int64_t>::min();
         return sum;
     }
 

@@ -1,8 +1,7 @@
 #include "chart/color.h"
 
-#include <gtest/gtest.h>
-
 #include <cmath>
+#include <gtest/gtest.h>
 #include <limits>
 #include <set>
 
@@ -68,9 +67,8 @@ TEST(Color, StandardConversion) {
         Rgb rgb;
     };
     const Case cases[] = {
-        {{0, 1, 1}, {1, 0, 0}},         {{1.0 / 3, 1, 1}, {0, 1, 0}}, {{2.0 / 3, 1, 1}, {0, 0, 1}},
-        {{1, 1, 1}, {1, 0, 0}},         {{0.5, 0, 0.25}, {0.25, 0.25, 0.25}},
-        {{5.5 / 6, 1, 1}, {1, 0, 0.5}},
+        {{0, 1, 1}, {1, 0, 0}}, {{1.0 / 3, 1, 1}, {0, 1, 0}},         {{2.0 / 3, 1, 1}, {0, 0, 1}},
+        {{1, 1, 1}, {1, 0, 0}}, {{0.5, 0, 0.25}, {0.25, 0.25, 0.25}}, {{5.5 / 6, 1, 1}, {1, 0, 0.5}},
     };
     for (const Case& c : cases) {
         const Rgb rgb = Sunburst::toRgb(c.hsb);

@@ -1,9 +1,8 @@
 #include "chart/geometry.h"
 #include "example_tree.h"
 
-#include <gtest/gtest.h>
-
 #include <cmath>
+#include <gtest/gtest.h>
 #include <limits>
 
 namespace tokiro {
@@ -20,19 +19,17 @@ TEST(Hit, PointsOnTheExampleLayout) {
         const char* expected; // "center", "none", or the segment's id
     };
     const Case cases[] = {
-        {0, 0, "center"},
-        {-1, 0, "center"},
-        {10, -35, "1-0"},   // a
-        {-10, 35, "1-4"},   // b
-        {10, -55, "2-1"},   // a's 30-byte file
-        {0, -99, "none"},   // ring 4 holds nothing
-        {0, -150, "none"},  // beyond the rings
-        {27, 0, "1-0"},     // the edge of the centre belongs to ring 1
-        {0, 100, "none"},   // the outer edge is outside
-        {0, -35, "1-0"},    // 0° starts a
-        {0, 35, "1-4"},     // 180°: the border belongs to the segment that starts there
-        {-1, -35, "1-5"},   // just short of 360°: the remainder, found like any segment
-        {-45, 20, "none"},  // ring 2 outside every folder
+        {0, 0, "center"},  {-1, 0, "center"}, {10, -35, "1-0"}, // a
+        {-10, 35, "1-4"},                                       // b
+        {10, -55, "2-1"},                                       // a's 30-byte file
+        {0, -99, "none"},                                       // ring 4 holds nothing
+        {0, -150, "none"},                                      // beyond the rings
+        {27, 0, "1-0"},                                         // the edge of the centre belongs to ring 1
+        {0, 100, "none"},                                       // the outer edge is outside
+        {0, -35, "1-0"},                                        // 0° starts a
+        {0, 35, "1-4"},    // 180°: the border belongs to the segment that starts there
+        {-1, -35, "1-5"},  // just short of 360°: the remainder, found like any segment
+        {-45, 20, "none"}, // ring 2 outside every folder
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.dx) + ", " + std::to_string(c.dy));
@@ -55,7 +52,7 @@ TEST(Hit, NeverFailsOnDegenerateInput) {
         int levels;
     };
     const Case cases[] = {
-        {10, -35, 27, 27, 4},  {0, 0, 27, 27, 4},   {10, -35, 20, 27, 4}, {nan, 0, 100, 27, 4},
+        {10, -35, 27, 27, 4},  {0, 0, 27, 27, 4},     {10, -35, 20, 27, 4},   {nan, 0, 100, 27, 4},
         {0, nan, 100, 27, 4},  {10, -35, nan, 27, 4}, {10, -35, 100, nan, 4}, {inf, 0, 100, 27, 4},
         {10, -35, inf, 27, 4}, {10, -35, 100, 27, 0}, {10, -35, 100, 27, -3},
     };

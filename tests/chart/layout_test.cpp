@@ -1,9 +1,8 @@
 #include "chart/sunburst.h"
 #include "example_tree.h"
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
+#include <gtest/gtest.h>
 #include <limits>
 #include <random>
 
@@ -87,7 +86,9 @@ struct ThresholdCase {
     std::vector<Seg> expected;
 };
 
-void PrintTo(const ThresholdCase& c, std::ostream* os) { *os << c.what; }
+void PrintTo(const ThresholdCase& c, std::ostream* os) {
+    *os << c.what;
+}
 
 class Thresholds : public ::testing::TestWithParam<ThresholdCase> {};
 
@@ -107,9 +108,10 @@ TEST_P(Thresholds, CutAndRemainder) {
 INSTANTIATE_TEST_SUITE_P(
     Layout, Thresholds,
     ::testing::Values(
-        ThresholdCase{"exactly 3.5 degrees is drawn, and a remainder of exactly 1.5",
-                      {35500, 350},
-                      {{"1-0", "c0", 1, 0, 355}, {"1-1", "c1", 1, 355, 358.5}, {"1-2", "小さい分", 1, 358.5, 360}}},
+        ThresholdCase{
+            "exactly 3.5 degrees is drawn, and a remainder of exactly 1.5",
+            {35500, 350},
+            {{"1-0", "c0", 1, 0, 355}, {"1-1", "c1", 1, 355, 358.5}, {"1-2", "小さい分", 1, 358.5, 360}}},
         ThresholdCase{"3.49 degrees is not drawn, nor anything smaller after it",
                       {35500, 349, 1},
                       {{"1-0", "c0", 1, 0, 355}, {"1-1", "小さい分", 1, 355, 360}}},
@@ -170,10 +172,12 @@ TEST(Layout, RingCountLimitsTheDepth) {
     Node chain("/c", true, Category::other, nullptr);
     chain.size = 10;
     Node* at = &chain;
-    for (int i = 0; i < 6; ++i) at = addFolder(*at, "d" + std::to_string(i), 10);
+    for (int i = 0; i < 6; ++i)
+        at = addFolder(*at, "d" + std::to_string(i), 10);
     const auto arcs = Sunburst::layout(chain);
     ASSERT_EQ(arcs.size(), 4u);
-    for (int i = 0; i < 4; ++i) EXPECT_EQ(arcs[i].level, i + 1);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(arcs[i].level, i + 1);
 
     // A file never gets an inner ring, whatever hangs below it.
     Node holder("/h", true, Category::other, nullptr);
@@ -241,8 +245,10 @@ void referenceAdd(std::vector<Arc>& out, const Node& n, int ring, double from, d
                   int levels) {
     if (n.size <= 0) return;
     std::vector<const Node*> sorted;
-    for (const auto& c : n.children) sorted.push_back(c.get());
-    std::stable_sort(sorted.begin(), sorted.end(), [](const Node* x, const Node* y) { return x->size > y->size; });
+    for (const auto& c : n.children)
+        sorted.push_back(c.get());
+    std::stable_sort(sorted.begin(), sorted.end(),
+                     [](const Node* x, const Node* y) { return x->size > y->size; });
     const double span = to - from;
     double s = from;
     std::int64_t placed = 0;
@@ -250,8 +256,8 @@ void referenceAdd(std::vector<Arc>& out, const Node& n, int ring, double from, d
         const double angle = static_cast<double>(c->size) * span / static_cast<double>(n.size);
         if (angle < 3.5) break;
         const auto paint = Sunburst::color(Sunburst::rainbow(s + angle * 0.5, ring, dark));
-        out.push_back({std::to_string(ring) + "-" + std::to_string(out.size()), c, c->name, c->size, s, s + angle,
-                       ring, paint.rgb, paint.light, 1});
+        out.push_back({std::to_string(ring) + "-" + std::to_string(out.size()), c, c->name, c->size, s,
+                       s + angle, ring, paint.rgb, paint.light, 1});
         if (ring < levels && c->isDirectory && !c->children.empty())
             referenceAdd(out, *c, ring + 1, s, s + angle, dark, levels);
         placed += c->size;
@@ -273,7 +279,8 @@ void randomChildren(std::mt19937_64& rng, Node& n, int depth) {
     for (int i = 0; i < count; ++i) {
         const auto size = sizes[rng() % sizes.size()];
         const bool folder = depth < 5 && rng() % (depth == 0 ? 8 : 3) == 0;
-        Node* c = folder ? addFolder(n, "n" + std::to_string(i), size) : addFile(n, "n" + std::to_string(i), size);
+        Node* c =
+            folder ? addFolder(n, "n" + std::to_string(i), size) : addFile(n, "n" + std::to_string(i), size);
         sum += size;
         if (folder) randomChildren(rng, *c, depth + 1);
     }

@@ -1,9 +1,8 @@
 #include "chart/self_check.h"
 #include "example_tree.h"
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
+#include <gtest/gtest.h>
 
 namespace tokiro {
 namespace {
@@ -17,7 +16,8 @@ TEST(SunburstSelfCheck, PassesWithOneLine) {
 
 TEST(SunburstSelfCheck, ReportsEachFailureInOrder) {
     auto arcs = Sunburst::layout(*test::exampleTree());
-    arcs.erase(std::remove_if(arcs.begin(), arcs.end(), [](const auto& a) { return a.id == "1-5"; }), arcs.end());
+    arcs.erase(std::remove_if(arcs.begin(), arcs.end(), [](const auto& a) { return a.id == "1-5"; }),
+               arcs.end());
     std::string out;
     EXPECT_FALSE(sunburstChecks(arcs, out));
     EXPECT_EQ(out, "NG: 残り（小さい分）は324〜360度\n輪の試験 NG\n");
