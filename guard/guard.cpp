@@ -5,6 +5,7 @@
 #include <array>
 #include <climits>
 #include <cstdlib>
+#include <fstream>
 #include <unicode/locid.h>
 #include <unicode/unistr.h>
 #include <vector>
@@ -30,6 +31,11 @@ constexpr std::array<std::string_view, 3> protectedComponents = {".git", ".claud
 constexpr std::array<std::string_view, 8> standardFolders = {
     "desktop", "documents", "downloads", "pictures", "movies", "music", "applications", "public",
 };
+
+#ifdef __linux__
+// Also standard on freedesktop systems.
+constexpr std::array<std::string_view, 2> linuxStandardFolders = {"videos", "templates"};
+#endif
 
 template <std::size_t N> bool contains(const std::array<std::string_view, N>& list, std::string_view s) {
     for (auto item : list)
@@ -74,6 +80,54 @@ std::string resolved(const std::string& path) {
     return path;
 }
 
+#ifdef __linux__
+// The user's own standard folders, from the xdg-user-dirs file in `home`, each as its
+// lower-cased components below `home`. A file that is missing or odd gives what it can.
+std::vector<std::vector<std::string>> userDirs(const std::string& home) {
+    std::vector<std::vector<std::string>> dirs;
+    std::ifstream in(home + "/.config/user-dirs.dirs");
+    std::string line;
+    while (dirs.size() < 64 && std::getline(in, line)) {
+        auto eq = line.find('=');
+        auto first = line.find_first_not_of(" \t");
+        if (eq == std::string::npos || first == std::string::npos || line[first] == '#') continue;
+        std::string_view raw = std::string_view(line).substr(eq + 1);
+        while (!raw.empty() && (raw.back() == ' ' || raw.back() == '\t' || raw.back() == '\r')) raw.remove_suffix(1);
+        if (raw.size() < 2 || raw.front() != '"' || raw.back() != '"') continue;
+        raw = raw.substr(1, raw.size() - 2);
+        std::string value;
+        for (std::size_t i = 0; i < raw.size(); ++i) {
+            if (raw[i] == '\\' && i + 1 < raw.size()) ++i;
+            value += raw[i];
+        }
+        std::string relative;
+        if (startsWith(value, "$HOME/")) relative = value.substr(6);
+        else if (startsWith(value, home + "/")) relative = value.substr(home.size() + 1);
+        else continue;
+        const std::string standardized = standardize("/" + relative);
+        std::vector<std::string> components;
+        for (auto c : split(standardized)) components.push_back(lower(c));
+        if (!components.empty()) dirs.push_back(std::move(components));
+    }
+    return dirs;
+}
+#endif
+
+} // namespace
+
+namespace {
+// Inside a package, or a whole media library.
+bool insidePackage(const std::vector<std::string>& lowered) {
+    for (std::size_t i = 0; i < lowered.size(); ++i) {
+        for (auto suffix : packageExtensions) {
+            if (!endsWith(lowered[i], suffix)) continue;
+            if (i + 1 < lowered.size()) return true;
+            if (contains(mediaLibraries, suffix)) return true;
+            break;
+        }
+    }
+    return false;
+}
 } // namespace
 
 std::string standardize(std::string_view path) {
@@ -116,19 +170,19 @@ bool canTrash(std::string_view path, std::string_view home) {
 
     for (const auto& c : lowered)
         if (contains(protectedComponents, c)) return false;
+#ifdef __linux__
+    // Inside ~/.cache is what caches are for; ~/.cache itself stays.
+    if (components[0] == ".cache" && components.size() >= 2) return !insidePackage(lowered);
+#endif
     if (startsWith(components[0], ".")) return false;
     if (lowered[0] == "library") return components.size() >= 3 && (lowered[1] == "caches" || lowered[1] == "logs");
     if (components.size() == 1 && contains(standardFolders, lowered[0])) return false;
-
-    for (std::size_t i = 0; i < lowered.size(); ++i) {
-        for (auto suffix : packageExtensions) {
-            if (!endsWith(lowered[i], suffix)) continue;
-            if (i + 1 < lowered.size()) return false;        // inside a package
-            if (contains(mediaLibraries, suffix)) return false; // a whole media library
-            break;
-        }
-    }
-    return true;
+#ifdef __linux__
+    if (components.size() == 1 && contains(linuxStandardFolders, lowered[0])) return false;
+    for (const auto& dir : userDirs(h))
+        if (dir == lowered) return false;
+#endif
+    return !insidePackage(lowered);
 }
 
 bool canTrash(std::string_view path) { return canTrash(path, Paths::homeDirectory()); }

@@ -37,6 +37,11 @@ const std::unordered_map<std::string_view, Category>& byExtension() {
                                   "txt", "md", "csv", "rtf", "epub"});
         add(Category::archives,
             {"zip", "dmg", "pkg", "iso", "tar", "gz", "tgz", "bz2", "xz", "7z", "rar", "xip", "ipa"});
+#ifdef __linux__
+        // Linux packages and installers.
+        add(Category::archives, {"deb", "rpm", "flatpakref", "snap"});
+        add(Category::apps, {"appimage"});
+#endif
         return m;
     }();
     return map;
@@ -72,15 +77,32 @@ std::optional<Category> folder(std::string_view name, std::string_view path, std
         return inherited;
     if (endsWith(name, ".app")) return Category::apps;
     if (name == ".Trash") return Category::trash;
+#ifdef __linux__
+    // A volume's trash and the desktop's own Trash.
+    if (name.substr(0, 7) == ".Trash-" || endsWith(path, "/.local/share/Trash")) return Category::trash;
+#endif
     if (endsWith(name, ".photoslibrary")) return Category::photos;
+#ifdef __linux__
+    if (endsWith(path, "/.local/share/flatpak/app") || path == "/var/lib/flatpak/app") return Category::apps;
+#endif
     if (devFolders().count(name)) return Category::dev;
     if (name == "Caches" || name == "Logs" || name == ".cache") return Category::cache;
     if (inherited) return inherited;
 
     const std::string p = Paths::plain(path);
     if (p == "/Applications") return Category::apps;
+#ifdef __linux__
+    if (p == "/snap" || p == "/opt") return Category::apps;
+#endif
     if (name == "Library") return Category::appData;
+#ifdef __linux__
+    if (name == ".config" || name == ".local" || name == ".var") return Category::appData;
+#endif
     if (p == "/private" || p == "/System") return Category::system;
+#ifdef __linux__
+    if (p == "/boot" || p == "/etc" || p == "/usr") return Category::system;
+    if (p == "/var/cache" || p == "/var/log" || p == "/var/tmp") return Category::cache;
+#endif
     if (p == "/usr" || p == "/opt") return Category::dev;
     return std::nullopt;
 }

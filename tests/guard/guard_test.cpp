@@ -135,3 +135,54 @@ TEST(SelfTest, FailingCasesArePrintedInTableOrder) {
                    "NG: /Users/x/library/Preferences/x は false のはず\n"
                    "31/33 OK\n");
 }
+
+#ifdef __linux__
+TEST(Guard, LinuxStandardFoldersCachesAndTrash) {
+    test::TempDir dir;
+    const std::string home = dir / "home";
+    test::makeDir(home);
+    test::makeDir(home + "/.config");
+    {
+        FILE* f = std::fopen((home + "/.config/user-dirs.dirs").c_str(), "w");
+        ASSERT_NE(f, nullptr);
+        std::fputs("# written by xdg-user-dirs-update\n"
+                   "XDG_DESKTOP_DIR=\"$HOME/\"\n"
+                   "XDG_DOWNLOAD_DIR=\"$HOME/ダウンロード\"\n"
+                   "XDG_DOCUMENTS_DIR=\"$HOME/ドキュメント\"\n"
+                   "  XDG_MUSIC_DIR=\"$HOME/Media/Music\"\n"
+                   "XDG_PICTURES_DIR=\"/elsewhere/Pictures\"\n"
+                   "broken line without equals\n",
+                   f);
+        std::fclose(f);
+    }
+    struct Case {
+        std::string relative;
+        bool expected;
+    } cases[] = {
+        {"ダウンロード", false},
+        {"ダウンロード/setup.deb", true},
+        {"ドキュメント", false},
+        {"ドキュメント/", false},
+        {"Media/Music", false},
+        {"media/music", false},
+        {"Media/Music/a.flac", true},
+        {"Videos", false},
+        {"templates", false},
+        {"Downloads", false}, // the built-in list still holds
+        {".cache", false},
+        {".cache/thumbnails", true},
+        {".cache/thumbnails/large/x.png", true},
+        {".cache/x/.git", false},
+        {".cache/x/.git/config", false},
+        {".cache/x/Tool.app/Contents", false},
+        {".cache/x/Music.musiclibrary", false},
+        {".local/share/Trash/files/a", false},
+        {".local/share/Trash", false},
+        {".config/app", false},
+        {"work/big.iso", true},
+    };
+    for (const auto& c : cases) EXPECT_EQ(Guard::canTrash(home + "/" + c.relative, home), c.expected) << c.relative;
+    // A home without the file keeps the built-in folders only.
+    EXPECT_TRUE(Guard::canTrash(dir / "other/ダウンロード", dir / "other"));
+}
+#endif

@@ -35,7 +35,7 @@ TEST(ClassifyFolder, RulesApplyInOrder) {
         {"Applications", "/System/Volumes/Data/Applications", std::nullopt, C::apps, "rule 8 via plain"},
         {"Applications", "/Applications", std::nullopt, C::apps, "rule 8"},
         {"Library", "/x/node_modules/Library", C::dev, C::dev, "rule 7 before 9"},
-        {"local", "/usr/local", C::dev, C::dev, "inherits dev"},
+        {"local", "/x/node_modules/local", C::dev, C::dev, "inherits dev"},
         {"Foo.app", "/Users/x/Foo.app", std::nullopt, C::apps, "bundle"},
         {"Foo.APP", "/Users/x/Foo.APP", std::nullopt, std::nullopt, "suffix is case-sensitive"},
         {".Trash", "/Users/x/.Trash", std::nullopt, C::trash, "trash"},
@@ -48,12 +48,63 @@ TEST(ClassifyFolder, RulesApplyInOrder) {
         {"sub", "/x/sub", C::cache, C::cache, "inherits"},
         {"private", "/private", std::nullopt, C::system, "rule 10"},
         {"System", "/System", std::nullopt, C::system, "rule 10"},
-        {"usr", "/usr", std::nullopt, C::dev, "rule 11"},
-        {"opt", "/opt", std::nullopt, C::dev, "rule 11"},
         {"usr", "/home/usr", std::nullopt, std::nullopt, "path, not name"},
         {"Users", "/Users", std::nullopt, std::nullopt, "nothing"},
         {"bin", "/System/x/bin", C::system, C::system, "inside system"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(Classify::folder(c.name, c.path, c.inherited), c.expected) << c.path << " — " << c.why;
+}
+
+TEST(ClassifyFolder, PlatformPlaces) {
+    struct Case {
+        const char* name;
+        const char* path;
+        std::optional<Category> inherited;
+        std::optional<Category> expected;
+    } cases[] = {
+#ifdef __linux__
+        {".Trash-1000", "/media/usb/.Trash-1000", std::nullopt, C::trash},
+        {"Trash", "/home/u/.local/share/Trash", C::appData, C::trash},
+        {"files", "/home/u/.local/share/Trash/files", C::trash, C::trash},
+        {"app", "/home/u/.local/share/flatpak/app", C::appData, C::apps},
+        {"app", "/var/lib/flatpak/app", std::nullopt, C::apps},
+        {"app", "/var/lib/other/app", std::nullopt, std::nullopt},
+        {"snap", "/snap", std::nullopt, C::apps},
+        {"opt", "/opt", std::nullopt, C::apps},
+        {".config", "/home/u/.config", std::nullopt, C::appData},
+        {".local", "/home/u/.local", std::nullopt, C::appData},
+        {".var", "/home/u/.var", std::nullopt, C::appData},
+        {".config", "/x/node_modules/.config", C::dev, C::dev},
+        {"node_modules", "/home/u/.config/x/node_modules", C::appData, C::dev},
+        {".cache", "/home/u/.cache", std::nullopt, C::cache},
+        {"boot", "/boot", std::nullopt, C::system},
+        {"etc", "/etc", std::nullopt, C::system},
+        {"usr", "/usr", std::nullopt, C::system},
+        {"local", "/usr/local", C::system, C::system},
+        {"cache", "/var/cache", std::nullopt, C::cache},
+        {"log", "/var/log", std::nullopt, C::cache},
+        {"tmp", "/var/tmp", std::nullopt, C::cache},
+        {"var", "/var", std::nullopt, std::nullopt},
+        {".Trash-1000", "/x/Photos.photoslibrary/.Trash-1000", C::photos, C::photos},
+#else
+        {"usr", "/usr", std::nullopt, C::dev},
+        {"opt", "/opt", std::nullopt, C::dev},
+        {"local", "/usr/local", C::dev, C::dev},
+        {".config", "/Users/x/.config", std::nullopt, std::nullopt},
+#endif
+    };
+    for (const auto& c : cases) EXPECT_EQ(Classify::folder(c.name, c.path, c.inherited), c.expected) << c.path;
+}
+
+TEST(ClassifyFile, PlatformPackages) {
+#ifdef __linux__
+    EXPECT_EQ(Classify::file("tool_1.0_amd64.deb"), C::archives);
+    EXPECT_EQ(Classify::file("x.rpm"), C::archives);
+    EXPECT_EQ(Classify::file("org.app.flatpakref"), C::archives);
+    EXPECT_EQ(Classify::file("core.snap"), C::archives);
+    EXPECT_EQ(Classify::file("Editor.AppImage"), C::apps);
+#else
+    EXPECT_EQ(Classify::file("x.deb"), C::other);
+#endif
 }

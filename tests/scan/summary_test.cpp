@@ -123,3 +123,27 @@ TEST(Summary, TotalsOfAScannedTreeAddUpToTheRoot) {
     // Caches is looked through: the large file inside it is the cache item.
     EXPECT_EQ(names(s, Category::cache), std::vector<std::string>{"blob"});
 }
+
+#ifdef __linux__
+TEST(Summary, LinuxHomePlacesLandInTheirCategories) {
+    test::TempDir dir;
+    for (const char* d : {".local", ".local/share", ".local/share/Trash", ".local/share/Trash/files", ".cache",
+                          ".cache/thumbs", ".config", ".config/editor", "music"})
+        test::makeDir(dir / d);
+    test::writeFile(dir / ".local/share/Trash/files/old.iso", 3'000'000);
+    test::writeFile(dir / ".cache/thumbs/t.bin", 2'000'000);
+    test::writeFile(dir / ".config/editor/state.db", 1'500'000);
+    test::writeFile(dir / "music/a.flac", 1'200'000);
+    CancelFlag flag;
+    auto result = Scanner::scan(dir.path(), flag);
+    ASSERT_TRUE(result);
+    Summary s(*result->root);
+    EXPECT_GE(s.totals[Category::trash], test::allocated(dir / ".local/share/Trash/files/old.iso"));
+    EXPECT_GE(s.totals[Category::cache], test::allocated(dir / ".cache/thumbs/t.bin"));
+    EXPECT_GE(s.totals[Category::appData], test::allocated(dir / ".config/editor/state.db"));
+    EXPECT_EQ(names(s, Category::trash), std::vector<std::string>{"Trash"});
+    EXPECT_EQ(names(s, Category::cache), std::vector<std::string>{"thumbs"});
+    EXPECT_EQ(names(s, Category::music), std::vector<std::string>{"a.flac"});
+    EXPECT_EQ(totalOf(s), result->root->size);
+}
+#endif
