@@ -13,7 +13,7 @@ namespace tokiro {
 
 QString fileUri(const std::string& path) {
     const QByteArray bytes(path.data(), static_cast<qsizetype>(path.size()));
-    return QStringLiteral("file://") + QString::fromLatin1(QUrl::toPercentEncoding(bytes, "/"));
+    return QStringLiteral("file://") + QString::fromLatin1(bytes.toPercentEncoding("/"));
 }
 
 namespace {
