@@ -1,3 +1,4 @@
+#include "cli/app_icon.h"
 #include "cli/dispatch.h"
 #include "cli/scan_report.h"
 #include "cli/self_test.h"
@@ -12,8 +13,11 @@ int main(int argc, char** argv) {
     switch (mode.kind) {
     case tokiro::cli::Mode::Kind::scan: return tokiro::cli::printScan(mode.operands[0], mode.saveTest);
     case tokiro::cli::Mode::Kind::selfTest: return tokiro::cli::selfTest();
-    case tokiro::cli::Mode::Kind::snapshot:
     case tokiro::cli::Mode::Kind::makeIcon:
+        // Raster drawing into a QImage needs no application object, so this works without a display.
+        tokiro::AppIcon::write(mode.operands[0]);
+        return 0;
+    case tokiro::cli::Mode::Kind::snapshot:
     case tokiro::cli::Mode::Kind::gui: break;
     }
     std::fputs("使い方: tokiro --scan フォルダ | --self-test | --snapshot フォルダ PNG [--folders] [--light] | "

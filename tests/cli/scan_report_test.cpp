@@ -37,3 +37,15 @@ TEST(ScanReport, NoResultMeansStatusOneAndNoOutput) {
         EXPECT_EQ(out, "") << path;
     }
 }
+
+// The scan report is for terminals and scripts: it must start no GUI object, which would abort
+// without a display.
+TEST(ScanReport, NeedsNoDisplay) {
+    test::TempDir dir;
+    int status = -1;
+    std::string out = test::run("env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM " +
+                                    quoted(test::tokiroBinary()) + " --scan " + quoted(dir.path()) + " 2>&1",
+                                &status);
+    EXPECT_EQ(status, 0) << out;
+    EXPECT_EQ(out.rfind("合計 ", 0), 0u) << out;
+}
