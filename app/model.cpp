@@ -1,0 +1,575 @@
+#include "app/model.h"
+
+#include "app/tree.h"
+#include "guard/guard.h"
+#include "scan/format.h"
+#include "scan/paths.h"
+#include "scan/scanner.h"
+#include "store/fold.h"
+
+#include <QLocale>
+#include <QMetaObject>
+#include <cmath>
+#include <mutex>
+
+namespace tokiro {
+
+namespace {
+
+QString text(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
+
+const char* const cannotScan = "調べられなかった。フォルダが開けるか確認してね";
+const char* const cannotOpen = "記録を開けなかった";
+const char* const cannotSave = "記録を残せなかった：";
+const char* const cannotDelete = "記録を消せなかった：";
+const char* const deleted = "記録を消した";
+const char* const noEarlier = "比べられる前の記録がまだない。もう一度調べると、ここに差が出る。";
+const char* const baseUnreadable = "前の記録を開けなかった";
+const char* const cannotTrashMessage = "ゴミ箱に入れられなかった：";
+const char* const trashedMessage = "ゴミ箱に入れた：";
+const char* const cancelLabel = "やめる";
+const char* const trashLabel = "ゴミ箱に入れる";
+const char* const deleteLabel = "記録を消す";
+const char* const chooseLabel = "調べる";
+#ifdef __APPLE__
+const char* const guardRefuses = "ここはアプリからは消せない。Finderで確認してね";
+const char* const deleteNote = "\n\nときろの記録だけが消える。Mac上のファイルは消えない。元には戻せない。";
+#else
+const char* const guardRefuses = "ここはアプリからは消せない。ファイルマネージャで確認してね";
+const char* const deleteNote = "\n\nときろの記録だけが消える。パソコン上のファイルは消えない。元には戻せない。";
+#endif
+
+} // namespace
+
+// Carries outcomes from background threads to the model's thread. Closed when the model goes,
+// so a late job posts into nothing rather than at a dead object.
+class Model::Outbox {
+public:
+    explicit Outbox(Model* model) : model_(model) {}
+
+    template <class F> void post(F f) {
+        std::lock_guard lock(mutex_);
+        if (!model_) return;
+        Model* model = model_;
+        QMetaObject::invokeMethod(model, [model, f = std::move(f)]() mutable { f(*model); }, Qt::QueuedConnection);
+    }
+
+    void close() {
+        std::lock_guard lock(mutex_);
+        model_ = nullptr;
+    }
+
+private:
+    std::mutex mutex_;
+    Model* model_;
+};
+
+Model::Model(Services services, QObject* parent)
+    : QObject(parent), services_(std::move(services)), outbox_(std::make_shared<Outbox>(this)),
+      space_(DiskSpace::current()) {
+    storeQueue_.setMaxThreadCount(1);
+    storeQueue_.setObjectName(QStringLiteral("tokiro.store"));
+    // A save in progress must finish: the store queue's thread is not dropped when idle.
+    storeQueue_.setExpiryTimeout(-1);
+}
+
+Model::~Model() {
+    cancel_->cancel();
+    outbox_->close();
+    storeQueue_.waitForDone();
+}
+
+void Model::init(bool autoload) {
+    renewCancel();
+    setSpace(DiskSpace::current());
+    setResult(nullptr);
+    setSummary(std::nullopt);
+    setScanning(false);
+    setScanned(0, 0, {});
+    setTab(0);
+    setCompareBase(std::nullopt);
+    setCategoryValue(std::nullopt);
+    setFolderNode(nullptr);
+    setSelectedNode(nullptr);
+    setMessage({});
+    setHistory({});
+    setCurrentEntry(std::nullopt);
+    setChanges(std::nullopt);
+    setDiffNote({});
+    setTarget(Target::wholeDisk());
+    // diffToken keeps counting: resetting it could let a comparison from before match again.
+    ++diffToken_;
+    if (!autoload) return;
+    setHistory(services_.store.loadIndex());
+    if (!history_.empty()) open(history_.front());
+}
+
+std::shared_ptr<CancelFlag> Model::renewCancel() {
+    cancel_->cancel();
+    cancel_ = std::make_shared<CancelFlag>();
+    return cancel_;
+}
+
+// --- scan lifecycle
+
+void Model::start(const Target& target) {
+    setTarget(target);
+    auto flag = renewCancel();
+    setScanning(true);
+    setScanned(0, 0, {});
+    setResult(nullptr);
+    setSummary(std::nullopt);
+    setCurrentEntry(std::nullopt);
+    setChanges(std::nullopt);
+    setCompareBase(std::nullopt);
+    setMessage({});
+
+    QThreadPool::globalInstance()->start([outbox = outbox_, flag, target] {
+        auto progress = [&outbox, &flag](std::int64_t count, std::int64_t bytes, const std::string& folder) {
+            outbox->post([flag, count, bytes, folder](Model& m) {
+                if (!flag->isCancelled()) m.setScanned(count, bytes, folder);
+            });
+        };
+        auto found = Scanner::scan(target.path(), *flag, progress);
+        auto outcome = std::make_shared<std::pair<std::optional<ScanResult>, std::optional<Summary>>>();
+        if (found && found->root) {
+            outcome->second.emplace(*found->root);
+            outcome->first = std::move(found);
+        }
+        outbox->post([flag, target, outcome](Model& m) {
+            if (flag->isCancelled()) return;
+            m.setScanning(false);
+            if (outcome->first && outcome->second) {
+                m.apply(std::move(*outcome->first), std::move(*outcome->second));
+                m.save(*m.result(), target);
+            } else {
+                m.setMessage(text(cannotScan));
+            }
+        });
+    });
+}
+
+void Model::stop() {
+    cancel_->cancel();
+    setScanning(false);
+}
+
+void Model::apply(ScanResult result, Summary summary) {
+    auto shown = std::make_shared<Shown>();
+    shown->result = std::move(result);
+    setResult(std::move(shown));
+    // Choose before the summary moves in; the first declared category wins a tie.
+    std::optional<Category> largest;
+    std::int64_t best = 0;
+    for (Category c : allCategories) {
+        const auto it = summary.totals.find(c);
+        const std::int64_t total = it == summary.totals.end() ? 0 : it->second;
+        if (!largest || total > best) {
+            largest = c;
+            best = total;
+        }
+    }
+    setSummary(std::move(summary));
+    setFolderNode(shown_->result.root.get());
+    setSelectedNode(nullptr);
+    setCategoryValue(largest);
+    setSpace(DiskSpace::current());
+}
+
+void Model::leaveResults() {
+    setResult(nullptr);
+    setSummary(std::nullopt);
+}
+
+// --- records
+
+void Model::open(const HistoryEntry& entry) {
+    auto flag = renewCancel();
+    setScanning(false);
+    setMessage({});
+    QThreadPool::globalInstance()->start([outbox = outbox_, flag, entry, store = services_.store] {
+        auto outcome = std::make_shared<std::pair<std::optional<ScanResult>, std::optional<Summary>>>();
+        if (!flag->isCancelled()) {
+            auto loaded = store.load(entry);
+            if (loaded && loaded->root) {
+                outcome->second.emplace(*loaded->root);
+                outcome->first = std::move(loaded);
+            }
+        }
+        outbox->post([flag, entry, outcome](Model& m) {
+            if (flag->isCancelled()) return;
+            if (!outcome->first || !outcome->second) {
+                m.setMessage(text(cannotOpen));
+                return;
+            }
+            m.setTarget(Store::target(entry));
+            m.apply(std::move(*outcome->first), std::move(*outcome->second));
+            m.setSpace(DiskSpace{entry.total, entry.free});
+            m.setCurrentEntry(entry);
+            m.setChanges(std::nullopt);
+            m.setCompareBase(std::nullopt);
+        });
+    });
+}
+
+void Model::save(const ScanResult& result, const Target& target) {
+    const DiskSpace space = DiskSpace::current();
+    // The store serialises a copy: the tree on screen may be patched by a Trash move meanwhile.
+    auto copy = std::make_shared<ScanResult>();
+    copy->root = Tree::clone(*result.root);
+    copy->unreadable = result.unreadable;
+    std::weak_ptr<Shown> saved = shown_;
+    storeQueue_.start([outbox = outbox_, store = services_.store, copy, target, space, saved] {
+        auto outcome = store.save(*copy, target, space);
+        if (auto* error = std::get_if<StoreError>(&outcome)) {
+            outbox->post([description = error->description](Model& m) {
+                m.setMessage(text(cannotSave) + text(description));
+            });
+            return;
+        }
+        auto entry = std::get<HistoryEntry>(std::move(outcome));
+        auto index = store.loadIndex();
+        outbox->post([entry, index = std::move(index), saved](Model& m) mutable {
+            m.setHistory(std::move(index));
+            const auto still = saved.lock();
+            if (!still || still != m.shown_) return;
+            m.setCurrentEntry(entry);
+            m.loadDiff();
+        });
+    });
+}
+
+void Model::loadDiff() {
+    if (!currentEntry_ || !hasResult()) return;
+    const HistoryEntry current = *currentEntry_;
+    const auto earlier = [&current](const HistoryEntry& e) {
+        return e.path == current.path && e.date < current.date;
+    };
+    const HistoryEntry* base = nullptr;
+    if (compareBase_) {
+        for (const auto& e : history_)
+            if (e.id == compareBase_->id && earlier(e)) {
+                base = &e;
+                break;
+            }
+    }
+    if (!base)
+        for (const auto& e : history_)
+            if (earlier(e)) {
+                base = &e;
+                break;
+            }
+    // Every outcome takes a new token, so a comparison still running cannot overwrite this one.
+    const int token = ++diffToken_;
+    if (!base) {
+        setChanges(std::vector<Change>{});
+        setDiffNote(text(noEarlier));
+        return;
+    }
+    setChanges(std::nullopt);
+    std::shared_ptr<const Node> now = Tree::clone(*shown_->result.root);
+    QThreadPool::globalInstance()->start(
+        [outbox = outbox_, store = services_.store, baseEntry = *base, current, now, token] {
+            auto loaded = store.load(baseEntry);
+            auto outcome = std::make_shared<std::optional<std::pair<std::vector<Change>, std::int64_t>>>();
+            if (loaded && loaded->root)
+                outcome->emplace(Records::diff(*loaded->root, *now), now->size - loaded->root->size);
+            outbox->post([outcome, baseEntry, current, token](Model& m) {
+                if (m.diffToken_ != token) return;
+                if (!*outcome) {
+                    m.setChanges(std::vector<Change>{});
+                    m.setDiffNote(text(baseUnreadable));
+                    return;
+                }
+                m.setChanges(std::move((*outcome)->first));
+                m.setDiffNote(when(baseEntry.date) + QStringLiteral(" → ") + when(current.date) +
+                              QStringLiteral("　合計 ") + signedFormat((*outcome)->second));
+            });
+        });
+}
+
+void Model::compare(const std::optional<HistoryEntry>& base) {
+    setCompareBase(base);
+    loadDiff();
+}
+
+void Model::compare(const EntryRef& base) {
+    compare(base.valid() ? std::optional<HistoryEntry>(base.entry()) : std::nullopt);
+}
+
+Alert Model::deleteAlert(const HistoryEntry& entry) const {
+    return Alert{"この記録を消す？",
+                 (when(entry.date) + QStringLiteral("　") + title(entry) + QStringLiteral("　") +
+                  format(entry.used()))
+                         .toStdString() +
+                     deleteNote,
+                 cancelLabel, deleteLabel};
+}
+
+void Model::deleteRecord(const HistoryEntry& entry) {
+    if (!services_.confirmation.confirm(deleteAlert(entry))) return;
+    storeQueue_.start([outbox = outbox_, store = services_.store, entry] {
+        if (auto error = store.remove(entry)) {
+            outbox->post([description = error->description](Model& m) {
+                m.setMessage(text(cannotDelete) + text(description));
+            });
+            return;
+        }
+        auto index = store.loadIndex();
+        outbox->post([entry, index = std::move(index)](Model& m) mutable {
+            m.setHistory(std::move(index));
+            if (m.compareBase_ && m.compareBase_->id == entry.id) m.setCompareBase(std::nullopt);
+            if (m.tab_ == differenceTab) m.loadDiff();
+            m.setMessage(text(deleted));
+        });
+    });
+}
+
+QString Model::when(double seconds) {
+    const auto ms = static_cast<qint64>(std::floor(seconds * 1000.0));
+    return when(QDateTime::fromMSecsSinceEpoch(ms));
+}
+
+QString Model::when(const QDateTime& date) {
+    return QLocale(QLocale::Japanese, QLocale::Japan).toString(date.toLocalTime(), QStringLiteral("M/d HH:mm"));
+}
+
+QString Model::title(const HistoryEntry& entry) {
+    if (entry.kind == "whole") return text(Target::wholeDisk().rootTitle());
+    if (entry.kind == "home") return text(Target::home().rootTitle());
+    return text(Paths::lastPathComponent(entry.path));
+}
+
+QString Model::format(qint64 bytes) { return text(tokiro::format(bytes)); }
+QString Model::signedFormat(qint64 delta) { return text(tokiro::signedFormat(delta)); }
+
+// --- files
+
+Alert Model::trashAlert(const std::string& path, std::int64_t size) {
+    return Alert{"「" + Paths::lastPathComponent(path) + "」をゴミ箱に入れる？",
+                 Paths::display(path) + "\n" + tokiro::format(size) +
+                     "\n\nゴミ箱から戻せる。ゴミ箱を空にするまで、空き容量は増えない。",
+                 cancelLabel, trashLabel};
+}
+
+void Model::trash(Node* node) {
+    if (!node) return;
+    const std::string path = Paths::plain(node->path());
+    const std::int64_t size = node->size;
+    const std::string home = Paths::homeDirectory();
+    if (!Guard::canTrashResolved(path, home)) {
+        setMessage(text(guardRefuses));
+        return;
+    }
+    // The alert runs a nested event loop in which a finished open or scan may replace the tree:
+    // afterwards the node is reached again through a handle that knows whether it still lives.
+    const NodeRef handle = ref(node);
+    const bool yes = services_.confirmation.confirm(trashAlert(path, size));
+    if (!yes) return;
+    if (!Guard::canTrashResolved(path, home)) {
+        setMessage(text(guardRefuses));
+        return;
+    }
+    if (auto error = services_.trasher.moveToTrash(path)) {
+        setMessage(text(cannotTrashMessage) + text(*error));
+        return;
+    }
+    Node* live = handle.node();
+    if (live && hasResult() && Tree::attached(live, shown_->result.root.get())) {
+        Node* parent = live->parent;
+        if (auto owned = Tree::detach(live)) {
+            shown_->detached.push_back(std::move(owned));
+            emit resultChanged();
+            if (folder_ && Tree::within(folder_, live)) {
+                setFolderNode(parent);
+                setSelectedNode(nullptr);
+            }
+            if (selected_ && Tree::within(selected_, live)) setSelectedNode(nullptr);
+            setSummary(Summary(*shown_->result.root));
+            setSpace(DiskSpace::current());
+        }
+    }
+    setMessage(text(trashedMessage) + text(Paths::display(path)) + QStringLiteral("（") + format(size) +
+               QStringLiteral("）"));
+}
+
+void Model::reveal(const Node* node) {
+    if (!node) return;
+    services_.revealer.reveal(Paths::plain(node->path()));
+}
+
+void Model::chooseFolder() {
+    if (auto path = services_.folderChooser.chooseFolder(chooseLabel)) start(Target::folder(*path));
+}
+
+// --- reading
+
+NodeRef Model::ref(const Node* node) const {
+    if (!node || !shown_) return {};
+    return NodeRef(const_cast<Node*>(node), std::weak_ptr<const void>(shown_));
+}
+
+NodeRef Model::root() const { return hasResult() ? ref(shown_->result.root.get()) : NodeRef(); }
+
+qint64 Model::categoryTotal(int raw) const {
+    const auto c = categoryFromRaw(raw);
+    if (!c || !summary_) return 0;
+    const auto it = summary_->totals.find(*c);
+    return it == summary_->totals.end() ? 0 : it->second;
+}
+
+QList<NodeRef> Model::categoryItems(int raw) const {
+    QList<NodeRef> out;
+    const auto c = categoryFromRaw(raw);
+    if (!c || !summary_ || !hasResult()) return out;
+    const auto it = summary_->items.find(*c);
+    if (it == summary_->items.end()) return out;
+    for (const Node* n : it->second) out.append(ref(n));
+    return out;
+}
+
+QList<EntryRef> Model::history() const {
+    QList<EntryRef> out;
+    for (const auto& e : history_) out.append(EntryRef(e));
+    return out;
+}
+
+QList<ChangeValue> Model::changes() const {
+    QList<ChangeValue> out;
+    if (changes_)
+        for (const auto& c : *changes_) out.append(ChangeValue(c));
+    return out;
+}
+
+bool Model::owns(const Node* node) const { return hasResult() && Tree::attached(node, shown_->result.root.get()); }
+
+// --- writing; each setter notifies only on a real change
+
+void Model::setResult(std::shared_ptr<Shown> shown) {
+    if (shown == shown_) return;
+    // Handles into the old tree must not outlive it: the old summary's items and the folder
+    // and selection go first, while the old tree still exists.
+    if (summary_) {
+        summary_.reset();
+        emit summaryChanged();
+    }
+    setFolderNode(nullptr);
+    setSelectedNode(nullptr);
+    shown_ = std::move(shown);
+    emit resultChanged();
+}
+
+void Model::setSummary(std::optional<Summary> summary) {
+    if (!summary && !summary_) return;
+    summary_ = std::move(summary);
+    emit summaryChanged();
+}
+
+void Model::setSpace(const DiskSpace& space) {
+    if (space.total == space_.total && space.free == space_.free) return;
+    space_ = space;
+    emit spaceChanged();
+}
+
+void Model::setScanning(bool value) {
+    if (value == scanning_) return;
+    scanning_ = value;
+    emit scanningChanged();
+}
+
+void Model::setScanned(std::int64_t count, std::int64_t bytes, const std::string& path) {
+    if (count != scannedCount_) {
+        scannedCount_ = count;
+        emit scannedCountChanged();
+    }
+    if (bytes != scannedBytes_) {
+        scannedBytes_ = bytes;
+        emit scannedBytesChanged();
+    }
+    if (path != scannedPath_) {
+        scannedPath_ = path;
+        emit scannedPathChanged();
+    }
+}
+
+void Model::setTab(int tab) {
+    if (tab < 0 || tab > differenceTab || tab == tab_) return;
+    tab_ = tab;
+    emit tabChanged();
+}
+
+void Model::setCompareBase(std::optional<HistoryEntry> entry) {
+    if (entry == compareBase_) return;
+    compareBase_ = std::move(entry);
+    emit compareBaseChanged();
+}
+
+void Model::setCategory(int raw) { setCategoryValue(raw < 0 ? std::nullopt : categoryFromRaw(raw)); }
+
+void Model::setCategoryValue(std::optional<Category> category) {
+    if (category == category_) return;
+    category_ = category;
+    emit categoryChanged();
+}
+
+void Model::setFolder(const NodeRef& node) {
+    Node* n = node.node();
+    if (n && !owns(n)) return;
+    setFolderNode(n);
+}
+
+void Model::setSelected(const NodeRef& node) {
+    Node* n = node.node();
+    if (n && !owns(n)) return;
+    setSelectedNode(n);
+}
+
+void Model::setFolderNode(Node* node) {
+    if (node == folder_) return;
+    folder_ = node;
+    emit folderChanged();
+}
+
+void Model::setSelectedNode(Node* node) {
+    if (node == selected_) return;
+    selected_ = node;
+    emit selectedChanged();
+}
+
+void Model::setMessage(const QString& message) {
+    if (message == message_) return;
+    message_ = message;
+    emit messageChanged();
+}
+
+void Model::setHistory(std::vector<HistoryEntry> history) {
+    if (history == history_) return;
+    history_ = std::move(history);
+    emit historyChanged();
+}
+
+void Model::setCurrentEntry(std::optional<HistoryEntry> entry) {
+    if (entry == currentEntry_) return;
+    currentEntry_ = std::move(entry);
+    emit currentEntryChanged();
+}
+
+void Model::setChanges(std::optional<std::vector<Change>> changes) {
+    if (changes == changes_) return;
+    changes_ = std::move(changes);
+    emit changesChanged();
+}
+
+void Model::setDiffNote(const QString& note) {
+    if (note == diffNote_) return;
+    diffNote_ = note;
+    emit diffNoteChanged();
+}
+
+void Model::setTarget(const Target& target) {
+    if (target == target_) return;
+    target_ = target;
+    emit targetChanged();
+}
+
+} // namespace tokiro

@@ -1,0 +1,243 @@
+#pragma once
+
+#include "app/services.h"
+#include "app/values.h"
+#include "scan/node.h"
+#include "scan/summary.h"
+#include "scan/target.h"
+#include "store/record.h"
+#include "store/store.h"
+
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QThreadPool>
+#include <QtQmlIntegration/qqmlintegration.h>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace tokiro {
+
+// What the model needs from the platform. The services must outlive the model.
+struct Services {
+    Store store;
+    Confirmation& confirmation;
+    FolderChooser& folderChooser;
+    Revealer& revealer;
+    Trasher& trasher;
+};
+
+// The state of the main window and the actions on it. Lives on the main thread and is the only
+// writer of its fields; background jobs post their outcomes back with queued calls, each of
+// which first checks that it is still wanted (its job's cancel flag, the comparison token, or
+// that the saved tree is still the one on screen).
+class Model : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("created by the application")
+
+    Q_PROPERTY(tokiro::SpaceValue space READ space NOTIFY spaceChanged)
+    // `result`: the root of the tree on screen (invalid while none) and its unreadable count.
+    Q_PROPERTY(bool hasResult READ hasResult NOTIFY resultChanged)
+    Q_PROPERTY(tokiro::NodeRef root READ root NOTIFY resultChanged)
+    Q_PROPERTY(qint64 unreadable READ unreadable NOTIFY resultChanged)
+    // `summary`: read through categoryTotal/categoryItems.
+    Q_PROPERTY(bool hasSummary READ hasSummary NOTIFY summaryChanged)
+    Q_PROPERTY(bool scanning READ scanning NOTIFY scanningChanged)
+    Q_PROPERTY(qint64 scannedCount READ scannedCount NOTIFY scannedCountChanged)
+    Q_PROPERTY(qint64 scannedBytes READ scannedBytes NOTIFY scannedBytesChanged)
+    Q_PROPERTY(QString scannedPath READ scannedPath NOTIFY scannedPathChanged)
+    Q_PROPERTY(int tab READ tab WRITE setTab NOTIFY tabChanged)
+    Q_PROPERTY(tokiro::EntryRef compareBase READ compareBase NOTIFY compareBaseChanged)
+    // Category raw value, -1 for none.
+    Q_PROPERTY(int category READ category WRITE setCategory NOTIFY categoryChanged)
+    Q_PROPERTY(tokiro::NodeRef folder READ folder WRITE setFolder NOTIFY folderChanged)
+    Q_PROPERTY(tokiro::NodeRef selected READ selected WRITE setSelected NOTIFY selectedChanged)
+    Q_PROPERTY(QString message READ message NOTIFY messageChanged)
+    Q_PROPERTY(QList<tokiro::EntryRef> history READ history NOTIFY historyChanged)
+    Q_PROPERTY(tokiro::EntryRef currentEntry READ currentEntry NOTIFY currentEntryChanged)
+    // `changes`: none while not computed (hasChanges false), else the list (maybe empty).
+    Q_PROPERTY(bool hasChanges READ hasChanges NOTIFY changesChanged)
+    Q_PROPERTY(QList<tokiro::ChangeValue> changes READ changes NOTIFY changesChanged)
+    Q_PROPERTY(QString diffNote READ diffNote NOTIFY diffNoteChanged)
+
+    Q_PROPERTY(QString rootTitle READ rootTitle NOTIFY targetChanged)
+
+public:
+    static constexpr int differenceTab = 2;
+
+    explicit Model(Services services, QObject* parent = nullptr);
+    ~Model() override;
+
+    // Every field back to its initial value; with `autoload`, reads the index and opens the
+    // newest record in the background.
+    Q_INVOKABLE void init(bool autoload);
+
+    // Scan lifecycle.
+    void start(const Target& target);
+    Q_INVOKABLE void startWholeDisk() { start(Target::wholeDisk()); }
+    Q_INVOKABLE void startHome() { start(Target::home()); }
+    Q_INVOKABLE void rescan() { start(target_); }
+    Q_INVOKABLE void stop();
+    // Puts a finished result on screen; the model takes ownership of the tree.
+    void apply(ScanResult result, Summary summary);
+    // Back to the start screen ("another place"): result and summary to none.
+    Q_INVOKABLE void leaveResults();
+
+    // Records.
+    void open(const HistoryEntry& entry);
+    Q_INVOKABLE void open(const tokiro::EntryRef& entry) { open(entry.entry()); }
+    Q_INVOKABLE void loadDiff();
+    void compare(const std::optional<HistoryEntry>& base);
+    // An invalid entry returns to the automatic choice.
+    Q_INVOKABLE void compare(const tokiro::EntryRef& base);
+    void deleteRecord(const HistoryEntry& entry);
+    Q_INVOKABLE void deleteRecord(const tokiro::EntryRef& entry) { deleteRecord(entry.entry()); }
+
+    // Files.
+    void trash(Node* node);
+    Q_INVOKABLE void trash(const tokiro::NodeRef& node) { trash(node.node()); }
+    void reveal(const Node* node);
+    Q_INVOKABLE void reveal(const tokiro::NodeRef& node) { reveal(node.node()); }
+    Q_INVOKABLE void chooseFolder();
+
+    // Short texts of records: "M/d HH:mm" in local time, and the place.
+    static QString when(double seconds);
+    Q_INVOKABLE static QString when(const QDateTime& date);
+    static QString title(const HistoryEntry& entry);
+    Q_INVOKABLE static QString title(const tokiro::EntryRef& entry) { return title(entry.entry()); }
+    Q_INVOKABLE static QString format(qint64 bytes);
+    Q_INVOKABLE static QString signedFormat(qint64 delta);
+
+    // The alerts the actions show, exposed so their texts can be checked.
+    static Alert trashAlert(const std::string& path, std::int64_t size);
+    Alert deleteAlert(const HistoryEntry& entry) const;
+
+    // The summary's bytes for one category (raw value), and its largest items.
+    Q_INVOKABLE qint64 categoryTotal(int category) const;
+    Q_INVOKABLE QList<tokiro::NodeRef> categoryItems(int category) const;
+    // A handle on a node of the tree on screen.
+    NodeRef ref(const Node* node) const;
+
+    // Field readers.
+    SpaceValue space() const { return SpaceValue(space_); }
+    const DiskSpace& diskSpace() const { return space_; }
+    bool hasResult() const { return shown_ && shown_->result.root; }
+    const ScanResult* result() const { return hasResult() ? &shown_->result : nullptr; }
+    NodeRef root() const;
+    qint64 unreadable() const { return hasResult() ? shown_->result.unreadable : 0; }
+    bool hasSummary() const { return summary_.has_value(); }
+    const std::optional<Summary>& summary() const { return summary_; }
+    bool scanning() const { return scanning_; }
+    qint64 scannedCount() const { return scannedCount_; }
+    qint64 scannedBytes() const { return scannedBytes_; }
+    QString scannedPath() const { return QString::fromUtf8(scannedPath_); }
+    int tab() const { return tab_; }
+    EntryRef compareBase() const { return compareBase_ ? EntryRef(*compareBase_) : EntryRef(); }
+    const std::optional<HistoryEntry>& compareBaseEntry() const { return compareBase_; }
+    int category() const { return category_ ? id(*category_) : -1; }
+    NodeRef folder() const { return ref(folder_); }
+    Node* folderNode() const { return folder_; }
+    NodeRef selected() const { return ref(selected_); }
+    Node* selectedNode() const { return selected_; }
+    QString message() const { return message_; }
+    QList<EntryRef> history() const;
+    const std::vector<HistoryEntry>& historyEntries() const { return history_; }
+    EntryRef currentEntry() const { return currentEntry_ ? EntryRef(*currentEntry_) : EntryRef(); }
+    const std::optional<HistoryEntry>& current() const { return currentEntry_; }
+    bool hasChanges() const { return changes_.has_value(); }
+    QList<ChangeValue> changes() const;
+    const std::optional<std::vector<Change>>& changeList() const { return changes_; }
+    QString diffNote() const { return diffNote_; }
+    QString rootTitle() const { return QString::fromUtf8(target_.rootTitle()); }
+
+    const Target& target() const { return target_; }
+    void setTarget(const Target& target);
+    int diffToken() const { return diffToken_; }
+    std::shared_ptr<CancelFlag> cancel() const { return cancel_; }
+    const Store& store() const { return services_.store; }
+
+    void setTab(int tab);
+    void setCategory(int category);
+    void setFolder(const tokiro::NodeRef& node);
+    void setSelected(const tokiro::NodeRef& node);
+
+    // The pool that runs saves and deletes one after another.
+    QThreadPool& storeQueue() { return storeQueue_; }
+
+signals:
+    void spaceChanged();
+    void resultChanged();
+    void summaryChanged();
+    void scanningChanged();
+    void scannedCountChanged();
+    void scannedBytesChanged();
+    void scannedPathChanged();
+    void tabChanged();
+    void compareBaseChanged();
+    void categoryChanged();
+    void folderChanged();
+    void selectedChanged();
+    void messageChanged();
+    void historyChanged();
+    void currentEntryChanged();
+    void changesChanged();
+    void diffNoteChanged();
+    void targetChanged();
+
+private:
+    // The tree on screen with the subtrees a Trash move took out of it: those stay alive until
+    // the result is replaced, because handles and summaries may still point at them.
+    struct Shown {
+        ScanResult result;
+        std::vector<std::unique_ptr<Node>> detached;
+    };
+    class Outbox;
+
+    void save(const ScanResult& result, const Target& target);
+    void setResult(std::shared_ptr<Shown> shown);
+    void setSummary(std::optional<Summary> summary);
+    void setSpace(const DiskSpace& space);
+    void setScanning(bool value);
+    void setScanned(std::int64_t count, std::int64_t bytes, const std::string& path);
+    void setCompareBase(std::optional<HistoryEntry> entry);
+    void setCategoryValue(std::optional<Category> category);
+    void setFolderNode(Node* node);
+    void setSelectedNode(Node* node);
+    void setMessage(const QString& message);
+    void setHistory(std::vector<HistoryEntry> history);
+    void setCurrentEntry(std::optional<HistoryEntry> entry);
+    void setChanges(std::optional<std::vector<Change>> changes);
+    void setDiffNote(const QString& note);
+    std::shared_ptr<CancelFlag> renewCancel();
+    bool owns(const Node* node) const;
+
+    Services services_;
+    QThreadPool storeQueue_;
+    std::shared_ptr<Outbox> outbox_;
+
+    DiskSpace space_;
+    std::shared_ptr<Shown> shown_;
+    std::optional<Summary> summary_;
+    bool scanning_ = false;
+    std::int64_t scannedCount_ = 0;
+    std::int64_t scannedBytes_ = 0;
+    std::string scannedPath_;
+    int tab_ = 0;
+    std::optional<HistoryEntry> compareBase_;
+    std::optional<Category> category_;
+    Node* folder_ = nullptr;
+    Node* selected_ = nullptr;
+    QString message_;
+    std::vector<HistoryEntry> history_;
+    std::optional<HistoryEntry> currentEntry_;
+    std::optional<std::vector<Change>> changes_;
+    QString diffNote_;
+
+    Target target_ = Target::wholeDisk();
+    std::shared_ptr<CancelFlag> cancel_ = std::make_shared<CancelFlag>();
+    int diffToken_ = 0;
+};
+
+} // namespace tokiro

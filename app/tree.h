@@ -1,0 +1,24 @@
+#pragma once
+
+#include "scan/node.h"
+
+#include <memory>
+
+namespace tokiro::Tree {
+
+// A deep copy of the subtree under `node`, its root without a parent. Background jobs work on
+// copies so that the main thread may patch the tree on screen meanwhile.
+std::unique_ptr<Node> clone(const Node& node);
+
+// `node` is reachable from its root through the child lists (a node taken out of the tree
+// keeps its parent link, so following parents alone is not enough).
+bool attached(const Node* node, const Node* root);
+
+// `node` is `ancestor` or lies inside it, by parent links.
+bool within(const Node* node, const Node* ancestor);
+
+// Takes `node` out of its parent's children (by identity) and subtracts its size from every
+// ancestor. Returns the owning pointer; null when `node` has no parent or is not its child.
+std::unique_ptr<Node> detach(Node* node);
+
+} // namespace tokiro::Tree

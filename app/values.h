@@ -1,0 +1,150 @@
+#pragma once
+
+#include "scan/node.h"
+#include "store/record.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QtQmlIntegration/qqmlintegration.h>
+#include <memory>
+
+namespace tokiro {
+
+// A handle on one node of the tree on screen, cheap to copy into QML. It holds the node and a
+// weak link to the tree's owner: once the result that owned the node is replaced, the handle
+// reads as invalid instead of pointing at freed memory. Main thread only.
+class NodeRef {
+    Q_GADGET
+    QML_VALUE_TYPE(nodeRef)
+    Q_PROPERTY(bool valid READ valid)
+    Q_PROPERTY(QString name READ name)
+    Q_PROPERTY(qint64 size READ size)
+    Q_PROPERTY(bool isDirectory READ isDirectory)
+    Q_PROPERTY(QString path READ path)
+    Q_PROPERTY(tokiro::NodeRef parent READ parent)
+    Q_PROPERTY(int childCount READ childCount)
+    Q_PROPERTY(int category READ category) // Category raw value, -1 for none
+    Q_PROPERTY(qint64 looseTotal READ looseTotal)
+
+public:
+    NodeRef() = default;
+    NodeRef(Node* node, std::weak_ptr<const void> life) : node_(node), life_(std::move(life)) {}
+
+    bool valid() const { return node_ && !life_.expired(); }
+    // The node itself, or null when the handle is invalid.
+    Node* node() const { return valid() ? node_ : nullptr; }
+
+    QString name() const;
+    qint64 size() const;
+    bool isDirectory() const;
+    QString path() const;
+    NodeRef parent() const;
+    int childCount() const;
+    int category() const;
+    qint64 looseTotal() const;
+
+    // The children, largest first; equal sizes keep their order.
+    Q_INVOKABLE QList<tokiro::NodeRef> children() const;
+    Q_INVOKABLE bool same(const tokiro::NodeRef& other) const { return node() == other.node(); }
+    // This node is `ancestor` or lies inside it.
+    Q_INVOKABLE bool isWithin(const tokiro::NodeRef& ancestor) const;
+
+    friend bool operator==(const NodeRef& a, const NodeRef& b) { return a.node() == b.node(); }
+
+private:
+    Node* node_ = nullptr;
+    std::weak_ptr<const void> life_;
+};
+
+// A record of the index as QML reads it.
+class EntryRef {
+    Q_GADGET
+    QML_VALUE_TYPE(entryRef)
+    Q_PROPERTY(bool valid READ valid)
+    Q_PROPERTY(QString id READ id)
+    Q_PROPERTY(QDateTime date READ date)
+    Q_PROPERTY(double seconds READ seconds)
+    Q_PROPERTY(QString kind READ kind)
+    Q_PROPERTY(QString path READ path)
+    Q_PROPERTY(qint64 total READ total)
+    Q_PROPERTY(qint64 free READ free)
+    Q_PROPERTY(qint64 used READ used)
+
+public:
+    EntryRef() = default;
+    explicit EntryRef(HistoryEntry entry) : entry_(std::move(entry)), valid_(true) {}
+
+    bool valid() const { return valid_; }
+    const HistoryEntry& entry() const { return entry_; }
+
+    QString id() const { return QString::fromStdString(entry_.id); }
+    QDateTime date() const;
+    double seconds() const { return entry_.date; }
+    QString kind() const { return QString::fromStdString(entry_.kind); }
+    QString path() const { return QString::fromUtf8(entry_.path); }
+    qint64 total() const { return entry_.total; }
+    qint64 free() const { return entry_.free; }
+    qint64 used() const { return entry_.used(); }
+
+    friend bool operator==(const EntryRef& a, const EntryRef& b) {
+        return a.valid_ == b.valid_ && a.entry_ == b.entry_;
+    }
+
+private:
+    HistoryEntry entry_;
+    bool valid_ = false;
+};
+
+class ChangeValue {
+    Q_GADGET
+    QML_VALUE_TYPE(changeValue)
+    Q_PROPERTY(QString path READ path)
+    Q_PROPERTY(bool isDirectory READ isDirectory)
+    Q_PROPERTY(qint64 before READ before)
+    Q_PROPERTY(qint64 after READ after)
+    Q_PROPERTY(qint64 delta READ delta)
+
+public:
+    ChangeValue() = default;
+    explicit ChangeValue(Change change) : change_(std::move(change)) {}
+    const Change& change() const { return change_; }
+
+    QString path() const { return QString::fromUtf8(change_.path); }
+    bool isDirectory() const { return change_.isDirectory; }
+    qint64 before() const { return change_.before; }
+    qint64 after() const { return change_.after; }
+    qint64 delta() const { return change_.delta(); }
+
+    friend bool operator==(const ChangeValue& a, const ChangeValue& b) { return a.change_ == b.change_; }
+
+private:
+    Change change_;
+};
+
+class SpaceValue {
+    Q_GADGET
+    QML_VALUE_TYPE(spaceValue)
+    Q_PROPERTY(qint64 total READ total)
+    Q_PROPERTY(qint64 free READ free)
+    Q_PROPERTY(qint64 used READ used)
+
+public:
+    SpaceValue() = default;
+    explicit SpaceValue(DiskSpace space) : space_(space) {}
+    const DiskSpace& space() const { return space_; }
+
+    qint64 total() const { return space_.total; }
+    qint64 free() const { return space_.free; }
+    qint64 used() const { return space_.used(); }
+
+    friend bool operator==(const SpaceValue& a, const SpaceValue& b) {
+        return a.space_.total == b.space_.total && a.space_.free == b.space_.free;
+    }
+
+private:
+    DiskSpace space_;
+};
+
+} // namespace tokiro
