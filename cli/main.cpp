@@ -2,6 +2,7 @@
 #include "cli/dispatch.h"
 #include "cli/scan_report.h"
 #include "cli/self_test.h"
+#include "ui/shell.h"
 
 #include <cstdio>
 #include <string>
@@ -18,10 +19,8 @@ int main(int argc, char** argv) {
         tokiro::AppIcon::write(mode.operands[0]);
         return 0;
     case tokiro::cli::Mode::Kind::snapshot:
+        return tokiro::ui::writeSnapshot(argc, argv, mode.operands[0], mode.operands[1], mode.tab, mode.light);
     case tokiro::cli::Mode::Kind::gui: break;
     }
-    std::fputs("使い方: tokiro --scan フォルダ | --self-test | --snapshot フォルダ PNG [--folders] [--light] | "
-               "--make-icon フォルダ\n",
-               stdout);
-    return 0;
+    return tokiro::ui::runApplication(argc, argv);
 }

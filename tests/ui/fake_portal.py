@@ -1,0 +1,34 @@
+#!/usr/bin/python3
+# A stand-in for the desktop portal on a private session bus: answers
+# org.freedesktop.portal.Settings.Read("org.freedesktop.appearance", "color-scheme") with
+# argv[1] (0 no preference, 1 dark, 2 light), touches argv[2] once the name is owned, and
+# exits after argv[3] seconds.
+import sys
+
+import dbus
+import dbus.service
+from dbus.mainloop.glib import DBusGMainLoop
+from gi.repository import GLib
+
+scheme = int(sys.argv[1])
+ready = sys.argv[2]
+lifetime = float(sys.argv[3]) if len(sys.argv) > 3 else 60
+
+
+class Settings(dbus.service.Object):
+    @dbus.service.method("org.freedesktop.portal.Settings", in_signature="ss", out_signature="v")
+    def Read(self, namespace, key):
+        if namespace == "org.freedesktop.appearance" and key == "color-scheme":
+            # Portals of this era wrap the value in a second variant.
+            return dbus.types.UInt32(scheme, variant_level=1)
+        raise dbus.exceptions.DBusException("not found", name="org.freedesktop.portal.Error.NotFound")
+
+
+DBusGMainLoop(set_as_default=True)
+bus = dbus.SessionBus()
+name = dbus.service.BusName("org.freedesktop.portal.Desktop", bus)
+Settings(bus, "/org/freedesktop/portal/desktop")
+open(ready, "w").close()
+loop = GLib.MainLoop()
+GLib.timeout_add(int(lifetime * 1000), loop.quit)
+loop.run()

@@ -1,0 +1,190 @@
+#include "ui/chart_items.h"
+
+#include "ui/category_charts.h"
+
+#include <QPainter>
+#include <cmath>
+
+namespace tokiro::ui {
+
+QPainterPath toPainterPath(const Sunburst::RingPath& ring) {
+    // Qt's arcs start at three o'clock and turn counter-clockwise: θ (twelve o'clock,
+    // clockwise) is 90 − θ there, and a clockwise sweep is negative.
+    const double span = ring.a1 - ring.a0;
+    const QPointF c(ring.center.x, ring.center.y);
+    QPainterPath path;
+    const auto start = ring.outerStart();
+    path.moveTo(start.x, start.y);
+    path.arcTo(QRectF(c.x() - ring.outer, c.y() - ring.outer, 2 * ring.outer, 2 * ring.outer), 90 - ring.a0, -span);
+    if (ring.inner > 0) {
+        const auto innerEnd = ring.innerEnd();
+        path.lineTo(innerEnd.x, innerEnd.y);
+        path.arcTo(QRectF(c.x() - ring.inner, c.y() - ring.inner, 2 * ring.inner, 2 * ring.inner), 90 - ring.a1, span);
+    } else {
+        path.lineTo(c);
+    }
+    path.closeSubpath();
+    return path;
+}
+
+BarItem::BarItem(QQuickItem* parent) : QQuickPaintedItem(parent) {
+    setAcceptHoverEvents(true);
+    setAntialiasing(true);
+    connect(this, &BarItem::appearanceChanged, this, [this] { update(); });
+    connect(this, &BarItem::hoverChanged, this, [this] { update(); });
+    connect(this, &QQuickItem::widthChanged, this, [this] { update(); });
+}
+
+void BarItem::setCharts(CategoryCharts* charts) {
+    if (charts_ == charts) return;
+    if (charts_) disconnect(charts_, nullptr, this, nullptr);
+    charts_ = charts;
+    if (charts_)
+        connect(charts_, &CategoryCharts::changed, this, [this] {
+            leave();
+            update();
+        });
+    emit chartsChanged();
+    update();
+}
+
+void BarItem::paint(QPainter* painter) {
+    const double w = width(), h = height();
+    painter->setRenderHint(QPainter::Antialiasing);
+    QPainterPath capsule;
+    capsule.addRoundedRect(QRectF(0, 0, w, h), h / 2, h / 2);
+    painter->setClipPath(capsule);
+    QColor track = textColor_;
+    track.setAlphaF(track.alphaF() * 0.08f);
+    painter->fillRect(QRectF(0, 0, w, h), track);
+    if (!charts_) return;
+    const auto& segments = charts_->list();
+    const auto pieces = Charts::barLayout(segments, static_cast<std::int64_t>(charts_->total()), w);
+    double x = 0;
+    for (std::size_t i = 0; i < segments.size(); ++i) {
+        const double emphasis = hoverIndex_ < 0 || hoverIndex_ == static_cast<int>(i) ? 1 : 0.35;
+        if (pieces[i].width > 0) {
+            QColor fill = segments[i].textColored ? textColor_ : toColor(segments[i].color);
+            fill.setAlphaF(static_cast<float>(fill.alphaF() * segments[i].alpha * emphasis));
+            painter->fillRect(QRectF(x, 0, pieces[i].width, h), fill);
+        }
+        x += pieces[i].width + 2;
+    }
+}
+
+void BarItem::hoverAt(double x) {
+    int index = -1;
+    if (charts_) {
+        const auto pieces =
+            Charts::barLayout(charts_->list(), static_cast<std::int64_t>(charts_->total()), width());
+        if (auto hit = Charts::barHover(pieces, x)) index = static_cast<int>(*hit);
+    }
+    const double popup = index >= 0 ? Charts::popupCenter(width(), x) : popupX_;
+    if (index == hoverIndex_ && popup == popupX_) return;
+    hoverIndex_ = index;
+    popupX_ = popup;
+    emit hoverChanged();
+}
+
+void BarItem::leave() {
+    if (hoverIndex_ < 0) return;
+    hoverIndex_ = -1;
+    emit hoverChanged();
+}
+
+void BarItem::hoverMoveEvent(QHoverEvent* event) { hoverAt(event->position().x()); }
+void BarItem::hoverEnterEvent(QHoverEvent* event) { hoverAt(event->position().x()); }
+void BarItem::hoverLeaveEvent(QHoverEvent*) { leave(); }
+
+PieItem::PieItem(QQuickItem* parent) : QQuickPaintedItem(parent) {
+    setAcceptHoverEvents(true);
+    setAcceptedMouseButtons(Qt::LeftButton);
+    setAntialiasing(true);
+    connect(this, &PieItem::appearanceChanged, this, [this] { update(); });
+    connect(this, &PieItem::hoverChanged, this, [this] { update(); });
+}
+
+void PieItem::setCharts(CategoryCharts* charts) {
+    if (charts_ == charts) return;
+    if (charts_) disconnect(charts_, nullptr, this, nullptr);
+    charts_ = charts;
+    if (charts_) connect(charts_, &CategoryCharts::changed, this, &PieItem::rebuild);
+    emit chartsChanged();
+    rebuild();
+}
+
+void PieItem::rebuild() {
+    slices_ = charts_ ? Charts::pieSlices(charts_->list()) : std::vector<Charts::Slice>{};
+    setHover(-1);
+    emit slicesChanged();
+    update();
+}
+
+QVariantList PieItem::sliceMaps() const {
+    QVariantList out;
+    for (const auto& s : slices_) {
+        auto map = CategoryCharts::toMap(s.segment);
+        map["a0"] = s.a0;
+        map["a1"] = s.a1;
+        out.push_back(map);
+    }
+    return out;
+}
+
+double PieItem::sum() const {
+    double total = 0;
+    for (const auto& s : slices_) total += static_cast<double>(s.segment.bytes);
+    return total;
+}
+
+double PieItem::outerRadius() const { return std::max(0.0, std::min(width(), height()) / 2 - 10); }
+
+void PieItem::paint(QPainter* painter) {
+    painter->setRenderHint(QPainter::Antialiasing);
+    const Sunburst::Point center{width() / 2, height() / 2};
+    const double outer = outerRadius(), inner = innerRadius();
+    std::optional<std::string> hovered;
+    if (hoverIndex_ >= 0) hovered = slices_[static_cast<std::size_t>(hoverIndex_)].segment.id;
+    std::optional<Category> selected = categoryFromRaw(selected_);
+    const QPen outline(QColor::fromRgbF(0, 0, 0, dark_ ? 0.38f : 0.2f), 0.6);
+    for (const auto& slice : slices_) {
+        const QPainterPath path = toPainterPath(Sunburst::path(center, inner, outer, slice.a0, slice.a1));
+        QColor fill = slice.segment.textColored ? textColor_ : toColor(slice.segment.color);
+        fill.setAlphaF(static_cast<float>(fill.alphaF() * Charts::pieOpacity(slice, hovered, selected)));
+        painter->fillPath(path, fill);
+        painter->strokePath(path, outline);
+    }
+}
+
+int PieItem::sliceAt(double x, double y) const {
+    auto hit = Charts::pieHit(slices_, x - width() / 2, y - height() / 2, innerRadius(), outerRadius());
+    return hit ? static_cast<int>(*hit) : -1;
+}
+
+void PieItem::setHover(int index) {
+    if (index == hoverIndex_) return;
+    hoverIndex_ = index;
+    emit hoverChanged();
+}
+
+void PieItem::hoverAt(double x, double y) { setHover(sliceAt(x, y)); }
+
+void PieItem::clickAt(double x, double y) {
+    const int index = sliceAt(x, y);
+    if (index < 0) return;
+    if (auto c = slices_[static_cast<std::size_t>(index)].segment.category) emit picked(id(*c));
+}
+
+void PieItem::hoverMoveEvent(QHoverEvent* event) { hoverAt(event->position().x(), event->position().y()); }
+void PieItem::hoverLeaveEvent(QHoverEvent*) { setHover(-1); }
+void PieItem::mousePressEvent(QMouseEvent* event) { event->accept(); }
+void PieItem::mouseReleaseEvent(QMouseEvent* event) {
+    if (contains(event->position())) clickAt(event->position().x(), event->position().y());
+}
+
+void PieItem::geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry) {
+    QQuickPaintedItem::geometryChange(newGeometry, oldGeometry);
+    emit geometryChanged();
+}
+
+} // namespace tokiro::ui

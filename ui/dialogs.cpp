@@ -1,0 +1,38 @@
+#include "ui/dialogs.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QPushButton>
+
+namespace tokiro::ui {
+
+bool MessageBoxConfirmation::confirm(const Alert& alert) {
+    QMessageBox box(QApplication::activeWindow());
+    box.setIcon(QMessageBox::Warning);
+    box.setWindowTitle(QStringLiteral("ときろ"));
+    box.setText(QString::fromStdString(alert.message));
+    box.setInformativeText(QString::fromStdString(alert.informative));
+    // The safe answer comes first and is what Return (and Escape, and closing) gives.
+    QPushButton* cancel = box.addButton(QString::fromStdString(alert.cancelButton), QMessageBox::RejectRole);
+    QPushButton* confirm = box.addButton(QString::fromStdString(alert.confirmButton), QMessageBox::DestructiveRole);
+    box.setDefaultButton(cancel);
+    box.setEscapeButton(cancel);
+    box.exec();
+    return box.clickedButton() == confirm;
+}
+
+std::optional<std::string> FolderDialogChooser::chooseFolder(const std::string& acceptLabel) {
+    QFileDialog dialog(QApplication::activeWindow());
+    dialog.setFileMode(QFileDialog::Directory);
+    dialog.setOption(QFileDialog::ShowDirsOnly, true);
+    // The accept label can only be set on Qt's own dialog.
+    dialog.setOption(QFileDialog::DontUseNativeDialog, true);
+    dialog.setLabelText(QFileDialog::Accept, QString::fromStdString(acceptLabel));
+    dialog.setWindowTitle(QStringLiteral("調べるフォルダを選ぶ"));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+    // Keep the file system's bytes: a name that is not UTF-8 must reach the walk unchanged.
+    return QFile::encodeName(dialog.selectedFiles().first()).toStdString();
+}
+
+} // namespace tokiro::ui

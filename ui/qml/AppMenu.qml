@@ -1,0 +1,58 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import Tokiro
+
+// The two menus as one compact button, so the band above the content stays free.
+Item {
+    id: appMenu
+    required property Window window
+    implicitWidth: 26
+    implicitHeight: 26
+
+    Rectangle {
+        anchors.fill: parent
+        radius: height / 2
+        color: Theme.alpha(Theme.text, tap.pressed || menu.visible ? 0.14 : hover.hovered ? 0.08 : 0)
+    }
+    Icon {
+        anchors.centerIn: parent
+        name: "menu"
+        size: 14
+        tint: Theme.secondary
+    }
+    HoverHandler { id: hover }
+    TapHandler {
+        id: tap
+        onTapped: menu.popup(appMenu, 0, appMenu.height + 4)
+    }
+
+    Menu {
+        id: menu
+        MenuItem {
+            text: "ときろを隠す\tCtrl+H"
+            onTriggered: appMenu.window.showMinimized()
+        }
+        MenuItem {
+            text: "ときろを終了\tCtrl+Q"
+            onTriggered: Qt.quit()
+        }
+        MenuSeparator {}
+        Menu {
+            title: "ウインドウ"
+            MenuItem {
+                text: "閉じる\tCtrl+W"
+                onTriggered: appMenu.window.close()
+            }
+            MenuItem {
+                text: "しまう\tCtrl+M"
+                onTriggered: appMenu.window.showMinimized()
+            }
+        }
+    }
+
+    // "Ctrl" is the Command key on macOS.
+    Shortcut { sequence: "Ctrl+H"; onActivated: appMenu.window.showMinimized() }
+    Shortcut { sequence: "Ctrl+Q"; onActivated: Qt.quit() }
+    Shortcut { sequence: "Ctrl+W"; onActivated: appMenu.window.close() }
+    Shortcut { sequence: "Ctrl+M"; onActivated: appMenu.window.showMinimized() }
+}

@@ -1,0 +1,125 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import QtQuick.Layouts
+import Tokiro
+
+// The doughnut and the list of categories; beside them the largest items of the chosen one.
+RowLayout {
+    id: tab
+    required property Model model
+    required property CategoryCharts charts
+    readonly property int current: model.category >= 0 ? model.category : 11
+    readonly property var items: model.hasSummary ? model.categoryItems(current) : []
+    readonly property color currentColor: charts.colorOf(current, Theme.secondary)
+    spacing: 0
+
+    ScrollView {
+        Layout.preferredWidth: 300
+        Layout.fillHeight: true
+        contentWidth: availableWidth
+        ScrollBar.vertical.policy: ScrollBar.AsNeeded
+
+        ColumnLayout {
+            width: 300
+            spacing: 2
+            Item { Layout.preferredHeight: 6 }
+            PieChart {
+                Layout.leftMargin: 8
+                Layout.rightMargin: 8
+                Layout.fillWidth: true
+                Layout.preferredHeight: 250
+                Layout.bottomMargin: 6
+                charts: tab.charts
+                selected: tab.current
+                onPicked: category => tab.model.category = category
+            }
+            Repeater {
+                model: tab.charts.categorySegments
+                delegate: Rectangle {
+                    required property var modelData
+                    Layout.fillWidth: true
+                    Layout.leftMargin: 8
+                    Layout.rightMargin: 8
+                    implicitHeight: sizeRow.implicitHeight
+                    radius: 10
+                    color: modelData.category === tab.current ? Theme.alpha(Theme.accent, 0.16) : "transparent"
+                    SizeRow {
+                        id: sizeRow
+                        anchors.fill: parent
+                        anchors.leftMargin: 10
+                        anchors.rightMargin: 10
+                        title: modelData.title
+                        detail: "全体の " + Texts.share(modelData.bytes, tab.model.space.total)
+                        bytes: modelData.bytes
+                        fraction: modelData.bytes / Math.max(tab.charts.largestCategory, 1)
+                        barColor: modelData.color
+                        symbol: "circle.fill"
+                    }
+                    TapHandler { onTapped: tab.model.category = modelData.category }
+                }
+            }
+            Item { Layout.preferredHeight: 8 }
+        }
+    }
+
+    Rectangle {
+        Layout.fillHeight: true
+        Layout.preferredWidth: 1
+        color: Theme.alpha(Theme.text, 0.1)
+    }
+
+    ColumnLayout {
+        Layout.fillWidth: true
+        Layout.fillHeight: true
+        spacing: 0
+        UText {
+            Layout.leftMargin: 16
+            Layout.rightMargin: 16
+            Layout.topMargin: 16
+            text: Texts.categoryTitle(tab.current)
+            size: 15
+            weight: Font.DemiBold
+        }
+        UText {
+            Layout.leftMargin: 16
+            Layout.rightMargin: 16
+            Layout.bottomMargin: 6
+            Layout.fillWidth: true
+            text: Texts.categoryHint(tab.current)
+            size: 11
+            color: Theme.secondary
+            elide: Text.ElideRight
+        }
+        ListView {
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            visible: tab.items.length > 0
+            clip: true
+            model: tab.items
+            leftMargin: 16
+            rightMargin: 16
+            boundsBehavior: Flickable.StopAtBounds
+
+            ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
+            delegate: NodeRow {
+                required property var modelData
+                width: ListView.view.width - 32
+                model: tab.model
+                node: modelData
+                barColor: tab.currentColor
+                largest: tab.items.length > 0 ? tab.items[0].size : 1
+                detail: Views.parentDisplay(modelData)
+            }
+        }
+        UText {
+            Layout.margins: 16
+            visible: tab.items.length === 0
+            text: "1件ずつ出せる大きさ（1MB以上）のものはない"
+            color: Theme.secondary
+        }
+        Item {
+            visible: tab.items.length === 0
+            Layout.fillHeight: true
+        }
+    }
+}

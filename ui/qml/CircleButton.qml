@@ -1,0 +1,32 @@
+import QtQuick
+import Tokiro
+import QtQuick.Controls.Basic
+
+// A symbol centred on a small circle: the rows' hover actions.
+Button {
+    id: control
+    property string symbol
+    property string tip
+
+    width: 24
+    height: 24
+    padding: 0
+    hoverEnabled: true
+    opacity: enabled ? (down ? 0.6 : 1) : 0.35
+    ToolTip.visible: hovered && tip !== ""
+    ToolTip.text: tip
+    ToolTip.delay: 500
+
+    contentItem: Item {
+        Icon {
+            anchors.centerIn: parent
+            name: control.symbol
+            size: 12
+            tint: Theme.text
+        }
+    }
+    background: Rectangle {
+        radius: 12
+        color: Theme.alpha(Theme.text, 0.08)
+    }
+}

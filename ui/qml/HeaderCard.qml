@@ -1,0 +1,67 @@
+import QtQuick
+import QtQuick.Layouts
+import Tokiro
+
+// The free space of the disk, the stacked category bar and its legend.
+Card {
+    id: header
+    required property Model model
+    required property CategoryCharts charts
+
+    implicitHeight: column.implicitHeight + 36
+
+    ColumnLayout {
+        id: column
+        anchors.fill: parent
+        anchors.margins: 18
+        spacing: 14
+
+        RowLayout {
+            Layout.fillWidth: true
+            spacing: 14
+            ColumnLayout {
+                spacing: 0
+                Layout.alignment: Qt.AlignBottom
+                UText {
+                    text: "空き"
+                    color: Theme.secondary
+                }
+                Row {
+                    spacing: 4
+                    UText {
+                        id: figure
+                        text: header.charts.freeNumber
+                        size: 34
+                        weight: Font.DemiBold
+                        color: header.charts.freeColor === 0 ? Theme.red
+                             : header.charts.freeColor === 1 ? Theme.orange : Theme.text
+                    }
+                    UText {
+                        visible: text !== ""
+                        text: header.charts.freeUnit
+                        size: 20
+                        weight: Font.DemiBold
+                        color: Theme.secondary
+                        anchors.baseline: figure.baseline
+                    }
+                }
+            }
+            UText {
+                Layout.alignment: Qt.AlignBottom
+                Layout.bottomMargin: 6
+                text: Texts.format(header.model.space.total) + " のうち " + Texts.format(header.model.space.used) + " を使用中"
+                color: Theme.secondary
+            }
+            Item { Layout.fillWidth: true }
+        }
+
+        StackedBar {
+            Layout.fillWidth: true
+            charts: header.charts
+        }
+        Legend {
+            Layout.fillWidth: true
+            charts: header.charts
+        }
+    }
+}

@@ -1,0 +1,18 @@
+import QtQuick
+import Tokiro
+
+// One of our monochrome symbols, tinted like text.
+Image {
+    id: icon
+    property string name
+    property color tint: Theme.text
+    property real size: 16
+
+    width: size
+    height: size
+    source: name === "" ? "" : "image://icon/" + name + "/" + tint
+    sourceSize: Qt.size(Math.ceil(size * 3), Math.ceil(size * 3))
+    smooth: true
+    mipmap: true
+    fillMode: Image.PreserveAspectFit
+}

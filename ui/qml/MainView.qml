@@ -1,0 +1,75 @@
+import QtQuick
+import QtQuick.Layouts
+import Tokiro
+
+// The whole window: the header card, then the start, scanning or results screen.
+Item {
+    id: view
+    required property Model model
+    required property Window window
+    readonly property int screen: model.scanning ? 1 : model.hasResult && model.hasSummary ? 2 : 0
+
+    implicitWidth: 1120
+    implicitHeight: 780
+
+    CategoryCharts {
+        id: categoryCharts
+        model: view.model
+        dark: Theme.dark
+    }
+
+    WindowBackground { anchors.fill: parent }
+
+    ColumnLayout {
+        anchors.fill: parent
+        anchors.leftMargin: 14
+        anchors.rightMargin: 14
+        anchors.bottomMargin: 14
+        anchors.topMargin: 46
+        spacing: 12
+
+        HeaderCard {
+            Layout.fillWidth: true
+            model: view.model
+            charts: categoryCharts
+            z: 2
+        }
+        StartScreen {
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            visible: view.screen === 0
+            model: view.model
+        }
+        ScanningScreen {
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            visible: view.screen === 1
+            model: view.model
+        }
+        Loader {
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            active: view.screen === 2
+            visible: active
+            sourceComponent: ResultsScreen {
+                model: view.model
+                charts: categoryCharts
+            }
+        }
+    }
+
+    AppMenu {
+        anchors.left: parent.left
+        anchors.top: parent.top
+        anchors.leftMargin: 14
+        anchors.topMargin: 10
+        window: view.window
+    }
+    TitleActions {
+        anchors.right: parent.right
+        anchors.top: parent.top
+        anchors.rightMargin: 14
+        anchors.topMargin: 10
+        model: view.model
+    }
+}

@@ -1,0 +1,32 @@
+import QtQuick
+import Tokiro
+import QtQuick.Controls.Basic
+
+// A capsule button; `prominent` fills it with the accent colour.
+Button {
+    id: control
+    property bool prominent: false
+
+    implicitHeight: 28
+    leftPadding: 14
+    rightPadding: 14
+    topPadding: 0
+    bottomPadding: 0
+    opacity: enabled ? 1 : 0.4
+    focusPolicy: Qt.TabFocus
+
+    contentItem: UText {
+        text: control.text
+        size: 13
+        weight: Font.Medium
+        color: control.prominent ? "white" : Theme.text
+        horizontalAlignment: Text.AlignHCenter
+        verticalAlignment: Text.AlignVCenter
+    }
+    background: Rectangle {
+        implicitHeight: 28
+        radius: height / 2
+        color: control.prominent ? Theme.alpha(Theme.accent, control.down ? 0.8 : 1)
+                                 : Theme.alpha(Theme.text, control.down ? 0.14 : 0.08)
+    }
+}

@@ -1,0 +1,30 @@
+import QtQuick
+import Tokiro
+import QtQuick.Controls.Basic
+
+// A borderless text button (title actions, breadcrumbs, links).
+Button {
+    id: control
+    property color tint: Theme.text
+    property real size: 13
+    property int weight: Font.Medium
+
+    leftPadding: 0
+    rightPadding: 0
+    topPadding: 0
+    bottomPadding: 0
+    flat: true
+    opacity: enabled ? (down ? 0.6 : 1) : 0.4
+    focusPolicy: Qt.TabFocus
+
+    contentItem: UText {
+        text: control.text
+        size: control.size
+        weight: control.weight
+        color: control.tint
+        horizontalAlignment: Text.AlignHCenter
+        verticalAlignment: Text.AlignVCenter
+        elide: Text.ElideRight
+    }
+    background: Item {}
+}

@@ -1,0 +1,66 @@
+import QtQuick
+import QtQuick.Layouts
+import Tokiro
+
+ColumnLayout {
+    id: results
+    required property Model model
+    required property CategoryCharts charts
+    spacing: 12
+
+    RowLayout {
+        Layout.fillWidth: true
+        spacing: 8
+        TabPicker {
+            titles: ["種類で見る", "フォルダで見る", "前回との差"]
+            selection: results.model.tab
+            onPicked: index => results.model.tab = index
+        }
+        UText {
+            visible: results.model.currentEntry.valid
+            text: visible ? Texts.when(results.model.currentEntry) + " の記録" : ""
+            size: 11
+            color: Theme.secondary
+        }
+        Item { Layout.fillWidth: true }
+        UText {
+            visible: results.model.unreadable >= 1
+            text: "読めなかった場所 " + Texts.count(results.model.unreadable) + "件"
+            size: 11
+            color: Theme.secondary
+        }
+    }
+
+    Card {
+        Layout.fillWidth: true
+        Layout.fillHeight: true
+        Loader {
+            anchors.fill: parent
+            sourceComponent: results.model.tab === 0 ? categoryTab : results.model.tab === 1 ? folderTab : differenceTab
+        }
+    }
+
+    UText {
+        Layout.fillWidth: true
+        Layout.leftMargin: 6
+        Layout.rightMargin: 6
+        visible: results.model.message !== ""
+        text: results.model.message
+        size: 11
+        color: Theme.secondary
+        elide: Text.ElideMiddle
+    }
+
+    Component {
+        id: categoryTab
+        CategoryTab { model: results.model; charts: results.charts }
+    }
+    Component {
+        id: folderTab
+        FolderTab { model: results.model }
+    }
+    Component {
+        id: differenceTab
+        DifferenceTab { model: results.model }
+    }
+}

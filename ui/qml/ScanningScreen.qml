@@ -1,0 +1,44 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import QtQuick.Layouts
+import Tokiro
+
+Card {
+    id: scanning
+    required property Model model
+
+    ColumnLayout {
+        anchors.centerIn: parent
+        spacing: 12
+
+        BusyIndicator {
+            Layout.alignment: Qt.AlignHCenter
+            running: scanning.visible
+            implicitWidth: 32
+            implicitHeight: 32
+        }
+        UText {
+            Layout.alignment: Qt.AlignHCenter
+            text: "調べています…（数分かかることがある）"
+        }
+        UText {
+            Layout.alignment: Qt.AlignHCenter
+            text: Texts.count(scanning.model.scannedCount) + " 件・" + Texts.format(scanning.model.scannedBytes)
+            color: Theme.secondary
+        }
+        UText {
+            Layout.alignment: Qt.AlignHCenter
+            Layout.maximumWidth: 520
+            text: Texts.display(scanning.model.scannedPath)
+            size: 11
+            color: Theme.secondary
+            elide: Text.ElideMiddle
+            maximumLineCount: 1
+        }
+        PillButton {
+            Layout.alignment: Qt.AlignHCenter
+            text: "やめる"
+            onClicked: scanning.model.stop()
+        }
+    }
+}

@@ -1,0 +1,78 @@
+import QtQuick
+import QtQuick.Layouts
+import Tokiro
+
+Card {
+    id: start
+    required property Model model
+
+    ColumnLayout {
+        anchors.centerIn: parent
+        width: Math.min(parent.width - 40, 640)
+        spacing: 14
+
+        Icon {
+            Layout.alignment: Qt.AlignHCenter
+            name: "internaldrive"
+            size: 44
+            tint: Theme.secondary
+        }
+        UText {
+            Layout.alignment: Qt.AlignHCenter
+            text: "ディスクが何に使われているか調べる"
+            size: 20
+            weight: Font.DemiBold
+        }
+        Row {
+            Layout.alignment: Qt.AlignHCenter
+            spacing: 8
+            PillButton {
+                id: whole
+                text: Texts.wholeDisk
+                prominent: true
+                onClicked: start.model.startWholeDisk()
+            }
+            PillButton {
+                text: "ホームだけ"
+                onClicked: start.model.startHome()
+            }
+            PillButton {
+                text: "フォルダを選ぶ…"
+                onClicked: start.model.chooseFolder()
+            }
+        }
+        PlainButton {
+            Layout.alignment: Qt.AlignHCenter
+            visible: start.model.history.length > 0
+            tint: Theme.accent
+            weight: Font.Normal
+            text: visible ? "前回の記録を開く（" + Texts.when(start.model.history[0]) + "・" + Texts.title(start.model.history[0]) + "）" : ""
+            onClicked: start.model.open(start.model.history[0])
+        }
+        UText {
+            Layout.alignment: Qt.AlignHCenter
+            Layout.fillWidth: true
+            text: Texts.startNote
+            size: 11
+            color: Theme.secondary
+            horizontalAlignment: Text.AlignHCenter
+            wrapMode: Text.WordWrap
+            lineHeight: 1.15
+        }
+        UText {
+            Layout.alignment: Qt.AlignHCenter
+            Layout.fillWidth: true
+            visible: start.model.message !== ""
+            text: start.model.message
+            color: Theme.orange
+            horizontalAlignment: Text.AlignHCenter
+            wrapMode: Text.WordWrap
+        }
+    }
+
+    Shortcut {
+        sequences: ["Return", "Enter"]
+        enabled: start.visible
+        onActivated: start.model.startWholeDisk()
+    }
+}

@@ -1,0 +1,77 @@
+import QtQuick
+import Tokiro
+
+// A segmented selector whose knob slides (a spring) between the segments.
+Item {
+    id: picker
+    property var titles: []
+    property int selection: 0
+    signal picked(int index)
+
+    implicitWidth: row.width + 6
+    implicitHeight: row.height + 6
+
+    Rectangle {
+        anchors.fill: parent
+        radius: height / 2
+        color: Theme.alpha(Theme.text, 0.06)
+        border.width: 0.5
+        border.color: Theme.alpha(Theme.text, 0.08)
+    }
+
+    Item {
+        id: knob
+        readonly property Item target: selection >= 0 && selection < repeater.count ? repeater.itemAt(selection) : null
+        visible: target !== null
+        y: 3
+        height: 26
+        x: target ? target.x + 3 : 0
+        width: target ? target.width : 0
+        Behavior on x { enabled: knob.visible; NumberAnimation { duration: 450; easing: Theme.spring } }
+        Behavior on width { enabled: knob.visible; NumberAnimation { duration: 450; easing: Theme.spring } }
+
+        ShadowItem {
+            anchors.fill: parent
+            anchors.margins: -margin
+            margin: 8
+            radius: 13
+            blur: 3
+            offsetY: 1
+            opacityFactor: 0.12
+        }
+        Rectangle {
+            anchors.fill: parent
+            radius: height / 2
+            color: Theme.dark ? Theme.alpha("white", 0.14) : "white"
+            border.width: 0.5
+            border.color: Theme.alpha("white", 0.25)
+        }
+    }
+
+    Row {
+        id: row
+        x: 3
+        y: 3
+        Repeater {
+            id: repeater
+            model: picker.titles
+            delegate: Item {
+                required property int index
+                required property string modelData
+                width: label.implicitWidth + 28
+                height: 26
+                UText {
+                    id: label
+                    anchors.centerIn: parent
+                    text: modelData
+                    size: 13
+                    weight: Font.Medium
+                    color: index === picker.selection ? Theme.text : Theme.secondary
+                }
+                TapHandler {
+                    onTapped: picker.picked(index)
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,84 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import Tokiro
+
+// The records menu and the rescan / another-place buttons in the window's top-right corner.
+Rectangle {
+    id: actions
+    required property Model model
+    readonly property bool recordsAvailable: model.history.length > 0 && !model.scanning
+    readonly property bool resultShown: model.hasResult && !model.scanning
+
+    implicitWidth: row.implicitWidth
+    implicitHeight: 26
+    radius: height / 2
+    color: recordsAvailable || resultShown ? Theme.alpha(Theme.text, 0.08) : "transparent"
+
+    component Separator: Rectangle {
+        width: 0.5
+        height: 14
+        anchors.verticalCenter: parent ? parent.verticalCenter : undefined
+        color: Theme.alpha(Theme.text, 0.12)
+    }
+
+    Row {
+        id: row
+        height: parent.height
+
+        PlainButton {
+            id: recordsButton
+            visible: actions.recordsAvailable
+            height: parent.height
+            leftPadding: 12
+            rightPadding: 12
+            text: "記録"
+            hoverEnabled: true
+            ToolTip.visible: hovered && !recordsMenu.visible
+            ToolTip.delay: 600
+            ToolTip.text: "前に調べた結果を、調べ直さずに開く（同じ場所は最新5件）"
+            onClicked: recordsMenu.popup(recordsButton, 0, recordsButton.height + 4)
+
+            Menu {
+                id: recordsMenu
+                Repeater {
+                    model: actions.model.history
+                    delegate: MenuItem {
+                        required property var modelData
+                        text: Texts.recordLabel(modelData)
+                        onTriggered: actions.model.open(modelData)
+                    }
+                }
+                MenuSeparator {}
+                Menu {
+                    title: "記録を消す"
+                    Repeater {
+                        model: actions.model.history
+                        delegate: MenuItem {
+                            required property var modelData
+                            text: Texts.recordLabel(modelData)
+                            onTriggered: actions.model.deleteRecord(modelData)
+                        }
+                    }
+                }
+            }
+        }
+        Separator { visible: actions.recordsAvailable && actions.resultShown }
+        PlainButton {
+            visible: actions.resultShown
+            height: parent.height
+            leftPadding: 12
+            rightPadding: 12
+            text: "もう一度調べる"
+            onClicked: actions.model.rescan()
+        }
+        Separator { visible: actions.resultShown }
+        PlainButton {
+            visible: actions.resultShown
+            height: parent.height
+            leftPadding: 12
+            rightPadding: 12
+            text: "別の場所…"
+            onClicked: actions.model.leaveResults()
+        }
+    }
+}

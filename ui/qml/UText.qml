@@ -1,0 +1,15 @@
+import QtQuick
+import Tokiro
+
+// Text in the interface font. `size` is in points.
+Text {
+    property real size: 13
+    property int weight: Font.Normal
+
+    color: Theme.text
+    font.family: Theme.fontFamily
+    font.pixelSize: size
+    font.weight: weight
+    textFormat: Text.PlainText
+    renderType: Text.QtRendering
+}

@@ -1,0 +1,155 @@
+#include "ui/shell.h"
+
+#include "app/model.h"
+#include "app/revealer.h"
+#include "app/trasher.h"
+#include "cli/app_icon.h"
+#include "scan/paths.h"
+#include "scan/scanner.h"
+#include "scan/summary.h"
+#include "ui/dialogs.h"
+#include "ui/icons.h"
+#include "ui/theme.h"
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QFile>
+#include <QFont>
+#include <QFontDatabase>
+#include <QIcon>
+#include <QLibraryInfo>
+#include <QPixmap>
+#include <QQmlApplicationEngine>
+#include <QQmlExtensionPlugin>
+#include <QQuickWindow>
+#include <QSaveFile>
+#include <QTimer>
+#include <QTranslator>
+#include <QUrl>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+
+Q_IMPORT_QML_PLUGIN(TokiroPlugin)
+
+namespace tokiro::ui {
+
+namespace {
+
+bool hasDisplay() {
+    auto set = [](const char* name) {
+        const char* v = std::getenv(name);
+        return v && *v;
+    };
+    return set("DISPLAY") || set("WAYLAND_DISPLAY") || set("QT_QPA_PLATFORM");
+}
+
+// Qt's own dialog buttons in Japanese, and a Japanese face for every text Qt draws itself.
+void setUpLocale(QApplication& app, std::vector<std::unique_ptr<QTranslator>>& translators) {
+    QLocale::setDefault(QLocale(QLocale::Japanese, QLocale::Japan));
+    const QString dir = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+    for (const char* name : {"qtbase_ja", "qtdeclarative_ja"}) {
+        auto t = std::make_unique<QTranslator>();
+        if (t->load(QString::fromLatin1(name), dir)) {
+            app.installTranslator(t.get());
+            translators.push_back(std::move(t));
+        }
+    }
+    for (const char* family : {"Noto Sans CJK JP", "Noto Sans JP"}) {
+        if (QFontDatabase::hasFamily(family)) {
+            QFont font(family);
+            font.setPixelSize(13);
+            app.setFont(font);
+            break;
+        }
+    }
+}
+
+QIcon appIcon() {
+    QIcon icon;
+    for (int size : {16, 32, 48, 64, 128, 256}) icon.addPixmap(QPixmap::fromImage(AppIcon::image(size)));
+    return icon;
+}
+
+// Everything a window needs, built in dependency order and torn down in reverse.
+struct Window {
+    MessageBoxConfirmation confirmation;
+    FolderDialogChooser chooser;
+    // Without a file manager on the bus, open the folder with whatever the desktop uses.
+    FileManagerRevealer revealer{[](const QString& folderUri) { return QDesktopServices::openUrl(QUrl(folderUri)); }};
+    SystemTrasher trasher;
+    Model model;
+    QQmlApplicationEngine engine;
+
+    explicit Window(Store store)
+        : model(Services{std::move(store), confirmation, chooser, revealer, trasher}) {}
+
+    QQuickWindow* load() {
+        engine.addImageProvider(QStringLiteral("icon"), new IconProvider);
+        engine.addImportPath(QStringLiteral("qrc:/"));
+        engine.setInitialProperties({{QStringLiteral("model"), QVariant::fromValue(&model)}});
+        engine.load(QUrl(QStringLiteral("qrc:/Tokiro/qml/Main.qml")));
+        return engine.rootObjects().isEmpty() ? nullptr : qobject_cast<QQuickWindow*>(engine.rootObjects().first());
+    }
+};
+
+} // namespace
+
+int runApplication(int argc, char** argv) {
+    if (!hasDisplay()) {
+        std::fputs("ときろ: 画面が見つからない（DISPLAY も WAYLAND_DISPLAY もない）。"
+                   "--scan などのコマンドは画面なしで使える\n",
+                   stderr);
+        return 1;
+    }
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("tokiro"));
+    QApplication::setApplicationDisplayName(QStringLiteral("ときろ"));
+    QGuiApplication::setDesktopFileName(QStringLiteral("tokiro"));
+    QApplication::setWindowIcon(appIcon());
+    std::vector<std::unique_ptr<QTranslator>> translators;
+    setUpLocale(app, translators);
+    Theme::setAppearance(Theme::Appearance::system);
+
+    Window window{Store()};
+    window.model.init(true);
+    QQuickWindow* w = window.load();
+    if (!w) return 1;
+    return app.exec();
+}
+
+int writeSnapshot(int argc, char** argv, const std::string& folder, const std::string& png, int tab, bool light) {
+    // Works in CI and over ssh: draw off-screen when there is nowhere to show a window.
+    if (!hasDisplay()) ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    QApplication app(argc, argv);
+    std::vector<std::unique_ptr<QTranslator>> translators;
+    setUpLocale(app, translators);
+    Theme::setAppearance(light ? Theme::Appearance::light : Theme::Appearance::system);
+
+    // Nothing is read from or written to the user's records.
+    Window window{Store(Paths::temporaryDirectory() + "tokiro-snapshot-unused")};
+    window.model.init(false);
+    CancelFlag flag;
+    auto result = Scanner::scan(folder, flag);
+    if (!result) return 1;
+    Summary summary(*result->root);
+    // The picture names the place it shows, as a folder scan would.
+    window.model.setTarget(Target::folder(folder));
+    window.model.apply(std::move(*result), std::move(summary));
+    window.model.setTab(tab);
+
+    QQuickWindow* w = window.load();
+    if (!w) return 1;
+    w->setPosition(-4000, -4000);
+    w->show();
+    QTimer::singleShot(1000, &app, &QCoreApplication::quit);
+    app.exec();
+
+    const QImage image = w->grabWindow();
+    if (image.isNull()) return 1;
+    QSaveFile file(QFile::decodeName(QByteArray::fromStdString(png)));
+    if (file.open(QIODevice::WriteOnly) && image.save(&file, "PNG")) file.commit();
+    return 0;
+}
+
+} // namespace tokiro::ui

@@ -1,0 +1,104 @@
+#include "ui/texts.h"
+
+#include "app/model.h"
+#include "guard/guard.h"
+#include "scan/category.h"
+#include "scan/format.h"
+#include "scan/paths.h"
+#include "chart/segments.h"
+
+#include <QLocale>
+#include <cmath>
+#include <cstdio>
+#include <limits>
+
+namespace tokiro::ui {
+
+namespace {
+std::int64_t toBytes(double value) {
+    if (!std::isfinite(value)) return 0;
+    constexpr double top = static_cast<double>(std::numeric_limits<std::int64_t>::max());
+    if (value >= top) return std::numeric_limits<std::int64_t>::max();
+    if (value <= -top) return std::numeric_limits<std::int64_t>::min();
+    return static_cast<std::int64_t>(value);
+}
+} // namespace
+
+QString Texts::wholeDisk() {
+#ifdef __APPLE__
+    return QStringLiteral("Mac全体");
+#else
+    return QStringLiteral("ディスク全体");
+#endif
+}
+
+QString Texts::revealTip() {
+#ifdef __APPLE__
+    return QStringLiteral("Finderで見る");
+#else
+    return QStringLiteral("ファイルマネージャで見る");
+#endif
+}
+
+QString Texts::refusedTip() {
+#ifdef __APPLE__
+    return QStringLiteral("ここはアプリからは消せない（Finderで確認してね）");
+#else
+    return QStringLiteral("ここはアプリからは消せない（ファイルマネージャで確認してね）");
+#endif
+}
+
+QString Texts::startNote() {
+#ifdef __APPLE__
+    return QStringLiteral("読むだけで、何も変更しない。通信もしない。\n途中でmacOSが「アクセスを許可しますか」と聞いてきたら、"
+                          "許可した場所だけ中身を数える。");
+#else
+    return QStringLiteral("読むだけで、何も変更しない。通信もしない。\n読む権限のないフォルダは中身を数えず、その数だけ知らせる。");
+#endif
+}
+
+QString Texts::format(double bytes) { return QString::fromStdString(tokiro::format(toBytes(bytes))); }
+QString Texts::signedFormat(double delta) { return QString::fromStdString(tokiro::signedFormat(toBytes(delta))); }
+QString Texts::percent(double bytes, double total) {
+    return QString::fromStdString(Charts::percentText(toBytes(bytes), toBytes(total)));
+}
+
+QString Texts::share(double bytes, double total) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.1f%%", bytes / std::max(total, 1.0) * 100);
+    return QString::fromLatin1(buf);
+}
+
+QString Texts::count(double value) { return QLocale(QLocale::Japanese, QLocale::Japan).toString(toBytes(value)); }
+
+QString Texts::display(const QString& path) { return QString::fromStdString(Paths::display(path.toStdString())); }
+
+QString Texts::when(const tokiro::EntryRef& entry) { return Model::when(entry.seconds()); }
+QString Texts::title(const tokiro::EntryRef& entry) { return Model::title(entry.entry()); }
+
+QString Texts::recordLabel(const tokiro::EntryRef& entry) {
+    return when(entry) + QStringLiteral("　") + title(entry) + QStringLiteral("　") + format(static_cast<double>(entry.used()));
+}
+
+QString Texts::categoryTitle(int raw) {
+    auto c = categoryFromRaw(raw);
+    return c ? QString::fromUtf8(tokiro::title(*c).data(), static_cast<qsizetype>(tokiro::title(*c).size())) : QString();
+}
+
+QString Texts::categoryHint(int raw) {
+    auto c = categoryFromRaw(raw);
+    return c ? QString::fromUtf8(tokiro::hint(*c).data(), static_cast<qsizetype>(tokiro::hint(*c).size())) : QString();
+}
+
+bool Views::canTrash(const tokiro::NodeRef& node) {
+    const Node* n = node.node();
+    return n && Guard::canTrash(Paths::plain(n->path()));
+}
+
+QString Views::parentDisplay(const tokiro::NodeRef& node) {
+    const Node* n = node.node();
+    if (!n || !n->parent) return {};
+    return QString::fromUtf8(Paths::display(n->parent->path()));
+}
+
+} // namespace tokiro::ui

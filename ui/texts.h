@@ -1,0 +1,64 @@
+#pragma once
+
+#include "app/values.h"
+
+#include <QObject>
+#include <QString>
+#include <QtQml/qqmlregistration.h>
+
+namespace tokiro::ui {
+
+// Display texts the views share: sizes, shares, counts, record labels, and the few texts that
+// name the platform (the whole disk, the file manager).
+class Texts : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
+    Q_PROPERTY(QString wholeDisk READ wholeDisk CONSTANT)
+    Q_PROPERTY(QString revealTip READ revealTip CONSTANT)
+    Q_PROPERTY(QString refusedTip READ refusedTip CONSTANT)
+    Q_PROPERTY(QString startNote READ startNote CONSTANT)
+
+public:
+    using QObject::QObject;
+
+    static QString wholeDisk();
+    static QString revealTip();
+    static QString refusedTip();
+    static QString startNote();
+
+    // Sizes arrive from QML as doubles; every byte count up to 2^53 is exact there.
+    Q_INVOKABLE static QString format(double bytes);
+    Q_INVOKABLE static QString signedFormat(double delta);
+    Q_INVOKABLE static QString percent(double bytes, double total);
+    // "全体の 12.5%": a share with one decimal, tiny ones included.
+    Q_INVOKABLE static QString share(double bytes, double total);
+    // An integer with digit grouping.
+    Q_INVOKABLE static QString count(double value);
+    Q_INVOKABLE static QString display(const QString& path);
+    Q_INVOKABLE static QString when(const tokiro::EntryRef& entry);
+    Q_INVOKABLE static QString title(const tokiro::EntryRef& entry);
+    // "when　title　used": a record in the menus.
+    Q_INVOKABLE static QString recordLabel(const tokiro::EntryRef& entry);
+    Q_INVOKABLE static QString categoryTitle(int raw);
+    Q_INVOKABLE static QString categoryHint(int raw);
+};
+
+// What the views ask about nodes without holding any state.
+class Views : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
+
+public:
+    using QObject::QObject;
+
+    // Whether the guard lets the Trash action be offered for this node.
+    Q_INVOKABLE static bool canTrash(const tokiro::NodeRef& node);
+    // The display form of the folder holding the node.
+    Q_INVOKABLE static QString parentDisplay(const tokiro::NodeRef& node);
+    // An empty handle, for clearing a selection.
+    Q_INVOKABLE static tokiro::NodeRef none() { return {}; }
+};
+
+} // namespace tokiro::ui
