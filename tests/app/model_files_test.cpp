@@ -1,5 +1,6 @@
 #include "rig.h"
 
+#include "scan/format.h"
 #include "scan/paths.h"
 
 namespace fs = std::filesystem;

@@ -10,8 +10,13 @@ using namespace tokiro::test;
 namespace {
 
 // Records of one place, each scan after the first adding a file of 12 MB; the last on screen.
-struct Records {
-    explicit Records(int count = 2) {
+struct Saved {
+    // `elsewhere`: first a record of another place, so the index holds more than one place.
+    explicit Saved(int count = 2, bool elsewhere = false) {
+        if (elsewhere) {
+            scanAndSave(rig.m(), makePlace("elsewhere"));
+            other = *rig.m().current();
+        }
         for (int i = 0; i < count; ++i) {
             if (i > 0) writeFile(place + "/grown" + std::to_string(i) + ".bin", 12'000'000);
             scanAndSave(rig.m(), place);
@@ -24,11 +29,11 @@ struct Records {
     Rig rig;
     std::string place = makePlace("records");
     std::vector<HistoryEntry> entries; // oldest first
+    HistoryEntry other;
 };
 
-HistoryEntry with(HistoryEntry e, std::string id, std::string path = {}) {
+HistoryEntry with(HistoryEntry e, std::string id) {
     e.id = std::move(id);
-    if (!path.empty()) e.path = std::move(path);
     return e;
 }
 
@@ -39,7 +44,7 @@ bool hasPath(const std::vector<Change>& changes, const std::string& path) {
 } // namespace
 
 TEST(ModelRecords, ASecondScanIsComparedWithTheRecordBefore) {
-    Records t;
+    Saved t;
     auto& m = t.rig.m();
     const auto& [older, newer] = std::pair(t.entries[0], t.entries[1]);
     ASSERT_EQ(m.historyEntries(), (std::vector<HistoryEntry>{newer, older}));
@@ -50,7 +55,7 @@ TEST(ModelRecords, ASecondScanIsComparedWithTheRecordBefore) {
 }
 
 TEST(ModelRecords, AMissingBaseSnapshotIsNotedAndGivesNoChanges) {
-    Records t;
+    Saved t;
     auto& m = t.rig.m();
     fs::remove(t.snapshot(t.entries[0]));
     m.loadDiff();
@@ -61,13 +66,13 @@ TEST(ModelRecords, AMissingBaseSnapshotIsNotedAndGivesNoChanges) {
 }
 
 TEST(ModelRecords, AStaleCompareBaseFallsBackToTheRecordBefore) {
-    Records t(3);
+    Saved t(3, true);
     auto& m = t.rig.m();
     const QString automatic = m.diffNote();
     const auto current = t.entries[2];
     const std::vector<std::pair<const char*, HistoryEntry>> stale = {
         {"not in the index", with(t.entries[0], "gone")},
-        {"another place", with(t.entries[0], t.entries[0].id, "/elsewhere")},
+        {"another place", t.other},
         {"newer than the current", current},
     };
     for (const auto& [label, base] : stale) {
@@ -85,7 +90,7 @@ TEST(ModelRecords, AStaleCompareBaseFallsBackToTheRecordBefore) {
 }
 
 TEST(ModelRecords, OnlyTheLatestOfTwoComparisonsIsApplied) {
-    Records t(3);
+    Saved t(3);
     auto& m = t.rig.m();
     for (int round = 0; round < 5; ++round) {
         m.compare(t.entries[0]); // would list grown1 too
@@ -98,7 +103,7 @@ TEST(ModelRecords, OnlyTheLatestOfTwoComparisonsIsApplied) {
 }
 
 TEST(ModelRecords, OpeningShowsTheRecordAndOfTwoQuickOpensOnlyTheSecond) {
-    Records t;
+    Saved t;
     auto& m = t.rig.m();
     const auto older = t.entries[0];
     const auto newer = t.entries[1];
@@ -121,7 +126,7 @@ TEST(ModelRecords, OpeningShowsTheRecordAndOfTwoQuickOpensOnlyTheSecond) {
 }
 
 TEST(ModelRecords, OpeningDuringAScanStopsTheScan) {
-    Records t(1);
+    Saved t(1);
     auto& m = t.rig.m();
     m.start(Target::folder(t.place));
     m.open(t.entries[0]);
@@ -134,7 +139,7 @@ TEST(ModelRecords, OpeningDuringAScanStopsTheScan) {
 }
 
 TEST(ModelRecords, ARecordThatCannotBeOpenedChangesNothingButTheMessage) {
-    Records t(1);
+    Saved t(1);
     auto& m = t.rig.m();
     const Node* root = m.result()->root.get();
     fs::remove(t.snapshot(t.entries[0]));
@@ -151,7 +156,7 @@ TEST(ModelRecords, ARecordThatCannotBeOpenedChangesNothingButTheMessage) {
 }
 
 TEST(ModelRecords, ASaveFinishingAfterAnotherRecordWasOpenedOnlyAddsToTheHistory) {
-    Records t(1);
+    Saved t(1);
     auto& m = t.rig.m();
     QSemaphore gate;
     m.storeQueue().start([&gate] { gate.acquire(); }); // holds the store queue
@@ -180,7 +185,7 @@ TEST(ModelRecords, AStoreFolderThatCannotBeMadeIsReportedAndTheScanStaysShown) {
 }
 
 TEST(ModelRecords, InitWithAutoloadOpensTheNewestRecordOrShowsTheStartScreen) {
-    Records t;
+    Saved t;
     {
         Rig again(t.rig.m().store().directory());
         again.m().init(true);
@@ -199,7 +204,7 @@ TEST(ModelRecords, InitWithAutoloadOpensTheNewestRecordOrShowsTheStartScreen) {
 }
 
 TEST(ModelRecords, AnsweringCancelDeletesNothing) {
-    Records t;
+    Saved t;
     auto& m = t.rig.m();
     const auto entry = t.entries[0];
     m.deleteRecord(entry);
@@ -224,7 +229,7 @@ TEST(ModelRecords, AnsweringCancelDeletesNothing) {
 }
 
 TEST(ModelRecords, DeletingTheChosenBaseReturnsToTheAutomaticChoice) {
-    Records t;
+    Saved t;
     auto& m = t.rig.m();
     t.rig.answers.answer = [](const Alert&) { return true; };
     m.setTab(Model::differenceTab);
