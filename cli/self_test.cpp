@@ -1,5 +1,6 @@
 #include "cli/self_test.h"
 
+#include "chart/self_check.h"
 #include "guard/guard.h"
 
 #include <cstdio>
@@ -64,6 +65,8 @@ int selfTest() {
     std::string out;
     bool ok = guardTable([](std::string_view path, std::string_view home) { return Guard::canTrash(path, home); }, out);
     std::fputs(out.c_str(), stdout);
+    std::fflush(stdout);
+    ok = sunburstTest() && ok;
     std::fflush(stdout);
     return ok ? 0 : 1;
 }

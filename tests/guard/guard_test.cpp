@@ -116,8 +116,7 @@ TEST(Guard, ResolvedFollowsLinksInTheParentAndTheHome) {
 TEST(SelfTest, AllGuardCasesPassAndTheExitStatusSaysSo) {
     int status = -1;
     std::string out = test::run(test::tokiroBinary() + " --self-test --scan /", &status);
-    EXPECT_EQ(out.substr(0, 10), "33/33 OK\n");
-    EXPECT_EQ(out.find("NG:"), std::string::npos) << out;
+    EXPECT_EQ(out, "33/33 OK\n輪の試験 OK\n");
     EXPECT_EQ(status, 0) << out;
 }
 

@@ -1,0 +1,168 @@
+#include "chart/segments.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+namespace tokiro::Charts {
+
+namespace {
+std::int64_t totalOf(const Summary& summary, Category c) {
+    auto it = summary.totals.find(c);
+    return it == summary.totals.end() ? 0 : it->second;
+}
+
+const char* restTitle(Target::Kind kind) {
+    if (kind != Target::Kind::wholeDisk) return "調べた場所の外";
+#ifdef __APPLE__
+    return "macOS本体・読めない分";
+#else
+    return "Linux本体・読めない分";
+#endif
+}
+} // namespace
+
+std::vector<Segment> segments(const Summary* summary, bool scanning, const DiskSpace& space, Target::Kind kind,
+                              bool dark) {
+    std::vector<Segment> out;
+    std::int64_t sum = 0;
+    if (summary && !scanning) {
+        std::vector<Category> sorted;
+        for (auto c : allCategories)
+            if (totalOf(*summary, c) > 0) sorted.push_back(c);
+        std::stable_sort(sorted.begin(), sorted.end(),
+                         [&](Category a, Category b) { return totalOf(*summary, a) > totalOf(*summary, b); });
+        const auto colored = std::count_if(sorted.begin(), sorted.end(),
+                                           [](Category c) { return Sunburst::hue(c).has_value(); });
+        int rank = 0;
+        for (auto c : sorted) {
+            Segment s;
+            s.id = "c" + std::to_string(id(c));
+            s.title = std::string(title(c));
+            s.bytes = totalOf(*summary, c);
+            s.category = c;
+            if (Sunburst::hue(c)) {
+                const double mid = (rank + 0.5) / static_cast<double>(std::max<std::int64_t>(colored, 1)) * 360;
+                s.color = Sunburst::color(Sunburst::rainbow(mid, 1, dark)).rgb;
+                s.alpha = 1;
+                ++rank;
+            } else {
+                s.color = Sunburst::grey;
+                s.alpha = 0.5;
+            }
+            sum += s.bytes;
+            out.push_back(std::move(s));
+        }
+    }
+    const std::int64_t rest = space.used() - sum;
+    if (rest > 0) {
+        Segment s;
+        s.id = "rest";
+        s.title = out.empty() ? "使用中" : restTitle(kind);
+        s.bytes = rest;
+        s.textColored = true;
+        s.alpha = 0.22;
+        out.push_back(std::move(s));
+    }
+    return out;
+}
+
+std::string percentText(std::int64_t bytes, std::int64_t total) {
+    const double p = static_cast<double>(bytes) / static_cast<double>(std::max<std::int64_t>(total, 1)) * 100;
+    if (p < 0.1) return "<0.1%";
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.1f%%", p);
+    return buf;
+}
+
+FreeColor freeColor(const DiskSpace& space) {
+    if (space.free < space.total / 20) return FreeColor::red;
+    if (space.free < space.total / 10) return FreeColor::orange;
+    return FreeColor::text;
+}
+
+std::vector<BarPiece> barLayout(const std::vector<Segment>& segments, std::int64_t total, double width) {
+    std::vector<BarPiece> pieces;
+    pieces.reserve(segments.size());
+    const double whole = static_cast<double>(std::max<std::int64_t>(total, 1));
+    for (const auto& s : segments) {
+        const double raw = std::max(0.0, static_cast<double>(s.bytes) / whole * width - 2);
+        pieces.push_back({raw, raw == 0 ? 0 : std::max(raw, 2.0)});
+    }
+    return pieces;
+}
+
+std::optional<std::size_t> barHover(const std::vector<BarPiece>& pieces, double x) {
+    double start = 0;
+    for (std::size_t i = 0; i < pieces.size(); ++i) {
+        const double end = start + pieces[i].width + 2;
+        if (x >= start && x < end) return pieces[i].raw > 0 ? std::optional(i) : std::nullopt;
+        start = end;
+    }
+    return std::nullopt;
+}
+
+double popupCenter(double barWidth, double hoverX) {
+    return std::min(std::max(barWidth - 100, 100.0), std::max(hoverX, 100.0));
+}
+
+LegendItems legend(const std::vector<Segment>& segments, std::int64_t total) {
+    LegendItems items;
+    const double whole = static_cast<double>(std::max<std::int64_t>(total, 1));
+    for (std::size_t i = 0; i < segments.size(); ++i) {
+        if (static_cast<double>(segments[i].bytes) / whole >= 0.001) items.shown.push_back(i);
+        else items.tiny += segments[i].bytes;
+    }
+    return items;
+}
+
+std::vector<Slice> pieSlices(const std::vector<Segment>& segments) {
+    std::int64_t sum = 0;
+    for (const auto& s : segments) sum += s.bytes;
+    const double d = static_cast<double>(std::max<std::int64_t>(sum, 1));
+    std::vector<Segment> large;
+    std::int64_t small = 0;
+    for (const auto& s : segments) {
+        if (static_cast<double>(s.bytes) / d >= 0.015) large.push_back(s);
+        else small += s.bytes;
+    }
+    if (small > 0) {
+        Segment tiny;
+        tiny.id = "tiny";
+        tiny.title = "ほかの小さい種類";
+        tiny.bytes = small;
+        tiny.color = Sunburst::grey;
+        tiny.alpha = 0.55;
+        auto rest = std::find_if(large.begin(), large.end(), [](const Segment& s) { return s.id == "rest"; });
+        large.insert(rest, std::move(tiny));
+    }
+    std::vector<Slice> slices;
+    double angle = 0;
+    for (auto& s : large) {
+        const double span = static_cast<double>(s.bytes) / d * 360;
+        slices.push_back({std::move(s), angle, angle + span});
+        angle += span;
+    }
+    return slices;
+}
+
+std::optional<std::size_t> pieHit(const std::vector<Slice>& slices, double dx, double dy, double inner,
+                                  double outer) {
+    const double r = std::hypot(dx, dy);
+    if (!(r >= inner && r <= outer)) return std::nullopt;
+    double theta = std::atan2(dx, -dy) * 180 / M_PI;
+    if (theta < 0) theta += 360;
+    for (std::size_t i = 0; i < slices.size(); ++i)
+        if (slices[i].a0 <= theta && theta < slices[i].a1) return i;
+    return std::nullopt;
+}
+
+double pieOpacity(const Slice& slice, const std::optional<std::string>& hovered, std::optional<Category> selected) {
+    const double base = slice.segment.id == "rest" ? 0.14 : slice.segment.alpha;
+    double f = 1;
+    if (hovered) f = slice.segment.id == *hovered ? 1 : 0.4;
+    else if (selected) f = slice.segment.category == selected ? 1 : 0.4;
+    return base * f;
+}
+
+} // namespace tokiro::Charts
