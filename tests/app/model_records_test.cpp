@@ -1,0 +1,270 @@
+#include "rig.h"
+
+#include <QSemaphore>
+#include <fstream>
+
+namespace fs = std::filesystem;
+using namespace tokiro;
+using namespace tokiro::test;
+
+namespace {
+
+// Records of one place, each scan after the first adding a file of 12 MB; the last on screen.
+struct Saved {
+    // `elsewhere`: first a record of another place, so the index holds more than one place.
+    explicit Saved(int count = 2, bool elsewhere = false) {
+        if (elsewhere) {
+            scanAndSave(rig.m(), makePlace("elsewhere"));
+            other = *rig.m().current();
+        }
+        for (int i = 0; i < count; ++i) {
+            if (i > 0) writeFile(place + "/grown" + std::to_string(i) + ".bin", 12'000'000);
+            scanAndSave(rig.m(), place);
+            entries.push_back(*rig.m().current());
+        }
+    }
+    std::string snapshot(const HistoryEntry& e) { return rig.m().store().directory() + "/" + e.id; }
+    std::int64_t rootSize(const HistoryEntry& e) { return rig.m().store().load(e)->root->size; }
+
+    Rig rig;
+    std::string place = makePlace("records");
+    std::vector<HistoryEntry> entries; // oldest first
+    HistoryEntry other;
+};
+
+HistoryEntry with(HistoryEntry e, std::string id) {
+    e.id = std::move(id);
+    return e;
+}
+
+bool hasPath(const std::vector<Change>& changes, const std::string& path) {
+    return std::any_of(changes.begin(), changes.end(), [&](const Change& c) { return c.path == path; });
+}
+
+} // namespace
+
+TEST(ModelRecords, ASecondScanIsComparedWithTheRecordBefore) {
+    Saved t;
+    auto& m = t.rig.m();
+    const auto& [older, newer] = std::pair(t.entries[0], t.entries[1]);
+    ASSERT_EQ(m.historyEntries(), (std::vector<HistoryEntry>{newer, older}));
+    ASSERT_TRUE(m.changeList());
+    EXPECT_TRUE(hasPath(*m.changeList(), t.place + "/grown1.bin"));
+    EXPECT_EQ(m.diffNote(), Model::when(older.date) + " → " + Model::when(newer.date) + "　合計 " +
+                                Model::signedFormat(t.rootSize(newer) - t.rootSize(older)));
+}
+
+TEST(ModelRecords, AMissingBaseSnapshotIsNotedAndGivesNoChanges) {
+    Saved t;
+    auto& m = t.rig.m();
+    fs::remove(t.snapshot(t.entries[0]));
+    m.loadDiff();
+    EXPECT_FALSE(m.hasChanges()); // computing
+    ASSERT_TRUE(waitFor([&] { return m.hasChanges(); }));
+    EXPECT_TRUE(m.changeList()->empty());
+    EXPECT_EQ(m.diffNote(), QStringLiteral("前の記録を開けなかった"));
+}
+
+TEST(ModelRecords, AStaleCompareBaseFallsBackToTheRecordBefore) {
+    Saved t(3, true);
+    auto& m = t.rig.m();
+    const QString automatic = m.diffNote();
+    const auto current = t.entries[2];
+    const std::vector<std::pair<const char*, HistoryEntry>> stale = {
+        {"not in the index", with(t.entries[0], "gone")},
+        {"another place", t.other},
+        {"newer than the current", current},
+    };
+    for (const auto& [label, base] : stale) {
+        m.compare(base);
+        EXPECT_TRUE(m.compareBaseEntry()) << label;
+        ASSERT_TRUE(waitFor([&] { return m.hasChanges(); })) << label;
+        EXPECT_EQ(m.diffNote(), automatic) << label;
+        EXPECT_FALSE(hasPath(*m.changeList(), t.place + "/grown1.bin")) << label;
+    }
+    // A valid choice is honoured: the oldest record shows both grown files.
+    m.compare(t.entries[0]);
+    ASSERT_TRUE(waitFor([&] { return m.hasChanges(); }));
+    EXPECT_TRUE(hasPath(*m.changeList(), t.place + "/grown1.bin"));
+    EXPECT_TRUE(m.diffNote().startsWith(Model::when(t.entries[0].date)));
+}
+
+TEST(ModelRecords, OnlyTheLatestOfTwoComparisonsIsApplied) {
+    Saved t(3);
+    auto& m = t.rig.m();
+    for (int round = 0; round < 5; ++round) {
+        m.compare(t.entries[0]); // would list grown1 too
+        m.compare(std::nullopt);
+        ASSERT_TRUE(waitFor([&] { return m.hasChanges(); }));
+        QTest::qWait(100);
+        EXPECT_FALSE(hasPath(*m.changeList(), t.place + "/grown1.bin")) << round;
+        EXPECT_TRUE(hasPath(*m.changeList(), t.place + "/grown2.bin")) << round;
+    }
+}
+
+TEST(ModelRecords, OpeningShowsTheRecordAndOfTwoQuickOpensOnlyTheSecond) {
+    Saved t;
+    auto& m = t.rig.m();
+    const auto older = t.entries[0];
+    const auto newer = t.entries[1];
+    std::vector<std::string> shown;
+    QObject::connect(&m, &Model::currentEntryChanged, [&] {
+        if (m.current()) shown.push_back(m.current()->id);
+    });
+    m.open(newer);
+    m.open(older);
+    ASSERT_TRUE(waitFor([&] { return m.current() == older; }));
+    QTest::qWait(200);
+    EXPECT_EQ(shown, std::vector<std::string>{older.id});
+    EXPECT_EQ(m.target(), Target::folder(t.place));
+    EXPECT_EQ(m.result()->root->size, t.rootSize(older));
+    EXPECT_EQ(m.diskSpace().total, older.total);
+    EXPECT_EQ(m.diskSpace().free, older.free);
+    EXPECT_FALSE(m.hasChanges());
+    EXPECT_FALSE(m.compareBaseEntry());
+    EXPECT_EQ(m.folderNode(), m.result()->root.get());
+}
+
+TEST(ModelRecords, OpeningDuringAScanStopsTheScan) {
+    Saved t(1);
+    auto& m = t.rig.m();
+    m.start(Target::folder(t.place));
+    m.open(t.entries[0]);
+    EXPECT_FALSE(m.scanning());
+    ASSERT_TRUE(waitFor([&] { return m.current() == t.entries[0]; }));
+    m.storeQueue().waitForDone();
+    QTest::qWait(300);
+    EXPECT_EQ(m.historyEntries().size(), 1u); // the scan never finished, so nothing was saved
+    EXPECT_EQ(m.current(), t.entries[0]);
+}
+
+TEST(ModelRecords, ARecordThatCannotBeOpenedChangesNothingButTheMessage) {
+    Saved t(1);
+    auto& m = t.rig.m();
+    const Node* root = m.result()->root.get();
+    fs::remove(t.snapshot(t.entries[0]));
+    const auto corrupt = with(t.entries[0], t.entries[0].id + "x");
+    std::ofstream(t.snapshot(corrupt)) << "{\"n\": [1,";
+    for (const auto& entry : {t.entries[0], corrupt}) {
+        m.open(entry);
+        EXPECT_TRUE(m.message().isEmpty());
+        ASSERT_TRUE(waitFor([&] { return !m.message().isEmpty(); })) << entry.id;
+        EXPECT_EQ(m.message(), QStringLiteral("記録を開けなかった"));
+        EXPECT_EQ(m.result()->root.get(), root);
+        EXPECT_EQ(m.current(), t.entries[0]);
+    }
+}
+
+TEST(ModelRecords, ASaveFinishingAfterAnotherRecordWasOpenedOnlyAddsToTheHistory) {
+    Saved t(1);
+    auto& m = t.rig.m();
+    QSemaphore gate;
+    m.storeQueue().start([&gate] { gate.acquire(); }); // holds the store queue
+    m.start(Target::folder(t.place));
+    ASSERT_TRUE(waitFor([&] { return !m.scanning() && m.hasResult(); }));
+    m.open(t.entries[0]);
+    ASSERT_TRUE(waitFor([&] { return m.current() == t.entries[0]; }));
+    gate.release();
+    ASSERT_TRUE(waitFor([&] { return m.historyEntries().size() == 2; }));
+    QTest::qWait(300);
+    EXPECT_EQ(m.current(), t.entries[0]);
+    EXPECT_FALSE(m.hasChanges()); // no comparison started
+}
+
+TEST(ModelRecords, AStoreFolderThatCannotBeMadeIsReportedAndTheScanStaysShown) {
+    TempDir dir;
+    writeFile(dir / "file", 1);
+    Rig rig(dir / "file/ときろ");
+    auto& m = rig.m();
+    m.start(Target::folder(makePlace("unsaved")));
+    ASSERT_TRUE(waitFor([&] { return !m.message().isEmpty(); }));
+    EXPECT_TRUE(m.message().startsWith(QStringLiteral("記録を残せなかった："))) << m.message().toStdString();
+    EXPECT_GT(m.message().size(), QStringLiteral("記録を残せなかった：").size());
+    EXPECT_TRUE(m.hasResult());
+    EXPECT_TRUE(m.historyEntries().empty());
+}
+
+TEST(ModelRecords, InitWithAutoloadOpensTheNewestRecordOrShowsTheStartScreen) {
+    Saved t;
+    {
+        Rig again(t.rig.m().store().directory());
+        again.m().init(true);
+        EXPECT_EQ(again.m().historyEntries().size(), 2u);
+        ASSERT_TRUE(waitFor([&] { return again.m().current().has_value(); }));
+        EXPECT_EQ(again.m().current(), t.entries[1]);
+    }
+    std::ofstream(t.rig.m().store().directory() + "/index.json") << "[{\"id\": 3";
+    Rig corrupt(t.rig.m().store().directory());
+    corrupt.m().init(true);
+    QTest::qWait(200);
+    EXPECT_TRUE(corrupt.m().historyEntries().empty());
+    EXPECT_FALSE(corrupt.m().hasResult());
+    EXPECT_FALSE(corrupt.m().scanning());
+    EXPECT_TRUE(fs::exists(t.snapshot(t.entries[0]))); // nothing lost
+}
+
+TEST(ModelRecords, AnsweringCancelDeletesNothing) {
+    Saved t;
+    auto& m = t.rig.m();
+    const auto entry = t.entries[0];
+    m.deleteRecord(entry);
+    ASSERT_EQ(t.rig.answers.asked.size(), 1u);
+    const Alert& alert = t.rig.answers.asked[0];
+    EXPECT_EQ(alert.message, "この記録を消す？");
+#ifdef __APPLE__
+    const char* note = "\n\nときろの記録だけが消える。Mac上のファイルは消えない。元には戻せない。";
+#else
+    const char* note = "\n\nときろの記録だけが消える。パソコン上のファイルは消えない。元には戻せない。";
+#endif
+    EXPECT_EQ(QString::fromStdString(alert.informative),
+              Model::when(entry.date) + "　records　" + Model::format(entry.used()) + QString::fromUtf8(note));
+    EXPECT_EQ(alert.cancelButton, "やめる");
+    EXPECT_EQ(alert.confirmButton, "記録を消す");
+    m.storeQueue().waitForDone();
+    QTest::qWait(100);
+    EXPECT_EQ(m.historyEntries().size(), 2u);
+    EXPECT_EQ(m.store().loadIndex().size(), 2u);
+    EXPECT_TRUE(fs::exists(t.snapshot(entry)));
+    EXPECT_TRUE(m.message().isEmpty());
+}
+
+TEST(ModelRecords, DeletingTheChosenBaseReturnsToTheAutomaticChoice) {
+    Saved t;
+    auto& m = t.rig.m();
+    t.rig.answers.answer = [](const Alert&) { return true; };
+    m.setTab(Model::differenceTab);
+    m.compare(t.entries[0]);
+    ASSERT_TRUE(waitFor([&] { return m.hasChanges(); }));
+    m.loadDiff(); // still running while the delete lands
+    m.deleteRecord(t.entries[0]);
+    ASSERT_TRUE(waitFor([&] { return m.message() == QStringLiteral("記録を消した"); }));
+    EXPECT_FALSE(m.compareBaseEntry());
+    EXPECT_EQ(m.historyEntries(), std::vector<HistoryEntry>{t.entries[1]});
+    EXPECT_FALSE(fs::exists(t.snapshot(t.entries[0])));
+    QTest::qWait(300);
+    ASSERT_TRUE(m.changeList());
+    EXPECT_TRUE(m.changeList()->empty());
+    EXPECT_EQ(m.diffNote(), noEarlier);
+    EXPECT_EQ(m.current(), t.entries[1]); // the record on screen stays
+}
+
+TEST(ModelTexts, WhenAndTitle) {
+    const QDateTime local(QDate(2024, 6, 5), QTime(9, 3, 30));
+    EXPECT_EQ(Model::when(static_cast<double>(local.toSecsSinceEpoch()) + 0.5), QStringLiteral("6/5 09:03"));
+    EXPECT_EQ(Model::when(QDateTime(QDate(2024, 12, 25), QTime(23, 59))), QStringLiteral("12/25 23:59"));
+    struct Case {
+        std::string kind, path;
+        QString title;
+    } cases[] = {
+        {"whole", "/", QString::fromStdString(Target::wholeDisk().rootTitle())},
+        {"home", "/home/me", QStringLiteral("ホーム")},
+        {"folder", "/home/me/Movies", QStringLiteral("Movies")},
+        {"folder", "/home/me/Movies/", QStringLiteral("Movies")},
+    };
+    for (const auto& c : cases) {
+        HistoryEntry e;
+        e.kind = c.kind;
+        e.path = c.path;
+        EXPECT_EQ(Model::title(e), c.title) << c.path;
+    }
+}

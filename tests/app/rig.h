@@ -1,0 +1,110 @@
+#pragma once
+// The model over a real store and the real Trash of the test's $HOME, with stand-ins for the
+// user's answers.
+#include "app/model.h"
+#include "app/trasher.h"
+#include "support/fixture.h"
+
+#include <QTest>
+#include <filesystem>
+#include <functional>
+#include <gtest/gtest.h>
+
+// Readable QString values in failure messages.
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+
+namespace tokiro::test {
+
+
+inline const QString noEarlier = QStringLiteral("比べられる前の記録がまだない。もう一度調べると、ここに差が出る。");
+
+struct Answers final : Confirmation {
+    std::vector<Alert> asked;
+    std::function<bool(const Alert&)> answer = [](const Alert&) { return false; };
+    bool confirm(const Alert& alert) override {
+        asked.push_back(alert);
+        return answer(alert);
+    }
+};
+
+struct Chooser final : FolderChooser {
+    std::optional<std::string> pick;
+    std::vector<std::string> labels;
+    std::optional<std::string> chooseFolder(const std::string& label) override {
+        labels.push_back(label);
+        return pick;
+    }
+};
+
+struct Reveals final : Revealer {
+    std::vector<std::string> paths;
+    bool reveal(const std::string& path) override {
+        paths.push_back(path);
+        return true;
+    }
+};
+
+inline std::string home() { return ::getenv("HOME"); }
+
+// A model over a real store in its own folder and the real Trash of the test's $HOME.
+struct Rig {
+    explicit Rig(std::string storeDir = {}) {
+        if (storeDir.empty()) storeDir = data / "ときろ";
+        model = std::make_unique<Model>(Services{Store(storeDir), answers, chooser, reveals, trasher});
+    }
+    TempDir data;
+    Answers answers;
+    Chooser chooser;
+    Reveals reveals;
+    SystemTrasher trasher;
+    std::unique_ptr<Model> model;
+    Model& m() { return *model; }
+};
+
+inline bool waitFor(const std::function<bool()>& done, int ms = 20000) { return QTest::qWaitFor(done, ms); }
+
+// A place in $HOME: three files big enough to stay nodes, one small file folded into its folder.
+inline std::string makePlace(const std::string& name) {
+    const std::string root = home() + "/" + name;
+    std::filesystem::remove_all(root);
+    makeDir(root);
+    makeDir(root + "/sub");
+    writeFile(root + "/big.bin", 3'000'000);
+    writeFile(root + "/sub/a.bin", 2'000'000);
+    writeFile(root + "/sub/b.bin", 2'000'000);
+    writeFile(root + "/sub/small.txt", 1000);
+    return root;
+}
+
+inline Node* child(Node* parent, const std::string& name) {
+    for (auto& c : parent->children)
+        if (c->name == name) return c.get();
+    return nullptr;
+}
+
+// Scans, and waits until the record is saved and its first comparison has an outcome.
+inline void scanAndSave(Model& m, const std::string& path) {
+    m.start(Target::folder(path));
+    ASSERT_TRUE(waitFor([&] { return !m.scanning() && m.current() && m.hasChanges(); })) << m.message().toStdString();
+}
+
+inline std::int64_t totalOf(const Summary& s) {
+    std::int64_t sum = 0;
+    for (const auto& [c, bytes] : s.totals) sum += bytes;
+    return sum;
+}
+
+inline ScanResult treeOf(std::initializer_list<std::pair<Category, std::int64_t>> files) {
+    ScanResult r;
+    r.root = std::make_unique<Node>("/x", true, std::nullopt, nullptr);
+    int i = 0;
+    for (auto [c, size] : files) {
+        Node* n = r.root->addChild("f" + std::to_string(i++), false, c);
+        n->size = size;
+        r.root->size += size;
+    }
+    return r;
+}
+
+
+} // namespace tokiro::test
