@@ -1,0 +1,160 @@
+#include "app/model.h"
+#include "app/trasher.h"
+#include "support/fixture.h"
+#include "ui/shell.h"
+
+#include <QApplication>
+#include <QQmlApplicationEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTest>
+#include <QtQml/qqmlextensionplugin.h>
+#include <cstdlib>
+#include <filesystem>
+#include <gtest/gtest.h>
+
+Q_IMPORT_QML_PLUGIN(TokiroPlugin)
+
+using namespace tokiro;
+
+namespace {
+
+// The user's answers, given by the test.
+struct Answers final : Confirmation, FolderChooser, Revealer {
+    bool yes = true;
+    std::vector<Alert> asked;
+    std::vector<std::string> revealed;
+    bool confirm(const Alert& alert) override {
+        asked.push_back(alert);
+        return yes;
+    }
+    std::optional<std::string> chooseFolder(const std::string&) override { return std::nullopt; }
+    bool reveal(const std::string& path) override {
+        revealed.push_back(path);
+        return true;
+    }
+};
+
+template <typename Condition> bool waitFor(Condition condition, int ms = 10000) {
+    for (int waited = 0; waited < ms; waited += 20) {
+        if (condition()) return true;
+        QTest::qWait(20);
+    }
+    return condition();
+}
+
+// Items by objectName along the visual tree (delegates need not have a QObject parent).
+void collect(QQuickItem* item, const QString& name, QList<QQuickItem*>& out) {
+    if (item->objectName() == name) out.push_back(item);
+    for (QQuickItem* child : item->childItems()) collect(child, name, out);
+}
+
+QList<QQuickItem*> findAll(QQuickWindow* window, const QString& name) {
+    QList<QQuickItem*> out;
+    collect(window->contentItem(), name, out);
+    return out;
+}
+
+QQuickItem* find(QQuickWindow* window, const QString& name) {
+    auto all = findAll(window, name);
+    return all.isEmpty() ? nullptr : all.first();
+}
+
+QPoint centerOf(QQuickItem* item) {
+    return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
+}
+
+std::string home;
+
+TEST(Window, ScanSwitchTabsPickACategoryAndTrashAnItem) {
+    const std::string data = home + "/data";
+    test::makeDir(data);
+    test::makeDir(data + "/videos");
+    test::writeFile(data + "/videos/movie.mkv", 3'000'000);
+    test::writeFile(data + "/report.pdf", 1'500'000);
+    test::writeFile(data + "/notes.txt", 2'000);
+
+    Answers answers;
+    SystemTrasher trasher;
+    Model model(Services{Store(home + "/.local/share/ときろ"), answers, answers, answers, trasher});
+    model.init(false);
+    QQmlApplicationEngine engine;
+    QQuickWindow* window = ui::loadMainWindow(engine, model);
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    EXPECT_TRUE(find(window, "startScreen")->isVisible());
+
+    model.start(Target::folder(data));
+    ASSERT_TRUE(waitFor([&] { return model.hasResult() && !model.scanning(); }));
+    ASSERT_TRUE(waitFor([&] { return find(window, "tab1") != nullptr; }));
+    EXPECT_FALSE(find(window, "startScreen")->isVisible());
+
+    // The picker writes the model's tab.
+    QTest::mouseClick(window, Qt::LeftButton, {}, centerOf(find(window, "tab1")));
+    EXPECT_TRUE(waitFor([&] { return model.tab() == 1; }));
+    QTest::mouseClick(window, Qt::LeftButton, {}, centerOf(find(window, "tab0")));
+    EXPECT_TRUE(waitFor([&] { return model.tab() == 0; }));
+
+    // On a real disk this folder is a sliver: its categories merge into the doughnut's grey
+    // slice, and clicking that (or the unexplained rest) changes nothing.
+    QQuickItem* pie = nullptr;
+    ASSERT_TRUE(waitFor([&] { return (pie = find(window, "pie")) != nullptr; }));
+    const int before = model.category();
+    QTest::mouseClick(window, Qt::LeftButton, {}, pie->mapToScene(QPointF(pie->width() / 2, 14)).toPoint());
+    QTest::qWait(50);
+    EXPECT_EQ(model.category(), before);
+
+    // A category row picks its category, and its items list follows.
+    QQuickItem* videosRow = find(window, "categoryRowc" + QString::number(id(Category::videos)));
+    ASSERT_NE(videosRow, nullptr);
+    QTest::mouseClick(window, Qt::LeftButton, {}, centerOf(videosRow));
+    ASSERT_TRUE(waitFor([&] { return model.category() == id(Category::videos); }));
+
+    QQuickItem* row = nullptr;
+    ASSERT_TRUE(waitFor([&] {
+        for (auto* item : findAll(window, "nodeRow"))
+            if (item->isVisible() && item->property("node").value<NodeRef>().name() == "movie.mkv") row = item;
+        return row != nullptr;
+    }));
+    QList<QQuickItem*> buttons;
+    collect(row, "trashButton", buttons);
+    QQuickItem* trashButton = buttons.value(0);
+    ASSERT_NE(trashButton, nullptr);
+    // The actions show only under the pointer.
+    EXPECT_EQ(trashButton->parentItem()->opacity(), 0);
+    QTest::mouseMove(window, centerOf(row));
+    ASSERT_TRUE(waitFor([&] { return trashButton->parentItem()->opacity() == 1; }));
+
+    answers.yes = true;
+    QTest::mouseClick(window, Qt::LeftButton, {}, centerOf(trashButton));
+    ASSERT_TRUE(waitFor([&] { return model.message().startsWith("ゴミ箱に入れた："); })) << model.message().toStdString();
+    ASSERT_EQ(answers.asked.size(), 1u);
+    EXPECT_EQ(answers.asked[0].message, "「movie.mkv」をゴミ箱に入れる？");
+    EXPECT_EQ(answers.asked[0].cancelButton, "やめる");
+    EXPECT_FALSE(std::filesystem::exists(data + "/videos/movie.mkv"));
+    EXPECT_TRUE(std::filesystem::exists(home + "/.local/share/Trash/files/movie.mkv"));
+    EXPECT_TRUE(model.categoryItems(id(Category::videos)).isEmpty());
+    EXPECT_TRUE(waitFor([&] {
+        for (auto* item : findAll(window, "nodeRow"))
+            if (item->isVisible() && item->property("node").value<NodeRef>().name() == "movie.mkv") return false;
+        return true;
+    }));
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    // A home of our own before anything (GIO, Qt) reads the environment.
+    test::TempDir dir;
+    home = dir / "home";
+    test::makeDir(home);
+    test::makeDir(home + "/.local");
+    test::makeDir(home + "/.local/share");
+    ::setenv("HOME", home.c_str(), 1);
+    ::setenv("XDG_DATA_HOME", (home + "/.local/share").c_str(), 1);
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    ::testing::InitGoogleTest(&argc, argv);
+    QApplication app(argc, argv);
+    const int status = RUN_ALL_TESTS();
+    return status;
+}
