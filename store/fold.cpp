@@ -12,7 +12,9 @@ namespace tokiro::Records {
 
 namespace {
 
-std::int64_t clamp128(__int128 v) {
+__extension__ typedef __int128 Wide; // sums and differences of 64-bit sizes never overflow here
+
+std::int64_t clamp128(Wide v) {
     if (v > std::numeric_limits<std::int64_t>::max()) return std::numeric_limits<std::int64_t>::max();
     if (v < std::numeric_limits<std::int64_t>::min()) return std::numeric_limits<std::int64_t>::min();
     return static_cast<std::int64_t>(v);
@@ -33,7 +35,8 @@ NodeRecord dto(const Node& node) {
     record.isDirectory = node.isDirectory;
     record.size = node.size;
     if (node.category) record.category = id(*node.category);
-    for (const auto& [c, bytes] : compactedLoose(node).entries()) record.loose.emplace_back(id(c), bytes);
+    Loose loose = compactedLoose(node); // a named copy: a temporary would not outlive the loop
+    for (const auto& [c, bytes] : loose.entries()) record.loose.emplace_back(id(c), bytes);
     for (const auto& child : node.children)
         if (staysNode(*child)) record.children.push_back(dto(*child));
     return record;
@@ -46,7 +49,7 @@ void fold(const Node& node, Loose& into, std::optional<Category> fallback) {
         auto [n, nFallback] = pending.back();
         pending.pop_back();
         for (const auto& [c, bytes] : n->loose.entries()) into.add(c, bytes);
-        __int128 rest = static_cast<__int128>(n->size) - n->looseTotal();
+        Wide rest = static_cast<Wide>(n->size) - n->looseTotal();
         auto childFallback = n->category ? n->category : nFallback;
         for (auto it = n->children.rbegin(); it != n->children.rend(); ++it) {
             rest -= (*it)->size;
@@ -97,7 +100,7 @@ std::vector<Change> diff(const Node& oldRoot, const Node& newRoot, std::int64_t 
         const std::string* path;
         const Walked* old;
         const Walked* now;
-        __int128 delta;
+        Wide delta;
     };
     std::vector<Row> rows;
     rows.reserve(after.size() + before.size());
@@ -106,10 +109,10 @@ std::vector<Change> diff(const Node& oldRoot, const Node& newRoot, std::int64_t 
     for (const auto& [path, w] : after) {
         auto old = before.find(path);
         const Walked* o = old == before.end() ? nullptr : &old->second;
-        rows.push_back({&path, o, &w, static_cast<__int128>(w.size) - (o ? o->size : 0)});
+        rows.push_back({&path, o, &w, static_cast<Wide>(w.size) - (o ? o->size : 0)});
     }
     for (const auto& [path, w] : before)
-        if (!after.count(path)) rows.push_back({&path, &w, nullptr, -static_cast<__int128>(w.size)});
+        if (!after.count(path)) rows.push_back({&path, &w, nullptr, -static_cast<Wide>(w.size)});
     for (std::size_t i = 0; i < rows.size(); ++i) rowOf.emplace(*rows[i].path, i);
 
     std::unordered_set<std::string_view> marked;
@@ -119,7 +122,7 @@ std::vector<Change> diff(const Node& oldRoot, const Node& newRoot, std::int64_t 
         if (!parent) continue;
         auto p = rowOf.find(*parent);
         if (p == rowOf.end()) continue;
-        __int128 pd = rows[p->second].delta;
+        Wide pd = rows[p->second].delta;
         if (pd == 0 || (pd > 0) != (row.delta > 0)) continue;
         double d = static_cast<double>(row.delta < 0 ? -row.delta : row.delta);
         double pdAbs = static_cast<double>(pd < 0 ? -pd : pd);
@@ -127,12 +130,12 @@ std::vector<Change> diff(const Node& oldRoot, const Node& newRoot, std::int64_t 
     }
 
     struct Candidate {
-        __int128 magnitude;
+        Wide magnitude;
         Change change;
     };
     std::vector<Candidate> found;
     for (const auto& row : rows) {
-        __int128 magnitude = row.delta < 0 ? -row.delta : row.delta;
+        Wide magnitude = row.delta < 0 ? -row.delta : row.delta;
         if (magnitude < minimum || marked.count(*row.path)) continue;
         Change c;
         c.path = *row.path;

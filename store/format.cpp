@@ -113,7 +113,9 @@ public:
         out.push_back('"');
     }
 
-    void node(const Node& n) {
+    // Below `maxDepth` nothing is written: readers would drop it, and a file of ours must
+    // never nest deeper than a reader takes.
+    void node(const Node& n, int depth) {
         raw("{\"n\":");
         string(n.name);
         raw(n.isDirectory ? ",\"d\":true,\"s\":" : ",\"d\":false,\"s\":");
@@ -138,10 +140,11 @@ public:
         }
         bool first = true;
         for (const auto& child : n.children) {
+            if (depth >= maxDepth) break;
             if (!staysNode(*child)) continue;
             raw(first ? ",\"k\":[" : ",");
             first = false;
-            node(*child);
+            node(*child, depth + 1);
         }
         if (!first) out.push_back(']');
         out.push_back('}');
@@ -156,7 +159,7 @@ std::string encodeSnapshot(const ScanResult& result) {
     w.integer(result.unreadable);
     w.raw(",\"root\":");
     if (result.root) {
-        w.node(*result.root);
+        w.node(*result.root, 0);
     } else {
         w.raw("{\"n\":\"\",\"d\":true,\"s\":0}");
     }
