@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <map>
 #include <random>
@@ -60,7 +61,9 @@ TEST(StoreCrash, KilledWhileSavingLosesNothingListed) {
         SCOPED_TRACE("round " + std::to_string(round));
         Store store(dir);
         auto index = store.loadIndex();
-        if (!finished.empty()) ASSERT_FALSE(index.empty());
+        if (!finished.empty()) {
+            ASSERT_FALSE(index.empty());
+        }
         std::map<std::string, int> perPlace;
         std::set<std::string> listed;
         for (const auto& e : index) {
@@ -74,6 +77,11 @@ TEST(StoreCrash, KilledWhileSavingLosesNothingListed) {
             for (std::size_t i = ids.size() > 4 ? ids.size() - 4 : 0; i < ids.size(); ++i) {
                 EXPECT_TRUE(listed.count(ids[i])) << place << " " << ids[i];
             }
+        }
+        // A save killed after its index was written but before it reported counts as finished.
+        for (auto it = index.rbegin(); it != index.rend(); ++it) {
+            auto& ids = finished[it->path];
+            if (std::find(ids.begin(), ids.end(), it->id) == ids.end()) ids.push_back(it->id);
         }
     }
     EXPECT_FALSE(finished.empty());
