@@ -5,7 +5,6 @@
 #include "store/store.h"
 
 #include <boost/json.hpp>
-
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -23,7 +22,9 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 
-double seconds(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double>(b - a).count(); }
+double seconds(Clock::time_point a, Clock::time_point b) {
+    return std::chrono::duration<double>(b - a).count();
+}
 
 long maxRssKb() {
     rusage u{};
@@ -86,7 +87,8 @@ std::string runChild(const std::string& self, const std::string& args) {
     std::string out;
     if (FILE* p = ::popen(("'" + self + "' " + args).c_str(), "r")) {
         char buf[256];
-        while (std::fgets(buf, sizeof buf, p)) out += buf;
+        while (std::fgets(buf, sizeof buf, p))
+            out += buf;
         ::pclose(p);
     }
     return out;
@@ -140,26 +142,34 @@ int main(int argc, char** argv) {
 
     double mb = bytes / 1e6;
     std::printf("snapshot: %.1f MB, %.1f bytes per node\n", mb, bytes / static_cast<double>(nodes));
-    std::printf("save (encode + write + fsync + index): %.3f s = %.0f MB/s\n", seconds(t0, t1), mb / seconds(t0, t1));
-    std::printf("load (read + parse + rebuild):         %.3f s = %.0f MB/s\n", seconds(t2, t3), mb / seconds(t2, t3));
+    std::printf("save (encode + write + fsync + index): %.3f s = %.0f MB/s\n", seconds(t0, t1),
+                mb / seconds(t0, t1));
+    std::printf("load (read + parse + rebuild):         %.3f s = %.0f MB/s\n", seconds(t2, t3),
+                mb / seconds(t2, t3));
     std::printf("encode in memory: %.3f s = %.0f MB/s; peer serialize %.3f s; ratio peer/ours %.2f\n",
-                seconds(te0, te1), mb / seconds(te0, te1), seconds(tp1, tp2), seconds(tp1, tp2) / seconds(te0, te1));
-    std::printf("read in memory:   %.3f s = %.0f MB/s; peer parse to a document %.3f s; ratio peer/ours %.2f\n",
-                seconds(te1, te2), mb / seconds(te1, te2), seconds(tp0, tp1), seconds(tp0, tp1) / seconds(te1, te2));
+                seconds(te0, te1), mb / seconds(te0, te1), seconds(tp1, tp2),
+                seconds(tp1, tp2) / seconds(te0, te1));
+    std::printf(
+        "read in memory:   %.3f s = %.0f MB/s; peer parse to a document %.3f s; ratio peer/ours %.2f\n",
+        seconds(te1, te2), mb / seconds(te1, te2), seconds(tp0, tp1), seconds(tp0, tp1) / seconds(te1, te2));
     if (!parsed) return 1;
 
     long base = 0, peak = 0;
     std::size_t tree = 0;
-    std::istringstream(runChild(self, "--load-child '" + dir + "' '" + entry->id + "'")) >> base >> peak >> tree;
+    std::istringstream(runChild(self, "--load-child '" + dir + "' '" + entry->id + "'")) >> base >> peak >>
+        tree;
     long pbase = 0, ppeak = 0;
     std::istringstream(runChild(self, "--parse-child '" + file + "'")) >> pbase >> ppeak;
     double grown = static_cast<double>(peak - base) * 1024;
-    std::printf("load peak: +%.0f MB over start (tree %.0f MB, %.0f bytes per node); limit 3 × snapshot + tree = %.0f MB; "
+    std::printf("load peak: +%.0f MB over start (tree %.0f MB, %.0f bytes per node); limit 3 × snapshot + "
+                "tree = %.0f MB; "
                 "peak beyond tree = %.2f × snapshot\n",
-                grown / 1e6, static_cast<double>(tree) / 1e6, static_cast<double>(tree) / static_cast<double>(nodes),
+                grown / 1e6, static_cast<double>(tree) / 1e6,
+                static_cast<double>(tree) / static_cast<double>(nodes),
                 (3 * bytes + static_cast<double>(tree)) / 1e6, (grown - static_cast<double>(tree)) / bytes);
     std::printf("peer document parse peak: +%.0f MB over start; ratio peer/ours %.2f\n",
-                static_cast<double>(ppeak - pbase) * 1024 / 1e6, static_cast<double>(ppeak - pbase) / static_cast<double>(peak - base));
+                static_cast<double>(ppeak - pbase) * 1024 / 1e6,
+                static_cast<double>(ppeak - pbase) / static_cast<double>(peak - base));
     std::error_code ignored;
     std::filesystem::remove_all(dir, ignored);
     return 0;

@@ -23,14 +23,16 @@ void runSaveTest(const std::string& path, const ScanResult& result) {
     auto outcome = store.save(result, Target::folder(path), space);
     if (auto* entry = std::get_if<HistoryEntry>(&outcome)) {
         struct stat st;
-        std::int64_t bytes = ::stat(Paths::join(store.directory(), entry->id).c_str(), &st) == 0 ? st.st_size : 0;
+        std::int64_t bytes =
+            ::stat(Paths::join(store.directory(), entry->id).c_str(), &st) == 0 ? st.st_size : 0;
         auto t1 = Clock::now();
         auto loaded = store.load(*entry);
         auto t2 = Clock::now();
         bool same = loaded && loaded->root && result.root && loaded->root->size == result.root->size;
         char times[96];
         std::snprintf(times, sizeof times, "・保存 %.2f秒・読み込み %.2f秒・合計一致 ",
-                      std::chrono::duration<double>(t1 - t0).count(), std::chrono::duration<double>(t2 - t1).count());
+                      std::chrono::duration<double>(t1 - t0).count(),
+                      std::chrono::duration<double>(t2 - t1).count());
         std::string line = "記録 " + format(bytes) + times + (same ? "true" : "false") + "\n";
         std::fputs(line.c_str(), stdout);
     }
@@ -43,12 +45,12 @@ void runSaveTest(const std::string& path, const ScanResult& result) {
 int printScan(const std::string& path, bool saveTest) {
     CancelFlag flag; // nothing cancels the report's scan
     std::string lastPlace;
-    auto result = Scanner::scan(path, flag, [&](std::int64_t, std::int64_t, const std::string& folder) {
-        lastPlace = folder;
-    });
+    auto result = Scanner::scan(
+        path, flag, [&](std::int64_t, std::int64_t, const std::string& folder) { lastPlace = folder; });
     if (!result) return 1;
-    std::string line = "合計 " + format(result->root->size) + "・読めなかった " + std::to_string(result->unreadable) +
-                       "件・最後に見た場所 " + Paths::display(lastPlace) + "\n";
+    std::string line = "合計 " + format(result->root->size) + "・読めなかった " +
+                       std::to_string(result->unreadable) + "件・最後に見た場所 " +
+                       Paths::display(lastPlace) + "\n";
     std::fputs(line.c_str(), stdout);
     if (saveTest) runSaveTest(path, *result);
     std::fflush(stdout);

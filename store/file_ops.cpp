@@ -31,9 +31,13 @@ int FileOps::write(int fd, const char* data, std::size_t size) const {
     return 0;
 }
 
-int FileOps::sync(int fd) const { return ::fsync(fd) == 0 ? 0 : errno; }
+int FileOps::sync(int fd) const {
+    return ::fsync(fd) == 0 ? 0 : errno;
+}
 
-int FileOps::close(int fd) const { return ::close(fd) == 0 ? 0 : errno; }
+int FileOps::close(int fd) const {
+    return ::close(fd) == 0 ? 0 : errno;
+}
 
 int FileOps::renameNoReplace(const std::string& from, const std::string& to) const {
 #ifdef __linux__
@@ -55,7 +59,9 @@ int FileOps::rename(const std::string& from, const std::string& to) const {
     return ::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
 }
 
-int FileOps::remove(const std::string& path) const { return ::unlink(path.c_str()) == 0 ? 0 : errno; }
+int FileOps::remove(const std::string& path) const {
+    return ::unlink(path.c_str()) == 0 ? 0 : errno;
+}
 
 int FileOps::setMode(const std::string& path, mode_t mode) const {
     return ::chmod(path.c_str(), mode) == 0 ? 0 : errno;

@@ -36,7 +36,8 @@ NodeRecord dto(const Node& node) {
     record.size = node.size;
     if (node.category) record.category = id(*node.category);
     Loose loose = compactedLoose(node); // a named copy: a temporary would not outlive the loop
-    for (const auto& [c, bytes] : loose.entries()) record.loose.emplace_back(id(c), bytes);
+    for (const auto& [c, bytes] : loose.entries())
+        record.loose.emplace_back(id(c), bytes);
     for (const auto& child : node.children)
         if (staysNode(*child)) record.children.push_back(dto(*child));
     return record;
@@ -48,7 +49,8 @@ void fold(const Node& node, Loose& into, std::optional<Category> fallback) {
     while (!pending.empty()) {
         auto [n, nFallback] = pending.back();
         pending.pop_back();
-        for (const auto& [c, bytes] : n->loose.entries()) into.add(c, bytes);
+        for (const auto& [c, bytes] : n->loose.entries())
+            into.add(c, bytes);
         Wide rest = static_cast<Wide>(n->size) - n->looseTotal();
         auto childFallback = n->category ? n->category : nFallback;
         for (auto it = n->children.rbegin(); it != n->children.rend(); ++it) {
@@ -60,14 +62,16 @@ void fold(const Node& node, Loose& into, std::optional<Category> fallback) {
 }
 
 std::unique_ptr<Node> node(const NodeRecord& record, Node* parent, int depth) {
-    auto out = std::make_unique<Node>(nodeName(record.name, depth), record.isDirectory,
-                                      record.category ? categoryFromRaw(*record.category) : std::nullopt, parent);
+    auto out =
+        std::make_unique<Node>(nodeName(record.name, depth), record.isDirectory,
+                               record.category ? categoryFromRaw(*record.category) : std::nullopt, parent);
     out->size = record.size;
     for (const auto& [raw, bytes] : record.loose)
         if (auto c = categoryFromRaw(raw)) out->loose.set(*c, bytes);
     if (depth < maxDepth) {
         out->children.reserve(record.children.size());
-        for (const auto& child : record.children) out->children.push_back(node(child, out.get(), depth + 1));
+        for (const auto& child : record.children)
+            out->children.push_back(node(child, out.get(), depth + 1));
     }
     return out;
 }
@@ -87,7 +91,8 @@ void walk(const Node& node, const std::string& path, WalkMap& into) {
         // later duplicate overwrites an earlier one.
         for (auto it = item.node->children.rbegin(); it != item.node->children.rend(); ++it)
             pending.push_back({it->get(), Paths::join(item.path, (*it)->name), item.path});
-        into.insert_or_assign(item.path, Walked{item.node->size, item.node->isDirectory, std::move(item.parent)});
+        into.insert_or_assign(item.path,
+                              Walked{item.node->size, item.node->isDirectory, std::move(item.parent)});
     }
 }
 
@@ -113,7 +118,8 @@ std::vector<Change> diff(const Node& oldRoot, const Node& newRoot, std::int64_t 
     }
     for (const auto& [path, w] : before)
         if (!after.count(path)) rows.push_back({&path, &w, nullptr, -static_cast<Wide>(w.size)});
-    for (std::size_t i = 0; i < rows.size(); ++i) rowOf.emplace(*rows[i].path, i);
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        rowOf.emplace(*rows[i].path, i);
 
     std::unordered_set<std::string_view> marked;
     for (const auto& row : rows) {
@@ -152,7 +158,8 @@ std::vector<Change> diff(const Node& oldRoot, const Node& newRoot, std::int64_t 
     std::partial_sort(found.begin(), found.begin() + static_cast<std::ptrdiff_t>(keep), found.end(), larger);
     std::vector<Change> out;
     out.reserve(keep);
-    for (std::size_t i = 0; i < keep; ++i) out.push_back(std::move(found[i].change));
+    for (std::size_t i = 0; i < keep; ++i)
+        out.push_back(std::move(found[i].change));
     return out;
 }
 

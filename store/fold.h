@@ -28,7 +28,9 @@ struct NodeRecord {
     friend bool operator==(const NodeRecord&, const NodeRecord&) = default;
 };
 
-inline bool staysNode(const Node& child) { return child.size >= keepMin; }
+inline bool staysNode(const Node& child) {
+    return child.size >= keepMin;
+}
 
 // The node's loose buckets plus every child that does not stay a node, folded.
 Loose compactedLoose(const Node& node);

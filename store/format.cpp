@@ -2,9 +2,8 @@
 
 #include "store/fold.h"
 
-#include <boost/json/basic_parser_impl.hpp>
-
 #include <algorithm>
+#include <boost/json/basic_parser_impl.hpp>
 #include <charconv>
 #include <cmath>
 #include <ctime>
@@ -30,8 +29,8 @@ std::optional<std::string> fileName(double seconds, int suffix) {
     std::tm local{};
     if (!localtime_r(&t, &local)) return std::nullopt;
     char stamp[64];
-    int n = std::snprintf(stamp, sizeof stamp, "%04d%02d%02d-%02d%02d%02d", local.tm_year + 1900, local.tm_mon + 1,
-                          local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);
+    int n = std::snprintf(stamp, sizeof stamp, "%04d%02d%02d-%02d%02d%02d", local.tm_year + 1900,
+                          local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);
     if (n <= 0 || n >= static_cast<int>(sizeof stamp)) return std::nullopt;
     std::string name(stamp, static_cast<std::size_t>(n));
     if (suffix >= 2) name += "-" + std::to_string(suffix);
@@ -88,7 +87,8 @@ public:
         auto end = p + s.size();
         while (p < end) {
             auto run = p;
-            while (run < end && *run >= 0x20 && *run < 0x80 && *run != '"' && *run != '\\') ++run;
+            while (run < end && *run >= 0x20 && *run < 0x80 && *run != '"' && *run != '\\')
+                ++run;
             out.append(reinterpret_cast<const char*>(p), static_cast<std::size_t>(run - p));
             p = run;
             if (p == end) break;
@@ -205,7 +205,9 @@ namespace json = boost::json;
 // One JSON scalar, whole.
 struct Scalar {
     enum Type { string, integer, bigInteger, real, boolean, null };
-    explicit Scalar(Type t, std::string_view s = {}) : type(t), text(s) {}
+    explicit Scalar(Type t, std::string_view s = {})
+        : type(t)
+        , text(s) {}
     Type type;
     std::string_view text; // string contents, or the number's text
     std::int64_t i = 0;
@@ -215,8 +217,7 @@ struct Scalar {
 
 // Turns the parser's piecewise callbacks into whole keys, strings and numbers, and swallows
 // any value the consumer chose to skip. `Consumer` provides beginObject/beginArray/end/key/value.
-template <class Consumer>
-class Events {
+template <class Consumer> class Events {
 public:
     static constexpr std::size_t max_array_size = std::size_t(-1);
     static constexpr std::size_t max_object_size = std::size_t(-1);
@@ -267,7 +268,8 @@ public:
     bool on_uint64(std::uint64_t u, json::string_view, json::error_code& ec) {
         buf_.clear();
         if (skipping_) return true;
-        Scalar v(u <= std::uint64_t(std::numeric_limits<std::int64_t>::max()) ? Scalar::integer : Scalar::bigInteger);
+        Scalar v(u <= std::uint64_t(std::numeric_limits<std::int64_t>::max()) ? Scalar::integer
+                                                                              : Scalar::bigInteger);
         v.i = static_cast<std::int64_t>(u);
         v.d = static_cast<double>(u);
         return check(self().value(v), ec);
@@ -401,9 +403,13 @@ public:
             }
             if (f.key == Key::other) return skip();
             return false;
-        case Frame::kids: return false;
-        case Frame::loose: frames_.push_back({Frame::pair, f.node, f.depth}); return true;
-        case Frame::pair: return skipBadPairPart(f);
+        case Frame::kids:
+            return false;
+        case Frame::loose:
+            frames_.push_back({Frame::pair, f.node, f.depth});
+            return true;
+        case Frame::pair:
+            return skipBadPairPart(f);
         }
         return false;
     }
@@ -424,7 +430,8 @@ public:
                 if (auto c = categoryFromRaw(f.values[0])) f.node->loose.set(*c, f.values[1]);
             return true;
         case Frame::kids:
-        case Frame::loose: return true;
+        case Frame::loose:
+            return true;
         }
         return false;
     }
@@ -433,18 +440,34 @@ public:
         Frame& f = frames_.back();
         f.key = Key::other;
         if (f.kind == Frame::top) {
-            if (k == "version") f.key = Key::version;
-            else if (k == "unreadable") f.key = Key::unreadable;
-            else if (k == "root") f.key = Key::root;
+            if (k == "version")
+                f.key = Key::version;
+            else if (k == "unreadable")
+                f.key = Key::unreadable;
+            else if (k == "root")
+                f.key = Key::root;
         } else if (k.size() == 1) {
             switch (k[0]) {
-            case 'n': f.key = Key::n; break;
-            case 'd': f.key = Key::d; break;
-            case 's': f.key = Key::s; break;
-            case 'c': f.key = Key::c; break;
-            case 'l': f.key = Key::l; break;
-            case 'k': f.key = Key::k; break;
-            default: break;
+            case 'n':
+                f.key = Key::n;
+                break;
+            case 'd':
+                f.key = Key::d;
+                break;
+            case 's':
+                f.key = Key::s;
+                break;
+            case 'c':
+                f.key = Key::c;
+                break;
+            case 'l':
+                f.key = Key::l;
+                break;
+            case 'k':
+                f.key = Key::k;
+                break;
+            default:
+                break;
             }
         }
         return true;
@@ -462,9 +485,12 @@ public:
                 return true;
             }
             return f.key == Key::other;
-        case Frame::object: return nodeValue(f, v);
-        case Frame::kids: return false;
-        case Frame::loose: return true; // a bare number is no pair
+        case Frame::object:
+            return nodeValue(f, v);
+        case Frame::kids:
+            return false;
+        case Frame::loose:
+            return true; // a bare number is no pair
         case Frame::pair:
             if (f.count < 2) {
                 if (v.type == Scalar::integer) {
@@ -524,9 +550,12 @@ private:
             n.size = v.i;
             break;
         case Key::c:
-            if (v.type == Scalar::integer) n.category = categoryFromRaw(v.i);
-            else if (v.type == Scalar::bigInteger || v.type == Scalar::null) n.category = std::nullopt;
-            else return false;
+            if (v.type == Scalar::integer)
+                n.category = categoryFromRaw(v.i);
+            else if (v.type == Scalar::bigInteger || v.type == Scalar::null)
+                n.category = std::nullopt;
+            else
+                return false;
             break;
         case Key::l:
             if (v.type != Scalar::null) return false;
@@ -536,8 +565,10 @@ private:
             if (v.type != Scalar::null) return false;
             n.children.clear();
             break;
-        case Key::other: return true;
-        default: return false;
+        case Key::other:
+            return true;
+        default:
+            return false;
         }
         f.seen |= bit(f.key);
         return true;
@@ -581,13 +612,13 @@ public:
         return seen_ == allSeen;
     }
     bool key(std::string_view k) {
-        key_ = k == "id"     ? Key::id
-             : k == "date"  ? Key::date
-             : k == "kind"  ? Key::kind
-             : k == "path"  ? Key::path
-             : k == "total" ? Key::total
-             : k == "free"  ? Key::free
-                            : Key::other;
+        key_ = k == "id"      ? Key::id
+               : k == "date"  ? Key::date
+               : k == "kind"  ? Key::kind
+               : k == "path"  ? Key::path
+               : k == "total" ? Key::total
+               : k == "free"  ? Key::free
+                              : Key::other;
         return true;
     }
     bool value(const Scalar& v) {
@@ -601,9 +632,12 @@ public:
             (key_ == Key::id ? e.id : key_ == Key::kind ? e.kind : e.path).assign(v.text);
             break;
         case Key::date:
-            if (v.type == Scalar::integer) e.date = static_cast<double>(v.i);
-            else if (v.type == Scalar::bigInteger || v.type == Scalar::real) e.date = v.d;
-            else return false;
+            if (v.type == Scalar::integer)
+                e.date = static_cast<double>(v.i);
+            else if (v.type == Scalar::bigInteger || v.type == Scalar::real)
+                e.date = v.d;
+            else
+                return false;
             if (!std::isfinite(e.date)) return false;
             break;
         case Key::total:
@@ -611,8 +645,10 @@ public:
             if (v.type != Scalar::integer) return false;
             (key_ == Key::total ? e.total : e.free) = v.i;
             break;
-        case Key::other: return true;
-        case Key::none: return false;
+        case Key::other:
+            return true;
+        case Key::none:
+            return false;
         }
         seen_ |= 1u << static_cast<unsigned>(key_);
         return true;
@@ -634,7 +670,8 @@ struct SnapshotReader::Impl {
     bool failed = false;
 };
 
-SnapshotReader::SnapshotReader() : impl_(std::make_unique<Impl>()) {}
+SnapshotReader::SnapshotReader()
+    : impl_(std::make_unique<Impl>()) {}
 SnapshotReader::~SnapshotReader() = default;
 
 bool SnapshotReader::feed(std::string_view piece) {

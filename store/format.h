@@ -32,7 +32,8 @@ std::string nodeName(std::string stored, int depth);
 // Nothing when the time is not finite or outside what the calendar functions take.
 std::optional<std::string> fileName(double seconds, int suffix = 1);
 
-// Compact UTF-8 JSON. Invalid UTF-8 in names is written as U+FFFD, so any tree encodes.
+// Compact UTF-8 JSON of the compacted tree. Invalid UTF-8 in names is written as U+FFFD, so
+// any tree encodes; nodes below `maxDepth` are left out, as readers would drop them anyway.
 std::string encodeSnapshot(const ScanResult& result);
 // Nothing when a date is not finite (JSON has no such number).
 std::optional<std::string> encodeIndex(const std::vector<HistoryEntry>& entries);

@@ -52,20 +52,24 @@ std::optional<std::string> readSmallFile(const std::string& path, std::int64_t l
 
 } // namespace
 
-StoreError StoreError::of(int code) { return StoreError{code, std::generic_category().message(code)}; }
+StoreError StoreError::of(int code) {
+    return StoreError{code, std::generic_category().message(code)};
+}
 
 std::string Store::defaultDirectory() {
 #ifdef __APPLE__
     return Paths::join(Paths::homeDirectory(), "Library/Application Support/ときろ");
 #else
     // Relative values are to be ignored, as the base-directory convention says.
-    if (const char* data = std::getenv("XDG_DATA_HOME"); data && data[0] == '/') return Paths::join(data, "ときろ");
+    if (const char* data = std::getenv("XDG_DATA_HOME"); data && data[0] == '/')
+        return Paths::join(data, "ときろ");
     return Paths::join(Paths::homeDirectory(), ".local/share/ときろ");
 #endif
 }
 
 Store::Store(std::string directory, std::shared_ptr<const FileOps> ops)
-    : directory_(std::move(directory)), ops_(ops ? std::move(ops) : std::make_shared<const FileOps>()) {}
+    : directory_(std::move(directory))
+    , ops_(ops ? std::move(ops) : std::make_shared<const FileOps>()) {}
 
 std::optional<StoreError> Store::makeDirectory() const {
     if (directory_.empty()) return StoreError::of(ENOENT);
@@ -148,7 +152,8 @@ std::variant<HistoryEntry, StoreError> Store::save(const ScanResult& result, con
         }
     }
     if (auto error = writeIndex(kept)) return *error;
-    for (const auto& path : pruned) ops_->remove(path);
+    for (const auto& path : pruned)
+        ops_->remove(path);
     return entry;
 }
 
@@ -220,9 +225,12 @@ std::optional<StoreError> Store::remove(const HistoryEntry& entry) const {
 
 std::string Store::kind(const Target& target) {
     switch (target.kind()) {
-    case Target::Kind::wholeDisk: return "whole";
-    case Target::Kind::home: return "home";
-    case Target::Kind::folder: return "folder";
+    case Target::Kind::wholeDisk:
+        return "whole";
+    case Target::Kind::home:
+        return "home";
+    case Target::Kind::folder:
+        return "folder";
     }
     return "folder";
 }

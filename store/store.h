@@ -7,7 +7,6 @@
 #include "store/record.h"
 
 #include <memory>
-
 #include <optional>
 #include <string>
 #include <variant>
@@ -44,7 +43,7 @@ public:
                                                 const DiskSpace& space, double now) const;
     std::variant<HistoryEntry, StoreError> save(const ScanResult& result, const Target& target,
                                                 const DiskSpace& space) const;
-    std::vector<HistoryEntry> loadIndex() const;  // never fails: empty on any failure
+    std::vector<HistoryEntry> loadIndex() const; // never fails: empty on any failure
     std::optional<StoreError> writeIndex(const std::vector<HistoryEntry>& entries) const;
     std::optional<ScanResult> load(const HistoryEntry& entry) const;
     std::optional<StoreError> remove(const HistoryEntry& entry) const; // `delete` in C++ is taken

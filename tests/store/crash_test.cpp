@@ -1,12 +1,10 @@
 #include "store/store.h"
-
 #include "support/fixture.h"
 #include "trees.h"
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <csignal>
+#include <gtest/gtest.h>
 #include <map>
 #include <random>
 #include <set>
@@ -50,9 +48,11 @@ TEST(StoreCrash, KilledWhileSavingLosesNothingListed) {
         ::waitpid(pid, &status, 0);
         std::string reported;
         char buf[4096];
-        for (ssize_t n; (n = ::read(fds[0], buf, sizeof buf)) > 0;) reported.append(buf, static_cast<std::size_t>(n));
+        for (ssize_t n; (n = ::read(fds[0], buf, sizeof buf)) > 0;)
+            reported.append(buf, static_cast<std::size_t>(n));
         ::close(fds[0]);
-        for (std::size_t start = 0, end; (end = reported.find('\n', start)) != std::string::npos; start = end + 1) {
+        for (std::size_t start = 0, end; (end = reported.find('\n', start)) != std::string::npos;
+             start = end + 1) {
             std::string line = reported.substr(start, end - start);
             auto tab = line.find('\t');
             finished[line.substr(0, tab)].push_back(line.substr(tab + 1));
@@ -71,7 +71,8 @@ TEST(StoreCrash, KilledWhileSavingLosesNothingListed) {
             listed.insert(e.id);
             EXPECT_TRUE(store.load(e)) << e.id;
         }
-        for (const auto& [place, count] : perPlace) EXPECT_LE(count, Store::keep) << place;
+        for (const auto& [place, count] : perPlace)
+            EXPECT_LE(count, Store::keep) << place;
         // A save cut short may have pushed out one older record of its place, no more.
         for (const auto& [place, ids] : finished) {
             for (std::size_t i = ids.size() > 4 ? ids.size() - 4 : 0; i < ids.size(); ++i) {

@@ -1,6 +1,5 @@
-#include "store/fold.h"
-
 #include "scan/summary.h"
+#include "store/fold.h"
 #include "store/format.h"
 #include "trees.h"
 
@@ -13,8 +12,13 @@ using Records::diff;
 
 TEST(Fold, ExampleTreeCompactsAsStored) {
     auto tree = test::exampleTree();
-    Records::NodeRecord expected{"/t", true, 5'014'068, std::nullopt, {{1, 780}, {7, 5'096}},
-                                 {{"a", true, 5'004'096, 6, {}, {{"big.bin", false, 5'000'000, 11, {}, {}}}}}};
+    Records::NodeRecord expected{
+        "/t",
+        true,
+        5'014'068,
+        std::nullopt,
+        {{1, 780}, {7, 5'096}},
+        {{"a", true, 5'004'096, 6, {}, {{"big.bin", false, 5'000'000, 11, {}, {}}}}}};
     EXPECT_EQ(Records::dto(*tree), expected);
 }
 
@@ -37,9 +41,11 @@ TEST(Fold, BytesGoToTheNearestCategory) {
         std::vector<Loose::Entry> expected;
     };
     std::vector<Case> cases = {
-        {"no fallback: own bytes are other", std::nullopt,
+        {"no fallback: own bytes are other",
+         std::nullopt,
          {{Category::photos, 200}, {Category::dev, 50}, {Category::cache, 140}, {Category::other, 610}}},
-        {"the fallback takes what has no category", Category::music,
+        {"the fallback takes what has no category",
+         Category::music,
          {{Category::photos, 200}, {Category::music, 610}, {Category::dev, 50}, {Category::cache, 140}}},
     };
     for (const auto& c : cases) {
@@ -47,7 +53,8 @@ TEST(Fold, BytesGoToTheNearestCategory) {
         Loose into;
         Records::fold(folder, into, c.fallback);
         Loose expected;
-        for (auto [cat, bytes] : c.expected) expected.set(cat, bytes);
+        for (auto [cat, bytes] : c.expected)
+            expected.set(cat, bytes);
         EXPECT_EQ(into, expected);
         EXPECT_EQ(into.total(), folder.size);
     }
@@ -102,7 +109,8 @@ TEST(Fold, SavingKeepsTheSummaryTotals) {
 
 TEST(Fold, RebuildingStopsAtDepth64) {
     Records::NodeRecord record{"leaf", false, 1, 3, {}, {}};
-    for (int i = 0; i < 70; ++i) record = Records::NodeRecord{"d", true, 100 + i, std::nullopt, {{7, 5}, {40, 1}}, {record}};
+    for (int i = 0; i < 70; ++i)
+        record = Records::NodeRecord{"d", true, 100 + i, std::nullopt, {{7, 5}, {40, 1}}, {record}};
     record.name = "/r";
     auto root = Records::node(record, nullptr, 0);
     int depth = 0;
@@ -126,7 +134,8 @@ std::unique_ptr<Node> build(const std::string& rootName, std::int64_t rootSize,
         std::size_t start = 0;
         for (;;) {
             auto slash = path.find('/', start);
-            std::string part = path.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
+            std::string part =
+                path.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
             Node* next = nullptr;
             for (auto& c : at->children)
                 if (c->name == part) next = c.get();
@@ -149,24 +158,31 @@ TEST(Diff, Cases) {
         std::vector<Change> expected;
     };
     std::vector<Case> cases;
-    cases.push_back({"one grown file shows only the file", test::exampleTree(), test::exampleTree(30 * M),
+    cases.push_back({"one grown file shows only the file",
+                     test::exampleTree(),
+                     test::exampleTree(30 * M),
                      {{"/t/a/big.bin", false, 5 * M, 35 * M}}});
     cases.push_back({"hidden by a child too small to list",
                      build("/r", 20 * M, {{"d", 15 * M, true}, {"d/x", 10 * M, false}}),
-                     build("/r", 32 * M, {{"d", 27 * M, true}, {"d/x", 19'800'000, false}}), {}});
-    cases.push_back({"two halves do not explain their parent",
-                     build("/r", 1 * M, {{"d", 1 * M, true}, {"d/x", 0, false}, {"d/y", 0, false}}),
-                     build("/r", 21 * M, {{"d", 21 * M, true}, {"d/x", 10 * M, false}, {"d/y", 10 * M, false}}),
-                     {{"/r/d", true, 1 * M, 21 * M}, {"/r/d/x", false, 0, 10 * M}, {"/r/d/y", false, 0, 10 * M}}});
+                     build("/r", 32 * M, {{"d", 27 * M, true}, {"d/x", 19'800'000, false}}),
+                     {}});
+    cases.push_back(
+        {"two halves do not explain their parent",
+         build("/r", 1 * M, {{"d", 1 * M, true}, {"d/x", 0, false}, {"d/y", 0, false}}),
+         build("/r", 21 * M, {{"d", 21 * M, true}, {"d/x", 10 * M, false}, {"d/y", 10 * M, false}}),
+         {{"/r/d", true, 1 * M, 21 * M}, {"/r/d/x", false, 0, 10 * M}, {"/r/d/y", false, 0, 10 * M}}});
     cases.push_back({"a shrinking folder is not hidden by a growing child",
                      build("/r", 100 * M, {{"d", 100 * M, true}, {"d/big", 20 * M, false}}),
                      build("/r", 50 * M, {{"d", 50 * M, true}, {"d/big", 50 * M, false}}),
                      {{"/r/d", true, 100 * M, 50 * M}, {"/r/d/big", false, 20 * M, 50 * M}}});
-    cases.push_back({"roots with different names share nothing", build("/a", 30 * M, {{"f", 20 * M, false}}),
+    cases.push_back({"roots with different names share nothing",
+                     build("/a", 30 * M, {{"f", 20 * M, false}}),
                      build("/b", 12 * M, {{"f", 5 * M, false}}),
                      {{"/a", true, 30 * M, 0}, {"/a/f", false, 20 * M, 0}, {"/b", true, 0, 12 * M}}});
-    cases.push_back({"a child of the root / is /name", build("/", 40 * M, {{"x", 40 * M, false}}),
-                     build("/", 0, {}), {{"/x", false, 40 * M, 0}}});
+    cases.push_back({"a child of the root / is /name",
+                     build("/", 40 * M, {{"x", 40 * M, false}}),
+                     build("/", 0, {}),
+                     {{"/x", false, 40 * M, 0}}});
     for (auto& c : cases) {
         SCOPED_TRACE(c.what);
         EXPECT_EQ(diff(*c.old, *c.now), c.expected);
@@ -195,7 +211,8 @@ TEST(Diff, LimitKeepsTheLargestAndTiesGoByPath) {
     EXPECT_EQ(changes[1].path, "/r/f1148");
     EXPECT_EQ(changes[2].path, "/r/f1149");
     EXPECT_EQ(changes[3].path, "/r/f1146");
-    for (std::size_t i = 1; i < changes.size(); ++i) EXPECT_GE(std::llabs(changes[i - 1].delta()), std::llabs(changes[i].delta()));
+    for (std::size_t i = 1; i < changes.size(); ++i)
+        EXPECT_GE(std::llabs(changes[i - 1].delta()), std::llabs(changes[i].delta()));
 }
 
 } // namespace

@@ -1,13 +1,11 @@
 #include "store/format.h"
-
 #include "trees.h"
-
-#include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdlib>
-#include <functional>
 #include <ctime>
+#include <functional>
+#include <gtest/gtest.h>
 
 namespace tokiro {
 namespace {
@@ -27,8 +25,10 @@ public:
         tzset();
     }
     ~Utc() {
-        if (saved_) setenv("TZ", saved_->c_str(), 1);
-        else unsetenv("TZ");
+        if (saved_)
+            setenv("TZ", saved_->c_str(), 1);
+        else
+            unsetenv("TZ");
         tzset();
     }
 
@@ -69,13 +69,14 @@ TEST(RecordFormat, ExampleSnapshotReadsBack) {
 
 TEST(RecordFormat, BareNodeHasOnlyItsThreeKeys) {
     ScanResult result{std::make_unique<Node>("/x", true, std::nullopt, nullptr), 0};
-    EXPECT_EQ(Records::encodeSnapshot(result), R"({"version":1,"unreadable":0,"root":{"n":"/x","d":true,"s":0}})");
+    EXPECT_EQ(Records::encodeSnapshot(result),
+              R"({"version":1,"unreadable":0,"root":{"n":"/x","d":true,"s":0}})");
 }
 
 TEST(RecordFormat, DatesReadBackExactly) {
     std::vector<HistoryEntry> entries;
-    for (double d : {0.0, -1.5, 1e-7, 1'712'345'678.123456, 1'712'345'678.0000002, 0.1 + 0.2, 9007199254740993.0,
-                     1.7976931348623157e308, 4.9e-324})
+    for (double d : {0.0, -1.5, 1e-7, 1'712'345'678.123456, 1'712'345'678.0000002, 0.1 + 0.2,
+                     9007199254740993.0, 1.7976931348623157e308, 4.9e-324})
         entries.push_back({"x.json", d, "folder", "/p", 1, 0});
     auto text = Records::encodeIndex(entries);
     ASSERT_TRUE(text);
@@ -83,7 +84,8 @@ TEST(RecordFormat, DatesReadBackExactly) {
     ASSERT_TRUE(back);
     Records::sortNewestFirst(entries);
     ASSERT_EQ(back->size(), entries.size());
-    for (std::size_t i = 0; i < entries.size(); ++i) EXPECT_EQ((*back)[i].date, entries[i].date) << *text;
+    for (std::size_t i = 0; i < entries.size(); ++i)
+        EXPECT_EQ((*back)[i].date, entries[i].date) << *text;
 
     EXPECT_FALSE(Records::encodeIndex({{"x.json", std::nan(""), "folder", "/p", 0, 0}}));
 }
@@ -112,8 +114,10 @@ TEST(RecordFormat, FileNamesFromLocalTime) {
 }
 
 TEST(RecordFormat, ValidRecordNames) {
-    for (const char* bad : {"", ".", "..", "../x.json", "a/b", "/"}) EXPECT_FALSE(Records::isValidName(bad)) << bad;
-    for (const char* good : {"19700112-134646.json", "...", ".json", "a b"}) EXPECT_TRUE(Records::isValidName(good));
+    for (const char* bad : {"", ".", "..", "../x.json", "a/b", "/"})
+        EXPECT_FALSE(Records::isValidName(bad)) << bad;
+    for (const char* good : {"19700112-134646.json", "...", ".json", "a b"})
+        EXPECT_TRUE(Records::isValidName(good));
 }
 
 // Snapshots around one node, to vary one thing at a time.
@@ -142,7 +146,8 @@ TEST(RecordFormat, SnapshotReadingRules) {
         {"no unreadable", R"({"version":1,"root":{"n":"/","d":true,"s":0}})", false},
         {"no root", R"({"version":1,"unreadable":0})", false},
         {"version is text", R"({"version":"1","unreadable":0,"root":{"n":"/","d":true,"s":0}})", false},
-        {"unreadable is fractional", R"({"version":1,"unreadable":0.5,"root":{"n":"/","d":true,"s":0}})", false},
+        {"unreadable is fractional", R"({"version":1,"unreadable":0.5,"root":{"n":"/","d":true,"s":0}})",
+         false},
         {"root is an array", R"({"version":1,"unreadable":0,"root":[]})", false},
         {"root without size", snapshotWithRoot(R"({"n":"/","d":true})"), false},
         {"root without name", snapshotWithRoot(R"({"d":true,"s":0})"), false},
@@ -154,31 +159,50 @@ TEST(RecordFormat, SnapshotReadingRules) {
         {"category is text", snapshotWithRoot(R"({"n":"/","d":true,"s":0,"c":"6"})"), false},
         {"children is an object", snapshotWithRoot(R"({"n":"/","d":true,"s":0,"k":{}})"), false},
         {"a child is a number", snapshotWithChild("1"), false},
-        {"one bad child rejects all", snapshotWithChild(R"({"n":"a","d":false,"s":1},{"n":"b","d":false})"), false},
+        {"one bad child rejects all", snapshotWithChild(R"({"n":"a","d":false,"s":1},{"n":"b","d":false})"),
+         false},
         {"loose is an object", snapshotWithRoot(R"({"n":"/","d":true,"s":0,"l":{}})"), false},
         {"string invalid UTF-8", snapshotWithRoot("{\"n\":\"/\xff\",\"d\":true,\"s\":0}"), false},
-        {"version 2 and unknown keys", R"({"version":2,"x":[{"y":[1]}],"unreadable":4,"root":{"n":"/","z":{},"d":true,"s":7}})",
-         true, [](const ScanResult& r) { EXPECT_EQ(r.unreadable, 4); EXPECT_EQ(r.root->size, 7); }},
+        {"version 2 and unknown keys",
+         R"({"version":2,"x":[{"y":[1]}],"unreadable":4,"root":{"n":"/","z":{},"d":true,"s":7}})", true,
+         [](const ScanResult& r) {
+             EXPECT_EQ(r.unreadable, 4);
+             EXPECT_EQ(r.root->size, 7);
+         }},
         {"escaped slash", snapshotWithRoot(R"({"n":"\/Users\/me","d":true,"s":0})"), true,
          [](const ScanResult& r) { EXPECT_EQ(r.root->name, "/Users/me"); }},
         {"category out of range", snapshotWithRoot(R"({"n":"/","d":true,"s":0,"c":12})"), true,
          [](const ScanResult& r) { EXPECT_EQ(r.root->category, std::nullopt); }},
         {"category negative", snapshotWithRoot(R"({"n":"/","d":true,"s":0,"c":-1})"), true,
          [](const ScanResult& r) { EXPECT_EQ(r.root->category, std::nullopt); }},
-        {"later loose pair replaces", snapshotWithRoot(R"({"n":"/","d":true,"s":0,"l":[[7,100],[7,200]]})"), true,
-         [](const ScanResult& r) { EXPECT_EQ(r.root->loose.entries(), (std::vector<Loose::Entry>{{Category::cache, 200}})); }},
-        {"malformed pairs skipped", snapshotWithRoot(R"({"n":"/","d":true,"s":0,"l":[[7],[3,5,9],[12,40],[1,"2"],5,{},[[1],2],[2,9]]})"),
-         true, [](const ScanResult& r) { EXPECT_EQ(r.root->loose.entries(), (std::vector<Loose::Entry>{{Category::videos, 9}})); }},
+        {"later loose pair replaces", snapshotWithRoot(R"({"n":"/","d":true,"s":0,"l":[[7,100],[7,200]]})"),
+         true,
+         [](const ScanResult& r) {
+             EXPECT_EQ(r.root->loose.entries(), (std::vector<Loose::Entry>{{Category::cache, 200}}));
+         }},
+        {"malformed pairs skipped",
+         snapshotWithRoot(R"({"n":"/","d":true,"s":0,"l":[[7],[3,5,9],[12,40],[1,"2"],5,{},[[1],2],[2,9]]})"),
+         true,
+         [](const ScanResult& r) {
+             EXPECT_EQ(r.root->loose.entries(), (std::vector<Loose::Entry>{{Category::videos, 9}}));
+         }},
         {"child names that are no file names",
-         snapshotWithChild(R"({"n":"a/b","d":false,"s":1},{"n":"..","d":false,"s":1},{"n":"","d":false,"s":1},{"n":".","d":false,"s":1})"),
-         true, [](const ScanResult& r) {
+         snapshotWithChild(
+             R"({"n":"a/b","d":false,"s":1},{"n":"..","d":false,"s":1},{"n":"","d":false,"s":1},{"n":".","d":false,"s":1})"),
+         true,
+         [](const ScanResult& r) {
              ASSERT_EQ(r.root->children.size(), 4u);
-             for (const auto& c : r.root->children) EXPECT_EQ(c->name, Records::invalidName);
+             for (const auto& c : r.root->children)
+                 EXPECT_EQ(c->name, Records::invalidName);
          }},
         {"root keeps a path", snapshotWithRoot(R"({"n":"/Users/me","d":true,"s":0})"), true,
          [](const ScanResult& r) { EXPECT_EQ(r.root->name, "/Users/me"); }},
-        {"null optional keys are absent", snapshotWithChild(R"({"n":"f","d":false,"s":2,"c":null,"l":null,"k":null})"), true,
-         [&](const ScanResult& r) { EXPECT_EQ(child(r).category, std::nullopt); EXPECT_TRUE(child(r).loose.empty()); }},
+        {"null optional keys are absent",
+         snapshotWithChild(R"({"n":"f","d":false,"s":2,"c":null,"l":null,"k":null})"), true,
+         [&](const ScanResult& r) {
+             EXPECT_EQ(child(r).category, std::nullopt);
+             EXPECT_TRUE(child(r).loose.empty());
+         }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -192,7 +216,8 @@ TEST(RecordFormat, ReadsInAnyPieces) {
     std::string text = exampleSnapshot;
     for (std::size_t step : {1u, 2u, 7u}) {
         Records::SnapshotReader reader;
-        for (std::size_t i = 0; i < text.size(); i += step) ASSERT_TRUE(reader.feed(text.substr(i, step)));
+        for (std::size_t i = 0; i < text.size(); i += step)
+            ASSERT_TRUE(reader.feed(text.substr(i, step)));
         auto result = reader.finish();
         ASSERT_TRUE(result) << step;
         EXPECT_EQ(Records::encodeSnapshot(*result), text);
@@ -203,7 +228,8 @@ TEST(RecordFormat, ReadsInAnyPieces) {
 std::string chain(int levels) {
     std::string open, close;
     for (int i = 0; i < levels; ++i) {
-        open += R"({"n":"f)" + std::to_string(i) + R"(","d":true,"s":)" + std::to_string(1000 - i) + (i + 1 < levels ? R"(,"k":[)" : "");
+        open += R"({"n":"f)" + std::to_string(i) + R"(","d":true,"s":)" + std::to_string(1000 - i) +
+                (i + 1 < levels ? R"(,"k":[)" : "");
         close = (i + 1 < levels ? "]}" : "}") + close;
     }
     return snapshotWithRoot(open + close);
@@ -233,7 +259,8 @@ TEST(RecordFormat, DepthIsBounded) {
     auto written = Records::readSnapshot(Records::encodeSnapshot(ScanResult{std::move(root), 0}));
     ASSERT_TRUE(written);
     depth = 0;
-    for (n = written->root.get(); !n->children.empty(); n = n->children[0].get()) ++depth;
+    for (n = written->root.get(); !n->children.empty(); n = n->children[0].get())
+        ++depth;
     EXPECT_EQ(depth, 64);
     EXPECT_EQ(n->size, 200'000'000 - 64);
 
@@ -254,14 +281,20 @@ TEST(RecordFormat, IndexReadingRules) {
         {"not JSON", "[", false},
         {"an object", "{}", false},
         {"empty text", "", false},
-        {"an entry without free", R"([{"id":"a.json","date":5,"kind":"home","path":"/h","total":10}])", false},
-        {"one bad entry among good ones", "[" + good + R"(,{"id":1,"date":5,"kind":"home","path":"/h","total":10,"free":4}])", false},
+        {"an entry without free", R"([{"id":"a.json","date":5,"kind":"home","path":"/h","total":10}])",
+         false},
+        {"one bad entry among good ones",
+         "[" + good + R"(,{"id":1,"date":5,"kind":"home","path":"/h","total":10,"free":4}])", false},
         {"date as text", R"([{"id":"a","date":"5","kind":"home","path":"/h","total":10,"free":4}])", false},
-        {"date out of range", R"([{"id":"a","date":1e400,"kind":"home","path":"/h","total":10,"free":4}])", false},
-        {"total fractional", R"([{"id":"a","date":5,"kind":"home","path":"/h","total":1.5,"free":4}])", false},
+        {"date out of range", R"([{"id":"a","date":1e400,"kind":"home","path":"/h","total":10,"free":4}])",
+         false},
+        {"total fractional", R"([{"id":"a","date":5,"kind":"home","path":"/h","total":1.5,"free":4}])",
+         false},
         {"a number in the list", "[" + good + ",3]", false},
         {"empty list", "[]", true},
-        {"unknown keys", R"([{"x":{"y":[]},"id":"a.json","date":5.25,"kind":"k","path":"/h","total":10,"free":4,"z":null}])", true},
+        {"unknown keys",
+         R"([{"x":{"y":[]},"id":"a.json","date":5.25,"kind":"k","path":"/h","total":10,"free":4,"z":null}])",
+         true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -274,11 +307,12 @@ TEST(RecordFormat, IndexSortsNewestFirstKeepingTies) {
         return std::string(R"({"id":")") + id + R"(","date":)" + std::to_string(date) +
                R"(,"kind":"folder","path":"/p","total":1,"free":0})";
     };
-    auto read = Records::readIndex("[" + entry("old", 1) + "," + entry("tie1", 5) + "," + entry("new", 9) + "," +
-                                   entry("tie2", 5) + "]");
+    auto read = Records::readIndex("[" + entry("old", 1) + "," + entry("tie1", 5) + "," + entry("new", 9) +
+                                   "," + entry("tie2", 5) + "]");
     ASSERT_TRUE(read);
     std::vector<std::string> ids;
-    for (const auto& e : *read) ids.push_back(e.id);
+    for (const auto& e : *read)
+        ids.push_back(e.id);
     EXPECT_EQ(ids, (std::vector<std::string>{"new", "tie1", "tie2", "old"}));
 }
 

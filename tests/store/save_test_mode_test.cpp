@@ -1,7 +1,6 @@
 #include "support/fixture.h"
 
 #include <gtest/gtest.h>
-
 #include <regex>
 #include <sys/stat.h>
 
@@ -37,8 +36,8 @@ TEST(SaveTestMode, FailedSavePrintsNothingMore) {
     test::writeFile(tmp / "blocker", 1);
     int status = -1;
     // The temporary folder is a file: the store folder cannot be made.
-    std::string out = test::run("TMPDIR='" + tmp.path() + "/blocker' '" + test::tokiroBinary() + "' --scan '" +
-                                    tmp.path() + "/scan' --save-test",
+    std::string out = test::run("TMPDIR='" + tmp.path() + "/blocker' '" + test::tokiroBinary() +
+                                    "' --scan '" + tmp.path() + "/scan' --save-test",
                                 &status);
     EXPECT_EQ(status, 0);
     EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 1) << out;

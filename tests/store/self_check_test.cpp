@@ -1,9 +1,7 @@
 #include "store/self_check.h"
-
 #include "support/fixture.h"
 
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -18,8 +16,10 @@ TEST(StoreSelfCheck, PassesAndCleansUp) {
     testing::internal::CaptureStdout();
     bool ok = storeTest();
     std::string out = testing::internal::GetCapturedStdout();
-    if (saved) setenv("TMPDIR", keep.c_str(), 1);
-    else unsetenv("TMPDIR");
+    if (saved)
+        setenv("TMPDIR", keep.c_str(), 1);
+    else
+        unsetenv("TMPDIR");
 
     EXPECT_TRUE(ok);
     EXPECT_EQ(out, "記録の試験 OK\n");

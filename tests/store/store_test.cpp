@@ -1,16 +1,14 @@
-#include "store/store.h"
-
 #include "scan/paths.h"
 #include "store/format.h"
+#include "store/store.h"
 #include "support/fixture.h"
 #include "trees.h"
-
-#include <gtest/gtest.h>
 
 #include <cerrno>
 #include <dirent.h>
 #include <fcntl.h>
 #include <fstream>
+#include <gtest/gtest.h>
 #include <set>
 #include <sstream>
 #include <sys/stat.h>
@@ -38,7 +36,9 @@ std::string slurp(const std::string& path) {
     return s.str();
 }
 
-void spit(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
+void spit(const std::string& path, const std::string& text) {
+    std::ofstream(path, std::ios::binary) << text;
+}
 
 HistoryEntry saved(const Store& store, const Target& target, double now, ScanResult* result = nullptr) {
     ScanResult local{test::exampleTree(), 3};
@@ -49,7 +49,8 @@ HistoryEntry saved(const Store& store, const Target& target, double now, ScanRes
 
 std::vector<std::string> idsOf(const std::vector<HistoryEntry>& entries) {
     std::vector<std::string> ids;
-    for (const auto& e : entries) ids.push_back(e.id);
+    for (const auto& e : entries)
+        ids.push_back(e.id);
     return ids;
 }
 
@@ -62,10 +63,12 @@ protected:
 
 TEST_F(StoreTest, SevenSavesLeaveFiveNewestFirst) {
     std::vector<HistoryEntry> all;
-    for (int i = 0; i < 7; ++i) all.push_back(saved(store, Target::folder("/t"), 1'000'000 + i * 3'600));
+    for (int i = 0; i < 7; ++i)
+        all.push_back(saved(store, Target::folder("/t"), 1'000'000 + i * 3'600));
     auto index = store.loadIndex();
     ASSERT_EQ(index.size(), 5u);
-    for (int i = 0; i < 5; ++i) EXPECT_EQ(index[i], all[6 - i]);
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(index[i], all[6 - i]);
     auto files = filesIn(dir);
     EXPECT_EQ(files.size(), 6u);
     EXPECT_TRUE(files.count("index.json"));
@@ -83,7 +86,8 @@ TEST_F(StoreTest, FolderAndFilesArePrivate) {
     saved(store, Target::folder("/t"), 1'000'000);
     EXPECT_EQ(test::statOf(dir).st_mode & 07777, 0700u);
     EXPECT_EQ(test::statOf(tmp / "share").st_mode & 07777, 0700u); // a missing parent too
-    for (const auto& name : filesIn(dir)) EXPECT_EQ(test::statOf(dir + "/" + name).st_mode & 07777, 0600u) << name;
+    for (const auto& name : filesIn(dir))
+        EXPECT_EQ(test::statOf(dir + "/" + name).st_mode & 07777, 0600u) << name;
 }
 
 TEST_F(StoreTest, PlacesAreCountedByPath) {
@@ -104,7 +108,8 @@ TEST_F(StoreTest, PlacesAreCountedByPath) {
     }
     EXPECT_EQ(ofHome, 5);
     EXPECT_EQ(filesIn(dir).size(), 11u);
-    auto newestHome = std::find_if(index.begin(), index.end(), [&](const HistoryEntry& e) { return e.path == home; });
+    auto newestHome =
+        std::find_if(index.begin(), index.end(), [&](const HistoryEntry& e) { return e.path == home; });
     ASSERT_NE(newestHome, index.end());
     EXPECT_EQ(newestHome->id, sixth.id);
 }
@@ -126,12 +131,14 @@ TEST_F(StoreTest, SameSecondGetsSuffixes) {
 
 TEST_F(StoreTest, CorruptIndexListsOnlyTheNextSaveAndPrunesNothing) {
     std::vector<HistoryEntry> old;
-    for (int i = 0; i < 5; ++i) old.push_back(saved(store, Target::folder("/t"), 1'000 + i));
+    for (int i = 0; i < 5; ++i)
+        old.push_back(saved(store, Target::folder("/t"), 1'000 + i));
     spit(dir + "/index.json", R"([{"id":"x.json","date":1}])");
     EXPECT_TRUE(store.loadIndex().empty());
     auto fresh = saved(store, Target::folder("/t"), 9'000);
     EXPECT_EQ(store.loadIndex(), std::vector<HistoryEntry>{fresh});
-    for (const auto& e : old) EXPECT_TRUE(filesIn(dir).count(e.id)) << e.id;
+    for (const auto& e : old)
+        EXPECT_TRUE(filesIn(dir).count(e.id)) << e.id;
 }
 
 TEST_F(StoreTest, PruningTouchesOnlyValidNamesListedInTheIndex) {
@@ -139,13 +146,16 @@ TEST_F(StoreTest, PruningTouchesOnlyValidNamesListedInTheIndex) {
     // Five listed entries with names that point outside the folder or at nothing valid.
     spit(tmp / "victim", "keep me");
     std::vector<HistoryEntry> hostile;
-    for (const char* id : {"../../victim", "..", "", ".", "a/b"}) hostile.push_back({id, 1.0, "folder", "/t", 0, 0});
+    for (const char* id : {"../../victim", "..", "", ".", "a/b"})
+        hostile.push_back({id, 1.0, "folder", "/t", 0, 0});
     ASSERT_FALSE(store.writeIndex(hostile));
     spit(dir + "/unlisted.json", "{}");
-    for (int i = 0; i < 5; ++i) saved(store, Target::folder("/t"), 2'000 + i);
+    for (int i = 0; i < 5; ++i)
+        saved(store, Target::folder("/t"), 2'000 + i);
     EXPECT_EQ(slurp(tmp / "victim"), "keep me");
     EXPECT_TRUE(filesIn(dir).count("unlisted.json"));
-    for (const auto& e : store.loadIndex()) EXPECT_TRUE(Records::isValidName(e.id));
+    for (const auto& e : store.loadIndex())
+        EXPECT_TRUE(Records::isValidName(e.id));
 }
 
 TEST_F(StoreTest, InvalidIdsTouchNothing) {
@@ -181,14 +191,16 @@ TEST_F(StoreTest, LoadRefusesWhatIsNoSnapshot) {
         std::function<void(const std::string&)> make;
     };
     std::vector<Case> cases = {
-        {"huge.json", [](const std::string& p) {
+        {"huge.json",
+         [](const std::string& p) {
              // Valid JSON start, then a hole: too large whatever it holds.
              spit(p, R"({"version":1,"unreadable":0,"root":{"n":"/","d":true,"s":0}})");
              ASSERT_EQ(::truncate(p.c_str(), Records::maxSnapshotBytes + 1), 0);
          }},
         {"fifo.json", [](const std::string& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); }},
         {"folder.json", [](const std::string& p) { test::makeDir(p); }},
-        {"truncated.json", [&](const std::string& p) { spit(p, R"({"version":1,"unreadable":0,"root":{"n":"/")"); }},
+        {"truncated.json",
+         [&](const std::string& p) { spit(p, R"({"version":1,"unreadable":0,"root":{"n":"/")"); }},
         {"missing.json", [](const std::string&) {}},
     };
     for (const auto& c : cases) {
@@ -212,7 +224,9 @@ TEST_F(StoreTest, FolderThatCannotBeMadeIsAnError) {
 class FailingOps : public FileOps {
 public:
     enum class Step { write, sync, rename, renameNoReplace, createTemporary, makeDirectory };
-    FailingOps(Step step, int code) : step_(step), code_(code) {}
+    FailingOps(Step step, int code)
+        : step_(step)
+        , code_(code) {}
     mutable bool armed = false;
 
     int makeDirectory(const std::string& p, mode_t m) const override {
@@ -257,7 +271,8 @@ TEST_F(StoreTest, FailedWritesLeaveTheIndexAndRecordsIntact) {
         auto ops = std::make_shared<FailingOps>(step, code);
         Store failing(d, ops);
         std::vector<HistoryEntry> before;
-        for (int i = 0; i < 5; ++i) before.push_back(saved(failing, Target::folder("/t"), 1'000 + i));
+        for (int i = 0; i < 5; ++i)
+            before.push_back(saved(failing, Target::folder("/t"), 1'000 + i));
         std::string indexBefore = slurp(d + "/index.json");
         auto filesBefore = filesIn(d);
 
@@ -272,7 +287,8 @@ TEST_F(StoreTest, FailedWritesLeaveTheIndexAndRecordsIntact) {
         EXPECT_EQ(std::get<StoreError>(outcome).description, std::generic_category().message(code));
         EXPECT_EQ(slurp(d + "/index.json"), indexBefore);
         // The oldest record was not pruned for a save that failed.
-        for (const auto& e : before) EXPECT_TRUE(failing.load(e)) << e.id;
+        for (const auto& e : before)
+            EXPECT_TRUE(failing.load(e)) << e.id;
         // No temporary leftovers; only a failed index leaves the new snapshot, unlisted.
         for (const auto& f : filesIn(d)) {
             if (filesBefore.count(f)) continue;
