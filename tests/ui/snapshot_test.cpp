@@ -80,7 +80,7 @@ TEST_F(Snapshot, LightAndDarkDiffer) {
 TEST_F(Snapshot, FolderTabDiffersAndNoResultWritesNothing) {
     const std::string categories = dir / "c.png", folders = dir / "f.png";
     ASSERT_EQ(snapshot(dir / "home", quoted(dir / "data") + " " + quoted(categories) + " --light"), 0);
-    ASSERT_EQ(snapshot(dir / "home", "--folders " + quoted(dir / "data") + " " + quoted(folders) + " --light"), 0);
+    ASSERT_EQ(snapshot(dir / "home", quoted(dir / "data") + " " + quoted(folders) + " --light --folders"), 0);
     EXPECT_NE(QImage(QString::fromStdString(categories)), QImage(QString::fromStdString(folders)));
 
     const std::string none = dir / "none.png";
