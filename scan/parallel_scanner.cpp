@@ -164,7 +164,7 @@ public:
         } else {
             std::unique_lock lock(mutex_);
             while (!finished_ && !stopped_) {
-                if (changed_.wait_for(lock, progressInterval, [this] { return finished_ || stopped_; })) break;
+                if (over_.wait_for(lock, progressInterval, [this] { return finished_ || stopped_; })) break;
                 if (!progress) continue;
                 lock.unlock();
                 report(progress, rootBytes);
@@ -212,6 +212,7 @@ private:
             stopped_ = true;
         }
         changed_.notify_all();
+        over_.notify_all();
     }
 
     void work(Worker& w) {
@@ -236,7 +237,10 @@ private:
                 --busy_;
                 if (busy_ == 0 && queue_.empty()) done = finished_ = true;
             }
-            if (done) changed_.notify_all();
+            if (done) {
+                changed_.notify_all();
+                over_.notify_all();
+            }
         }
     }
 
@@ -386,7 +390,8 @@ private:
     std::vector<std::unique_ptr<Worker>> workers_;
 
     std::mutex mutex_;
-    std::condition_variable changed_;
+    std::condition_variable changed_; // workers: a task arrived, or the walk is over
+    std::condition_variable over_;    // the calling thread: the walk is over
     std::vector<Task> queue_;
     int busy_ = 0;
     bool finished_ = false;

@@ -213,6 +213,17 @@ TEST(ParallelScanner, MountPointsAndTheRootItselfFollowTheSerialRules) {
     CancelFlag flag;
     for (const std::string& path : {dir / "missing", dir / "file", dir / "link", std::string()})
         EXPECT_FALSE(Scanner::scanParallel(path, flag)) << path;
+    // A root that cannot be listed is itself the one unreadable folder.
+    test::makeDir(dir / "locked");
+    test::writeFile(dir / "locked/inside", 10);
+    ::chmod((dir / "locked").c_str(), 0);
+    EXPECT_EQ(test::runUnprivileged([&] {
+                  CancelFlag f;
+                  auto r = Scanner::scanParallel(dir / "locked", f);
+                  return (r ? std::to_string(r->unreadable) : "none") + ":" + compareWalks(dir / "locked", 2);
+              }),
+              "1:");
+    ::chmod((dir / "locked").c_str(), 0755);
     // A trailing slash makes the link's target the root, as for the serial walk.
     EXPECT_EQ(compareWalks(dir / "link/", 4), "");
     // /dev holds mount points of other file systems (shm, pts): both walks stop at them.
