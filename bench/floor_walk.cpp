@@ -1,6 +1,7 @@
 // The floor for the parallel scan: the same system calls (openat, getdents64, fstatat relative
 // to the folder, a large folder's listing handed out in chunks) with nothing built, only
 // st_blocks summed. Prints the total allocated bytes and the entries seen.
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <cstdio>
@@ -48,7 +49,21 @@ void push(Task t) {
     changed.notify_one();
 }
 
+std::size_t idle = 0;
+
+void pushAll(std::vector<Task>& tasks) {
+    std::size_t wake;
+    {
+        std::lock_guard lock(mutex);
+        std::move(tasks.begin(), tasks.end(), std::back_inserter(queue));
+        wake = std::min(tasks.size(), idle);
+    }
+    tasks.clear();
+    while (wake-- > 0) changed.notify_one();
+}
+
 void statAll(const std::shared_ptr<Fd>& dir, const char* data, long length, long long& sum, long long& seen) {
+    std::vector<Task> found;
     for (long off = 0; off < length;) {
         auto* d = reinterpret_cast<const dirent64*>(data + off);
         off += d->d_reclen;
@@ -58,8 +73,9 @@ void statAll(const std::shared_ptr<Fd>& dir, const char* data, long length, long
         if (::fstatat(dir->fd, n, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
         sum += st.st_blocks * 512;
         ++seen;
-        if (S_ISDIR(st.st_mode) && st.st_dev == rootDev) push(Task{dir, n, {}});
+        if (S_ISDIR(st.st_mode) && st.st_dev == rootDev) found.push_back(Task{dir, n, {}});
     }
+    pushAll(found);
 }
 
 void run(Task& t, std::vector<char>& a, std::vector<char>& b) {
@@ -94,7 +110,9 @@ void work() {
         Task t;
         {
             std::unique_lock lock(mutex);
+            ++idle;
             changed.wait(lock, [] { return finished || !queue.empty(); });
+            --idle;
             if (finished) return;
             t = std::move(queue.back());
             queue.pop_back();

@@ -110,6 +110,7 @@ struct alignas(64) Worker {
     std::vector<char> second = std::vector<char>(listingBuffer);
     std::vector<Link> links;
     std::vector<std::unique_ptr<BigFolder>> bigFolders;
+    std::vector<Task> found; // sub-folders of the listing at hand, queued together
     std::int64_t unreadable = 0;
     // Read by the progress report while the worker runs.
     std::atomic<std::int64_t> entries{0};
@@ -206,6 +207,19 @@ private:
         changed_.notify_one();
     }
 
+    // One lock and only as many wake-ups as there are idle workers to take the tasks.
+    void pushAll(std::vector<Task>& tasks) {
+        if (tasks.empty()) return;
+        std::size_t wake;
+        {
+            std::lock_guard lock(mutex_);
+            std::move(tasks.begin(), tasks.end(), std::back_inserter(queue_));
+            wake = std::min<std::size_t>(tasks.size(), idle_);
+        }
+        tasks.clear();
+        while (wake-- > 0) changed_.notify_one();
+    }
+
     void stop() {
         {
             std::lock_guard lock(mutex_);
@@ -220,7 +234,9 @@ private:
             Task task;
             {
                 std::unique_lock lock(mutex_);
+                ++idle_;
                 changed_.wait(lock, [this] { return stopped_ || finished_ || !queue_.empty(); });
+                --idle_;
                 if (stopped_ || finished_) return;
                 // Newest first: the walk goes deep, which keeps few folders open and few tasks waiting.
                 task = std::move(queue_.back());
@@ -332,7 +348,10 @@ private:
             const char* name = d->d_name;
             if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'))) continue;
             const std::uint64_t here = position++;
-            if (cancel_.isCancelled()) return stop();
+            if (cancel_.isCancelled()) {
+                w.found.clear();
+                return stop();
+            }
 
             struct stat st {};
             if (::fstatat(dir->fd, name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
@@ -355,7 +374,7 @@ private:
                 std::shared_ptr<DirHandle> parent;
                 if (openHandles_.load(std::memory_order_relaxed) < handleLimit_)
                     parent = dir;
-                push(Task{child, std::move(path), std::move(frame), std::move(parent)});
+                w.found.push_back(Task{child, std::move(path), std::move(frame), std::move(parent)});
                 continue;
             }
 
@@ -380,6 +399,7 @@ private:
                 loose.add(category, allocated);
             }
         }
+        pushAll(w.found);
     }
 
     const CancelFlag& cancel_;
@@ -394,6 +414,7 @@ private:
     std::condition_variable over_;    // the calling thread: the walk is over
     std::vector<Task> queue_;
     int busy_ = 0;
+    std::size_t idle_ = 0;
     bool finished_ = false;
     bool stopped_ = false;
 
