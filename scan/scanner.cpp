@@ -144,7 +144,11 @@ std::optional<ScanResult> scanSerial(const std::string& path, const CancelFlag& 
 }
 
 std::optional<ScanResult> scan(const std::string& path, const CancelFlag& cancel, const Progress& progress) {
+#ifdef __linux__
+    return scanParallel(path, cancel, progress);
+#else
     return scanSerial(path, cancel, progress);
+#endif
 }
 
 } // namespace tokiro::Scanner

@@ -1,0 +1,84 @@
+#!/usr/bin/env bash
+# Times the scan against its peers in one run with warm caches, on three generated trees and
+# /usr: tokiro --scan (parallel), the serial walk, du, gdu, ncdu and a bare parallel walk that
+# only sums st_blocks (the floor). Prints medians, ratios to tokiro and peak memory, then the
+# parallel and serial walks limited to two cores.
+#   BENCH_DIR  where the trees are built and kept between runs (default /tmp/tokiro-bench)
+#   RUNS       timed runs per command (default 7)
+set -euo pipefail
+
+here=$(cd "$(dirname "$0")" && pwd)
+repo=$(dirname "$here")
+data=${BENCH_DIR:-/tmp/tokiro-bench}
+runs=${RUNS:-7}
+
+need=()
+for tool in gdu:gdu ncdu:ncdu hyperfine:hyperfine /usr/bin/time:time taskset:util-linux python3:python3; do
+  command -v "${tool%%:*}" >/dev/null || need+=("${tool#*:}")
+done
+if [ ${#need[@]} -gt 0 ]; then
+  sudo=(); [ "$(id -u)" -ne 0 ] && sudo=(sudo)
+  "${sudo[@]}" apt-get install -y --no-install-recommends "${need[@]}"
+fi
+
+cmake --preset release >/dev/null
+cmake --build --preset release -j"$(( $(nproc) < 6 ? $(nproc) : 6 ))" >/dev/null
+bin=$repo/build/release
+tokiro=$bin/cli/tokiro
+walk=$bin/bench/tokiro_bench_walk
+floor=$bin/bench/tokiro_bench_floor
+
+mkdir -p "$data"
+build() { # name, make_tree arguments...
+  local name=$1; shift
+  if [ ! -e "$data/$name.done" ]; then
+    rm -rf "${data:?}/$name"
+    echo "building $name ..." >&2
+    "$bin/bench/tokiro_bench_make_tree" "$1" "$data/$name" "${@:2}"
+    touch "$data/$name.done"
+  fi
+}
+build tree200k tree 200000 20000
+build tree400k tree 400000 40000
+build flat200k flat 200000
+
+trees=("$data/tree200k" "$data/tree400k" "$data/flat200k" /usr)
+out=$(mktemp -d)
+trap 'rm -rf "$out"' EXIT
+
+for t in "${trees[@]}"; do
+  name=$(basename "$t")
+  echo "== $t: $("$walk" serial "$t")"
+  hyperfine -N --style none --warmup 2 --runs "$runs" --export-json "$out/$name.json" \
+    -n tokiro "$tokiro --scan $t" \
+    -n serial "$walk serial $t" \
+    -n floor "$floor $t" \
+    -n du "du -sx $t" \
+    -n gdu "gdu -n -x $t" \
+    -n ncdu "ncdu -0 -o /dev/null -x $t" >/dev/null 2>&1
+  for cmd in "$tokiro --scan" "$walk serial" "$floor" "du -sx" "gdu -n -x" "ncdu -0 -o /dev/null -x"; do
+    /usr/bin/time -f %M $cmd "$t" 2>&1 >/dev/null | tail -1
+  done >"$out/$name.mem"
+  taskset -c 0,1 hyperfine -N --style none --warmup 1 --runs "$runs" --export-json "$out/$name.2core.json" \
+    -n tokiro "$tokiro --scan $t" -n serial "$walk serial $t" -n floor "$floor $t" >/dev/null 2>&1
+  nodes=$("$walk" serial "$t" | sed -E 's/.* ([0-9]+) nodes.*/\1/')
+  python3 - "$out/$name" "$nodes" <<'PY'
+import json, statistics, sys
+base, nodes = sys.argv[1], int(sys.argv[2])
+def medians(path):
+    return {r["command"]: statistics.median(r["times"]) for r in json.load(open(path))["results"]}
+m = medians(base + ".json")
+mem = dict(zip(["tokiro", "serial", "floor", "du", "gdu", "ncdu"], (int(x) for x in open(base + ".mem").read().split())))
+t = m["tokiro"]
+print(f"{'command':8} {'median s':>9} {'÷ tokiro':>9} {'peak KiB':>9}")
+for name, v in m.items():
+    print(f"{name:8} {v:9.3f} {v / t:9.2f} {mem[name]:9d}")
+two = medians(base + ".2core.json")
+print(f"2 cores: tokiro {two['tokiro']:.3f} s, serial {two['serial']:.3f} s, floor {two['floor']:.3f} s"
+      f" (serial ÷ tokiro {two['serial'] / two['tokiro']:.2f})")
+extra = (mem["serial"] - mem["du"]) * 1024 / max(nodes, 1)
+print(f"nodes {nodes}; serial peak over du: {extra:.0f} B/node (bar 150); "
+      f"gdu ÷ tokiro {m['gdu'] / t:.2f} (bar 1.7); tokiro ÷ floor {t / m['floor']:.2f} (bar 1.25); "
+      f"serial ÷ du {m['serial'] / m['du']:.2f} (bar 1.25); tokiro memory ÷ gdu {mem['tokiro'] / mem['gdu']:.2f}")
+PY
+done

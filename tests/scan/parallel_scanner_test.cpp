@@ -1,0 +1,277 @@
+#include "scan/scanner.h"
+#include "support/fixture.h"
+
+#include <atomic>
+#include <chrono>
+#include <dirent.h>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <random>
+#include <sstream>
+#include <sys/resource.h>
+#include <thread>
+#include <unistd.h>
+
+using namespace tokiro;
+using tokiro::test::TempDir;
+
+namespace {
+
+// The first difference between two trees, or "" when they match node for node.
+std::string difference(const Node& a, const Node& b) {
+    const std::string where = a.path();
+    if (a.name != b.name) return where + ": name differs from " + b.name;
+    if (a.isDirectory != b.isDirectory) return where + ": kind differs";
+    if (a.size != b.size) return where + ": size " + std::to_string(a.size) + " vs " + std::to_string(b.size);
+    if (a.category != b.category) return where + ": category differs";
+    if (!(a.loose == b.loose)) return where + ": loose differs";
+    if (a.children.size() != b.children.size())
+        return where + ": " + std::to_string(a.children.size()) + " vs " + std::to_string(b.children.size()) +
+               " children";
+    for (std::size_t i = 0; i < a.children.size(); ++i) {
+        if (a.children[i]->parent != &a || b.children[i]->parent != &b) return where + ": broken parent link";
+        if (auto d = difference(*a.children[i], *b.children[i]); !d.empty()) return d;
+    }
+    return {};
+}
+
+// Both walks of `root`: "" when they agree, else what differs.
+std::string compareWalks(const std::string& root, unsigned threads) {
+    CancelFlag flag;
+    auto serial = Scanner::scanSerial(root, flag);
+    auto parallel = Scanner::scanParallel(root, flag, {}, threads);
+    if (!serial || !parallel) return std::string("no result from ") + (serial ? "parallel" : "serial");
+    if (serial->unreadable != parallel->unreadable)
+        return "unreadable " + std::to_string(serial->unreadable) + " vs " + std::to_string(parallel->unreadable);
+    return difference(*serial->root, *parallel->root);
+}
+
+// Real blocks without writing them all: the walk only reads st_blocks.
+void makeFile(const std::string& path, std::int64_t bytes) {
+    if (bytes == 0) return test::writeFile(path, 0);
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ASSERT_GE(fd, 0) << path;
+    const bool allocated = ::posix_fallocate(fd, 0, bytes) == 0;
+    ::close(fd);
+    if (!allocated) test::writeFile(path, bytes);
+}
+
+struct TreeShape {
+    int depth;
+    int fanOut;
+    int filesPerFolder;
+    int bigFolderEntries; // 0: none; otherwise one folder whose listing needs several reads
+    int locked;           // folders made unreadable (000) or unsearchable (444)
+};
+
+// A random tree from `seed`: folders and files with names of every kind, sizes on both sides
+// of the small-file limit, hard links within and across folders, symbolic links.
+void buildTree(const std::string& root, std::uint32_t seed, const TreeShape& shape) {
+    std::mt19937 rng(seed);
+    auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
+    const std::string stems[] = {"a", "写真", "ファイル 名", std::string("bad\xff\xfe"), "x y", "データ"};
+    const std::string exts[] = {".txt", ".mp4", ".jpg", ".zip", ".mp3", "", ".JPG", ".bin"};
+    const std::string folderNames[] = {"d", "Tool.app", "node_modules", "Caches", "資料", std::string("\xe3\x81"),
+                                       "Library", "empty"};
+    const std::int64_t sizes[] = {0, 1, 4096, 500'000, 999'936, 1'000'448, 1'500'000, 3'000'000};
+
+    std::vector<std::string> folders{root};
+    std::vector<std::string> files;
+    int counter = 0;
+    auto fill = [&](const std::string& dir, int count) {
+        for (int i = 0; i < count; ++i) {
+            std::string path = dir + "/" + stems[pick(6)] + std::to_string(counter++) + exts[pick(8)];
+            // Mostly small files, as on a real disk.
+            makeFile(path, sizes[pick(10) < 7 ? pick(4) : pick(8)]);
+            files.push_back(path);
+        }
+    };
+    std::vector<std::pair<std::string, int>> pending{{root, 0}};
+    while (!pending.empty()) {
+        auto [dir, level] = pending.back();
+        pending.pop_back();
+        fill(dir, pick(shape.filesPerFolder + 1));
+        if (level >= shape.depth) continue;
+        for (int i = pick(shape.fanOut + 1); i > 0; --i) {
+            std::string sub = dir + "/" + folderNames[pick(8)] + std::to_string(counter++);
+            test::makeDir(sub);
+            folders.push_back(sub);
+            pending.emplace_back(sub, level + 1);
+        }
+    }
+    if (shape.bigFolderEntries > 0) {
+        const std::string big = root + "/big";
+        test::makeDir(big);
+        folders.push_back(big);
+        for (int i = 0; i < shape.bigFolderEntries; ++i) {
+            std::string path = big + "/entry-with-a-longish-name-" + std::to_string(i) + exts[pick(8)];
+            if (i % 97 == 0) {
+                test::makeDir(path);
+                fill(path, 2);
+            } else {
+                makeFile(path, i % 53 == 0 ? 1'500'000 : (i % 3) * 4096);
+                files.push_back(path);
+            }
+        }
+    }
+    // Hard links: some to files that may be large, into folders before and after the original.
+    const std::size_t links = files.size() / 5 + 2;
+    for (std::size_t i = 0; i < links && !files.empty(); ++i) {
+        const std::string& target = files[rng() % files.size()];
+        test::makeHardLink(target, folders[rng() % folders.size()] + "/link" + std::to_string(counter++));
+    }
+    for (int i = 0; i < 4 && !files.empty(); ++i) {
+        const std::string& dir = folders[rng() % folders.size()];
+        test::makeSymlink(files[rng() % files.size()], dir + "/sym" + std::to_string(counter++) + ".mp4");
+        test::makeSymlink(folders[rng() % folders.size()], dir + "/dirlink" + std::to_string(counter++));
+        test::makeSymlink("/nonexistent/target", dir + "/dangling" + std::to_string(counter++));
+    }
+    for (int i = 0; i < shape.locked && folders.size() > 1; ++i) {
+        const std::string& dir = folders[1 + rng() % (folders.size() - 1)];
+        ::chmod(dir.c_str(), i % 2 == 0 ? 0 : 0444);
+    }
+}
+
+std::size_t openDescriptors() {
+    std::size_t n = 0;
+    if (DIR* d = ::opendir("/proc/self/fd")) {
+        while (::readdir(d)) ++n;
+        ::closedir(d);
+    }
+    return n;
+}
+
+} // namespace
+
+TEST(ParallelScanner, GivesTheSerialWalksTreeOnRandomTrees) {
+    const TreeShape shapes[] = {
+        {1, 3, 6, 0, 0},     // shallow
+        {4, 3, 5, 0, 2},     // deep, with locked folders
+        {2, 6, 8, 0, 3},     // wide
+        {2, 2, 4, 3000, 1},  // one folder listed in several reads
+        {3, 4, 3, 6000, 2},  // several reads, deep, locked
+    };
+    for (std::uint32_t seed = 1; seed <= 10; ++seed) {
+        const TreeShape& shape = shapes[seed % std::size(shapes)];
+        TempDir dir;
+        const std::string root = dir / "root";
+        test::makeDir(root);
+        buildTree(root, seed, shape);
+        for (unsigned threads : {1u, 3u, 8u}) {
+            SCOPED_TRACE("seed " + std::to_string(seed) + ", " + std::to_string(threads) + " threads");
+            EXPECT_EQ(compareWalks(root, threads), "");
+            // Without privileges the locked folders really are unreadable.
+            EXPECT_EQ(test::runUnprivileged([&] { return "ok:" + compareWalks(root, threads); }), "ok:");
+        }
+    }
+}
+
+TEST(ParallelScanner, HardLinkKeptWhereThePreorderWalkMeetsItFirst) {
+    // The original sits deep in the first folder; a later link in the root's listing must lose
+    // even when its thread gets there first, and the first folder's sizes keep the bytes.
+    TempDir dir;
+    test::makeDir(dir / "a");
+    test::makeDir(dir / "a/b");
+    test::makeDir(dir / "a/b/c");
+    makeFile(dir / "a/b/c/movie.mp4", 3'000'000);
+    makeFile(dir / "a/b/c/note.txt", 4096);
+    makeFile(dir / "z-small", 4096);
+    test::makeHardLink(dir / "a/b/c/movie.mp4", dir / "z.mp4");
+    test::makeHardLink(dir / "a/b/c/note.txt", dir / "z.txt");
+    test::makeHardLink(dir / "z-small", dir / "a/b/c/z-small-again.txt");
+    for (unsigned threads : {1u, 2u, 8u}) EXPECT_EQ(compareWalks(dir.path(), threads), "") << threads;
+}
+
+TEST(ParallelScanner, FallsBackToPathsWhenDescriptorsRunShort) {
+    // A comb: every folder of a deep chain also holds a leaf folder, so that while the walk goes
+    // down, each level still has a sub-folder waiting and keeps its descriptor open.
+    TempDir dir;
+    std::string level = dir / "root";
+    test::makeDir(level);
+    for (int i = 0; i < 80; ++i) {
+        test::makeDir(level + "/leaf");
+        makeFile(level + "/leaf/f.txt", 4096);
+        level += "/c";
+        test::makeDir(level);
+    }
+    // With few descriptors allowed, most folders must be opened by their path.
+    for (unsigned threads : {1u, 8u})
+        EXPECT_EQ(test::runUnprivileged([&] {
+                      struct rlimit limit {32, 32};
+                      if (::setrlimit(RLIMIT_NOFILE, &limit) != 0) return std::string("setrlimit failed");
+                      return "ok:" + compareWalks(dir / "root", threads);
+                  }),
+                  "ok:")
+            << threads;
+}
+
+TEST(ParallelScanner, MountPointsAndTheRootItselfFollowTheSerialRules) {
+    TempDir dir;
+    test::writeFile(dir / "file", 10);
+    test::makeDir(dir / "real");
+    test::makeSymlink(dir / "real", dir / "link");
+    CancelFlag flag;
+    for (const std::string& path : {dir / "missing", dir / "file", dir / "link", std::string()})
+        EXPECT_FALSE(Scanner::scanParallel(path, flag)) << path;
+    // A root that cannot be listed is itself the one unreadable folder.
+    test::makeDir(dir / "locked");
+    test::writeFile(dir / "locked/inside", 10);
+    ::chmod((dir / "locked").c_str(), 0);
+    EXPECT_EQ(test::runUnprivileged([&] {
+                  CancelFlag f;
+                  auto r = Scanner::scanParallel(dir / "locked", f);
+                  return (r ? std::to_string(r->unreadable) : "none") + ":" + compareWalks(dir / "locked", 2);
+              }),
+              "1:");
+    ::chmod((dir / "locked").c_str(), 0755);
+    // A trailing slash makes the link's target the root, as for the serial walk.
+    EXPECT_EQ(compareWalks(dir / "link/", 4), "");
+    // /dev holds mount points of other file systems (shm, pts): both walks stop at them.
+    EXPECT_EQ(compareWalks("/dev", 4), "");
+    auto devices = Scanner::scanParallel("/dev", flag, {}, 4);
+    ASSERT_TRUE(devices);
+    const dev_t own = test::statOf("/dev").st_dev;
+    for (const auto& c : devices->root->children)
+        if (c->isDirectory && test::statOf(c->path()).st_dev != own) {
+            EXPECT_TRUE(c->children.empty() && c->loose.empty()) << c->path();
+            EXPECT_EQ(c->size, test::allocated(c->path())) << c->path();
+        }
+}
+
+TEST(ParallelScanner, CancelAtRandomMomentsLeavesNothingBehind) {
+    TempDir dir;
+    const std::string root = dir / "root";
+    test::makeDir(root);
+    buildTree(root, 5, {3, 5, 20, 4000, 0});
+    CancelFlag never;
+    auto reference = Scanner::scanSerial(root, never);
+    ASSERT_TRUE(reference);
+
+    const std::size_t descriptors = openDescriptors();
+    std::mt19937 rng(42);
+    int cancelled = 0;
+    for (int round = 0; round < 40; ++round) {
+        CancelFlag flag;
+        const auto caller = std::this_thread::get_id();
+        std::atomic<bool> otherThread{false};
+        auto progress = [&](std::int64_t, std::int64_t, const std::string&) {
+            if (std::this_thread::get_id() != caller) otherThread = true;
+        };
+        const auto delay = std::chrono::microseconds(rng() % 20'000);
+        std::thread canceller([&] {
+            std::this_thread::sleep_for(delay);
+            flag.cancel();
+        });
+        auto result = Scanner::scanParallel(root, flag, progress, 1 + rng() % 8);
+        canceller.join();
+        EXPECT_FALSE(otherThread);
+        // A walk that got done before the cancel is whole; one cancelled in time gives nothing.
+        if (result)
+            EXPECT_EQ(difference(*reference->root, *result->root), "");
+        else
+            ++cancelled;
+        EXPECT_EQ(openDescriptors(), descriptors) << "round " << round;
+    }
+    // With delays of up to 20 ms on a tree of this size, some rounds must have been cut short.
+    EXPECT_GT(cancelled, 0);
+}
