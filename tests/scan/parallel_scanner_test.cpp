@@ -1,4 +1,5 @@
 #include "scan/scanner.h"
+#include "store/format.h"
 #include "support/fixture.h"
 
 #include <atomic>
@@ -43,7 +44,10 @@ std::string compareWalks(const std::string& root, unsigned threads) {
     if (!serial || !parallel) return std::string("no result from ") + (serial ? "parallel" : "serial");
     if (serial->unreadable != parallel->unreadable)
         return "unreadable " + std::to_string(serial->unreadable) + " vs " + std::to_string(parallel->unreadable);
-    return difference(*serial->root, *parallel->root);
+    if (auto d = difference(*serial->root, *parallel->root); !d.empty()) return d;
+    // What a record keeps of the two trees must be the same text too.
+    if (Records::encodeSnapshot(*serial) != Records::encodeSnapshot(*parallel)) return "record snapshots differ";
+    return "";
 }
 
 // Real blocks without writing them all: the walk only reads st_blocks.
