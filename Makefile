@@ -2,7 +2,7 @@
 PRESET ?= dev
 BUILD := build/$(PRESET)
 
-.PHONY: all deps configure build run test asan fuzz bench clean
+.PHONY: all deps configure build run test asan fuzz bench bench-store clean
 
 all: build
 
@@ -26,6 +26,14 @@ asan:
 
 bench: deps
 	@bash bench/scan.sh
+
+# The record readers under libFuzzer, FUZZ_SECONDS (default 60) per target; not part of `test`.
+fuzz: deps
+	@bash fuzz/run
+
+# The record store on a generated tree of a million nodes.
+bench-store: build
+	@$(BUILD)/bench/store_bench
 
 clean:
 	@rm -rf build

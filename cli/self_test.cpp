@@ -2,6 +2,7 @@
 
 #include "chart/self_check.h"
 #include "guard/guard.h"
+#include "store/self_check.h"
 
 #include <cstdio>
 #include <string>
@@ -65,6 +66,8 @@ int selfTest() {
     std::string out;
     bool ok = guardTable([](std::string_view path, std::string_view home) { return Guard::canTrash(path, home); }, out);
     std::fputs(out.c_str(), stdout);
+    std::fflush(stdout);
+    ok = storeTest() && ok;
     std::fflush(stdout);
     ok = sunburstTest() && ok;
     std::fflush(stdout);

@@ -2,8 +2,11 @@
 
 #include "scan/node.h"
 #include "scan/target.h"
+#include "store/file_ops.h"
+#include "store/fold.h"
 #include "store/record.h"
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <variant>
@@ -15,6 +18,8 @@ namespace tokiro {
 struct StoreError {
     int code = 0;
     std::string description;
+
+    static StoreError of(int code);
 };
 
 // The record files of one store folder. Operations are synchronous; saves and deletes must
@@ -23,19 +28,22 @@ struct StoreError {
 class Store {
 public:
     static constexpr int keep = 5;
-    static constexpr std::int64_t keepMin = 1'000'000;
+    static constexpr std::int64_t keepMin = Records::keepMin;
 
     // $XDG_DATA_HOME/ときろ, else ~/.local/share/ときろ (macOS: ~/Library/Application Support/ときろ).
     static std::string defaultDirectory();
 
-    explicit Store(std::string directory = defaultDirectory());
+    // `ops` carries every write; none means the real system calls.
+    explicit Store(std::string directory = defaultDirectory(), std::shared_ptr<const FileOps> ops = nullptr);
     const std::string& directory() const { return directory_; }
 
+    // `now` in seconds since 1970 (UTC). The index is written before pruned snapshots are
+    // removed, so a crash between the two leaves unlisted files, never a listed one missing.
     std::variant<HistoryEntry, StoreError> save(const ScanResult& result, const Target& target,
                                                 const DiskSpace& space, double now) const;
     std::variant<HistoryEntry, StoreError> save(const ScanResult& result, const Target& target,
                                                 const DiskSpace& space) const;
-    std::vector<HistoryEntry> loadIndex() const;  // never fails: empty on any failure
+    std::vector<HistoryEntry> loadIndex() const; // never fails: empty on any failure
     std::optional<StoreError> writeIndex(const std::vector<HistoryEntry>& entries) const;
     std::optional<ScanResult> load(const HistoryEntry& entry) const;
     std::optional<StoreError> remove(const HistoryEntry& entry) const; // `delete` in C++ is taken
@@ -44,7 +52,12 @@ public:
     static Target target(const HistoryEntry& entry);
 
 private:
+    std::optional<StoreError> makeDirectory() const;
+    // Writes `data` to a new temporary file in the folder, synced; returns its path.
+    std::variant<std::string, StoreError> writeTemporary(const std::string& data) const;
+
     std::string directory_;
+    std::shared_ptr<const FileOps> ops_;
 };
 
 } // namespace tokiro

@@ -84,16 +84,18 @@ struct Window {
     explicit Window(Store store)
         : model(Services{std::move(store), confirmation, chooser, revealer, trasher}) {}
 
-    QQuickWindow* load() {
-        engine.addImageProvider(QStringLiteral("icon"), new IconProvider);
-        engine.addImportPath(QStringLiteral("qrc:/"));
-        engine.setInitialProperties({{QStringLiteral("model"), QVariant::fromValue(&model)}});
-        engine.load(QUrl(QStringLiteral("qrc:/Tokiro/qml/Main.qml")));
-        return engine.rootObjects().isEmpty() ? nullptr : qobject_cast<QQuickWindow*>(engine.rootObjects().first());
-    }
+    QQuickWindow* load() { return loadMainWindow(engine, model); }
 };
 
 } // namespace
+
+QQuickWindow* loadMainWindow(QQmlApplicationEngine& engine, Model& model) {
+    engine.addImageProvider(QStringLiteral("icon"), new IconProvider);
+    engine.addImportPath(QStringLiteral("qrc:/"));
+    engine.setInitialProperties({{QStringLiteral("model"), QVariant::fromValue(&model)}});
+    engine.load(QUrl(QStringLiteral("qrc:/Tokiro/qml/Main.qml")));
+    return engine.rootObjects().isEmpty() ? nullptr : qobject_cast<QQuickWindow*>(engine.rootObjects().first());
+}
 
 int runApplication(int argc, char** argv) {
     if (!hasDisplay()) {

@@ -2,7 +2,18 @@
 
 #include <string>
 
+class QQmlApplicationEngine;
+class QQuickWindow;
+
+namespace tokiro {
+class Model;
+}
+
 namespace tokiro::ui {
+
+// Loads the main window over `model` into `engine` (our symbols, our QML module); null when
+// the QML cannot be loaded.
+QQuickWindow* loadMainWindow(QQmlApplicationEngine& engine, Model& model);
 
 // The window application; returns the exit status. With no display it says so and fails.
 int runApplication(int argc, char** argv);

@@ -116,7 +116,7 @@ TEST(Guard, ResolvedFollowsLinksInTheParentAndTheHome) {
 TEST(SelfTest, AllGuardCasesPassAndTheExitStatusSaysSo) {
     int status = -1;
     std::string out = test::run(test::tokiroBinary() + " --self-test --scan /", &status);
-    EXPECT_EQ(out, "33/33 OK\n輪の試験 OK\n");
+    EXPECT_EQ(out, "33/33 OK\n記録の試験 OK\n輪の試験 OK\n");
     EXPECT_EQ(status, 0) << out;
 }
 

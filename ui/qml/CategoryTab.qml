@@ -37,6 +37,7 @@ RowLayout {
                 model: tab.charts.categorySegments
                 delegate: Rectangle {
                     required property var modelData
+                    objectName: "categoryRow" + modelData.id
                     Layout.fillWidth: true
                     Layout.leftMargin: 8
                     Layout.rightMargin: 8

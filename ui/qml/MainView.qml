@@ -35,18 +35,21 @@ Item {
             z: 2
         }
         StartScreen {
+            objectName: "startScreen"
             Layout.fillWidth: true
             Layout.fillHeight: true
             visible: view.screen === 0
             model: view.model
         }
         ScanningScreen {
+            objectName: "scanningScreen"
             Layout.fillWidth: true
             Layout.fillHeight: true
             visible: view.screen === 1
             model: view.model
         }
         Loader {
+            objectName: "resultsScreen"
             Layout.fillWidth: true
             Layout.fillHeight: true
             active: view.screen === 2

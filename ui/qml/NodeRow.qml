@@ -13,6 +13,7 @@ Rectangle {
     property bool hover: hoverHandler.hovered
     readonly property bool trashable: Views.canTrash(node)
 
+    objectName: "nodeRow"
     implicitHeight: content.implicitHeight
     radius: 10
     color: model.selected.valid && model.selected.same(node) ? Theme.alpha(Theme.accent, 0.14)
@@ -53,11 +54,13 @@ Rectangle {
             opacity: row.hover ? 1 : 0
             Behavior on opacity { NumberAnimation { duration: 120; easing.type: Easing.OutQuad } }
             CircleButton {
+                objectName: "revealButton"
                 symbol: "magnifyingglass"
                 tip: Texts.revealTip
                 onClicked: row.model.reveal(row.node)
             }
             CircleButton {
+                objectName: "trashButton"
                 symbol: "trash"
                 tip: "ゴミ箱に入れる"
                 visible: row.trashable

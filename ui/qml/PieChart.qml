@@ -10,6 +10,7 @@ Item {
 
     PieItem {
         id: pie
+        objectName: "pie"
         anchors.fill: parent
         charts: chart.charts
         selected: chart.selected

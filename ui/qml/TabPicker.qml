@@ -58,6 +58,7 @@ Item {
             delegate: Item {
                 required property int index
                 required property string modelData
+                objectName: "tab" + index
                 width: label.implicitWidth + 28
                 height: 26
                 UText {

@@ -1,0 +1,711 @@
+#include "store/format.h"
+
+#include "store/fold.h"
+
+#include <algorithm>
+#include <boost/json/basic_parser_impl.hpp>
+#include <charconv>
+#include <cmath>
+#include <ctime>
+#include <limits>
+
+namespace tokiro::Records {
+
+bool isValidName(std::string_view name) {
+    return !name.empty() && name != "." && name != ".." && name.find('/') == std::string_view::npos;
+}
+
+std::string nodeName(std::string stored, int depth) {
+    if (depth > 0 && !isValidName(stored)) return std::string(invalidName);
+    return stored;
+}
+
+std::optional<std::string> fileName(double seconds, int suffix) {
+    if (!std::isfinite(seconds)) return std::nullopt;
+    double whole = std::floor(seconds);
+    // Keep well inside time_t and a four-or-more-digit year that localtime can represent.
+    if (whole < -6.0e10 || whole > 2.5e11) return std::nullopt;
+    std::time_t t = static_cast<std::time_t>(whole);
+    std::tm local{};
+    if (!localtime_r(&t, &local)) return std::nullopt;
+    char stamp[64];
+    int n = std::snprintf(stamp, sizeof stamp, "%04d%02d%02d-%02d%02d%02d", local.tm_year + 1900,
+                          local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);
+    if (n <= 0 || n >= static_cast<int>(sizeof stamp)) return std::nullopt;
+    std::string name(stamp, static_cast<std::size_t>(n));
+    if (suffix >= 2) name += "-" + std::to_string(suffix);
+    return name + ".json";
+}
+
+// ---- writing ----
+
+namespace {
+
+// Length of the well-formed UTF-8 sequence at `p`, or 0 when its first byte starts none.
+std::size_t utf8Length(const unsigned char* p, const unsigned char* end) {
+    unsigned char b = *p;
+    auto cont = [&](std::size_t i, unsigned char lo = 0x80, unsigned char hi = 0xBF) {
+        return p + i < end && p[i] >= lo && p[i] <= hi;
+    };
+    if (b >= 0xC2 && b <= 0xDF) return cont(1) ? 2 : 0;
+    if (b == 0xE0) return cont(1, 0xA0) && cont(2) ? 3 : 0;
+    if ((b >= 0xE1 && b <= 0xEC) || b == 0xEE || b == 0xEF) return cont(1) && cont(2) ? 3 : 0;
+    if (b == 0xED) return cont(1, 0x80, 0x9F) && cont(2) ? 3 : 0;
+    if (b == 0xF0) return cont(1, 0x90) && cont(2) && cont(3) ? 4 : 0;
+    if (b >= 0xF1 && b <= 0xF3) return cont(1) && cont(2) && cont(3) ? 4 : 0;
+    if (b == 0xF4) return cont(1, 0x80, 0x8F) && cont(2) && cont(3) ? 4 : 0;
+    return 0;
+}
+
+class Writer {
+public:
+    std::string out;
+
+    void raw(std::string_view s) { out.append(s); }
+
+    void integer(std::int64_t v) {
+        char buf[24];
+        auto r = std::to_chars(buf, buf + sizeof buf, v);
+        out.append(buf, r.ptr);
+    }
+
+    // Integral dates as plain integers; others in the shortest form that reads back the same.
+    void number(double v) {
+        if (std::trunc(v) == v && std::fabs(v) < 9007199254740992.0) {
+            integer(static_cast<std::int64_t>(v));
+            return;
+        }
+        char buf[40];
+        auto r = std::to_chars(buf, buf + sizeof buf, v);
+        out.append(buf, r.ptr);
+    }
+
+    void string(std::string_view s) {
+        static constexpr char hex[] = "0123456789abcdef";
+        out.push_back('"');
+        auto p = reinterpret_cast<const unsigned char*>(s.data());
+        auto end = p + s.size();
+        while (p < end) {
+            auto run = p;
+            while (run < end && *run >= 0x20 && *run < 0x80 && *run != '"' && *run != '\\')
+                ++run;
+            out.append(reinterpret_cast<const char*>(p), static_cast<std::size_t>(run - p));
+            p = run;
+            if (p == end) break;
+            unsigned char b = *p;
+            if (b == '"' || b == '\\') {
+                out.push_back('\\');
+                out.push_back(static_cast<char>(b));
+                ++p;
+            } else if (b < 0x20) {
+                out.append("\\u00");
+                out.push_back(hex[b >> 4]);
+                out.push_back(hex[b & 15]);
+                ++p;
+            } else if (std::size_t n = utf8Length(p, end)) {
+                out.append(reinterpret_cast<const char*>(p), n);
+                p += n;
+            } else {
+                out.append("\xEF\xBF\xBD"); // U+FFFD for a byte that starts no character
+                ++p;
+            }
+        }
+        out.push_back('"');
+    }
+
+    // Below `maxDepth` nothing is written: readers would drop it, and a file of ours must
+    // never nest deeper than a reader takes.
+    void node(const Node& n, int depth) {
+        raw("{\"n\":");
+        string(n.name);
+        raw(n.isDirectory ? ",\"d\":true,\"s\":" : ",\"d\":false,\"s\":");
+        integer(n.size);
+        if (n.category) {
+            raw(",\"c\":");
+            integer(id(*n.category));
+        }
+        Loose loose = compactedLoose(n);
+        if (!loose.empty()) {
+            raw(",\"l\":[");
+            bool first = true;
+            for (const auto& [c, bytes] : loose.entries()) {
+                raw(first ? "[" : ",[");
+                first = false;
+                integer(id(c));
+                out.push_back(',');
+                integer(bytes);
+                out.push_back(']');
+            }
+            out.push_back(']');
+        }
+        bool first = true;
+        for (const auto& child : n.children) {
+            if (depth >= maxDepth) break;
+            if (!staysNode(*child)) continue;
+            raw(first ? ",\"k\":[" : ",");
+            first = false;
+            node(*child, depth + 1);
+        }
+        if (!first) out.push_back(']');
+        out.push_back('}');
+    }
+};
+
+} // namespace
+
+std::string encodeSnapshot(const ScanResult& result) {
+    Writer w;
+    w.raw("{\"version\":1,\"unreadable\":");
+    w.integer(result.unreadable);
+    w.raw(",\"root\":");
+    if (result.root) {
+        w.node(*result.root, 0);
+    } else {
+        w.raw("{\"n\":\"\",\"d\":true,\"s\":0}");
+    }
+    w.out.push_back('}');
+    return std::move(w.out);
+}
+
+std::optional<std::string> encodeIndex(const std::vector<HistoryEntry>& entries) {
+    Writer w;
+    w.out.push_back('[');
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        const auto& e = entries[i];
+        if (!std::isfinite(e.date)) return std::nullopt;
+        w.raw(i ? ",{\"id\":" : "{\"id\":");
+        w.string(e.id);
+        w.raw(",\"date\":");
+        w.number(e.date);
+        w.raw(",\"kind\":");
+        w.string(e.kind);
+        w.raw(",\"path\":");
+        w.string(e.path);
+        w.raw(",\"total\":");
+        w.integer(e.total);
+        w.raw(",\"free\":");
+        w.integer(e.free);
+        w.out.push_back('}');
+    }
+    w.out.push_back(']');
+    return std::move(w.out);
+}
+
+void sortNewestFirst(std::vector<HistoryEntry>& entries) {
+    std::stable_sort(entries.begin(), entries.end(),
+                     [](const HistoryEntry& a, const HistoryEntry& b) { return a.date > b.date; });
+}
+
+// ---- reading ----
+
+namespace {
+
+namespace json = boost::json;
+
+// One JSON scalar, whole.
+struct Scalar {
+    enum Type { string, integer, bigInteger, real, boolean, null };
+    explicit Scalar(Type t, std::string_view s = {})
+        : type(t)
+        , text(s) {}
+    Type type;
+    std::string_view text; // string contents, or the number's text
+    std::int64_t i = 0;
+    double d = 0;
+    bool b = false;
+};
+
+// Turns the parser's piecewise callbacks into whole keys, strings and numbers, and swallows
+// any value the consumer chose to skip. `Consumer` provides beginObject/beginArray/end/key/value.
+template <class Consumer> class Events {
+public:
+    static constexpr std::size_t max_array_size = std::size_t(-1);
+    static constexpr std::size_t max_object_size = std::size_t(-1);
+    // Names and paths are short; a longer string is no record of ours.
+    static constexpr std::size_t max_string_size = 1 << 20;
+    static constexpr std::size_t max_key_size = 1 << 10;
+
+    bool on_document_begin(json::error_code&) { return true; }
+    bool on_document_end(json::error_code&) { return true; }
+    bool on_object_begin(json::error_code& ec) { return begin(ec, true); }
+    bool on_object_end(std::size_t, json::error_code& ec) { return finish(ec); }
+    bool on_array_begin(json::error_code& ec) { return begin(ec, false); }
+    bool on_array_end(std::size_t, json::error_code& ec) { return finish(ec); }
+    bool on_key_part(json::string_view s, std::size_t, json::error_code&) {
+        if (!skipping_) buf_.append(s.data(), s.size());
+        return true;
+    }
+    bool on_key(json::string_view s, std::size_t, json::error_code& ec) {
+        if (skipping_) return true;
+        buf_.append(s.data(), s.size());
+        bool ok = self().key(buf_);
+        buf_.clear();
+        return check(ok, ec);
+    }
+    bool on_string_part(json::string_view s, std::size_t, json::error_code&) {
+        if (!skipping_) buf_.append(s.data(), s.size());
+        return true;
+    }
+    bool on_string(json::string_view s, std::size_t, json::error_code& ec) {
+        if (skipping_) return true;
+        buf_.append(s.data(), s.size());
+        Scalar v(Scalar::string, buf_);
+        bool ok = self().value(v);
+        buf_.clear();
+        return check(ok, ec);
+    }
+    bool on_number_part(json::string_view s, json::error_code&) {
+        if (!skipping_) buf_.append(s.data(), s.size());
+        return true;
+    }
+    bool on_int64(std::int64_t i, json::string_view, json::error_code& ec) {
+        buf_.clear();
+        if (skipping_) return true;
+        Scalar v(Scalar::integer);
+        v.i = i;
+        return check(self().value(v), ec);
+    }
+    bool on_uint64(std::uint64_t u, json::string_view, json::error_code& ec) {
+        buf_.clear();
+        if (skipping_) return true;
+        Scalar v(u <= std::uint64_t(std::numeric_limits<std::int64_t>::max()) ? Scalar::integer
+                                                                              : Scalar::bigInteger);
+        v.i = static_cast<std::int64_t>(u);
+        v.d = static_cast<double>(u);
+        return check(self().value(v), ec);
+    }
+    bool on_double(double d, json::string_view s, json::error_code& ec) {
+        if (skipping_) {
+            buf_.clear();
+            return true;
+        }
+        buf_.append(s.data(), s.size());
+        Scalar v(Scalar::real, buf_);
+        // The parser's own conversion may be off by one unit in the last place; dates must
+        // read back exactly as written.
+        auto r = std::from_chars(buf_.data(), buf_.data() + buf_.size(), v.d);
+        if (r.ec != std::errc() || r.ptr != buf_.data() + buf_.size()) v.d = d;
+        if (!std::isfinite(v.d)) v.d = d;
+        bool ok = self().value(v);
+        buf_.clear();
+        return check(ok, ec);
+    }
+    bool on_bool(bool b, json::error_code& ec) {
+        if (skipping_) return true;
+        Scalar v(Scalar::boolean);
+        v.b = b;
+        return check(self().value(v), ec);
+    }
+    bool on_null(json::error_code& ec) {
+        if (skipping_) return true;
+        return check(self().value(Scalar(Scalar::null)), ec);
+    }
+    bool on_comment_part(json::string_view, json::error_code&) { return true; }
+    bool on_comment(json::string_view, json::error_code&) { return true; }
+
+protected:
+    // Called from beginObject/beginArray: the container just opened is ignored with all it holds.
+    bool skip() {
+        skipping_ = 1;
+        return true;
+    }
+
+private:
+    Consumer& self() { return static_cast<Consumer&>(*this); }
+    static bool check(bool ok, json::error_code& ec) {
+        if (!ok) ec = json::error::syntax; // the consumer rejected the document
+        return ok;
+    }
+    bool begin(json::error_code& ec, bool object) {
+        if (skipping_) {
+            ++skipping_;
+            return true;
+        }
+        return check(object ? self().beginObject() : self().beginArray(), ec);
+    }
+    bool finish(json::error_code& ec) {
+        if (skipping_) {
+            --skipping_;
+            return true;
+        }
+        return check(self().end(), ec);
+    }
+
+    std::string buf_;
+    std::size_t skipping_ = 0;
+};
+
+json::parse_options options() {
+    json::parse_options opt;
+    // Each level of the tree is two levels of JSON; deeper nesting than a few hundred is no
+    // record of ours, and the parser recurses on nesting.
+    opt.max_depth = 4 * maxDepth + 16;
+    return opt;
+}
+
+class SnapshotEvents : public Events<SnapshotEvents> {
+public:
+    std::unique_ptr<Node> root;
+    std::int64_t unreadable = 0;
+    bool complete = false;
+
+    bool beginObject() {
+        if (frames_.empty()) {
+            if (started_) return false;
+            started_ = true;
+            frames_.push_back({Frame::top});
+            return true;
+        }
+        Frame& f = frames_.back();
+        switch (f.kind) {
+        case Frame::top:
+            if (f.key == Key::root) {
+                root = std::make_unique<Node>(std::string(), false, std::nullopt, nullptr);
+                f.seen |= bit(Key::root);
+                frames_.push_back({Frame::object, root.get(), 0});
+                return true;
+            }
+            if (isRequired(f.key)) return false;
+            return skip();
+        case Frame::object:
+            if (f.key == Key::other) return skip();
+            return false;
+        case Frame::kids: {
+            Node* child = f.node->addChild(std::string(), false, std::nullopt);
+            frames_.push_back({Frame::object, child, f.depth + 1});
+            return true;
+        }
+        case Frame::loose:
+        case Frame::pair:
+            return skipBadPairPart(f);
+        }
+        return false;
+    }
+
+    bool beginArray() {
+        if (frames_.empty()) return false;
+        Frame& f = frames_.back();
+        switch (f.kind) {
+        case Frame::top:
+            if (isRequired(f.key)) return false;
+            return skip();
+        case Frame::object:
+            if (f.key == Key::l) {
+                f.node->loose = Loose{};
+                frames_.push_back({Frame::loose, f.node, f.depth});
+                return true;
+            }
+            if (f.key == Key::k) {
+                f.node->children.clear();
+                if (f.depth >= maxDepth) return skip();
+                frames_.push_back({Frame::kids, f.node, f.depth});
+                return true;
+            }
+            if (f.key == Key::other) return skip();
+            return false;
+        case Frame::kids:
+            return false;
+        case Frame::loose:
+            frames_.push_back({Frame::pair, f.node, f.depth});
+            return true;
+        case Frame::pair:
+            return skipBadPairPart(f);
+        }
+        return false;
+    }
+
+    bool end() {
+        Frame f = frames_.back();
+        frames_.pop_back();
+        switch (f.kind) {
+        case Frame::top:
+            complete = (f.seen & required(Frame::top)) == required(Frame::top);
+            return complete;
+        case Frame::object:
+            if ((f.seen & required(Frame::object)) != required(Frame::object)) return false;
+            if (f.depth > 0) f.node->name = nodeName(std::move(f.node->name), f.depth);
+            return true;
+        case Frame::pair:
+            if (!f.pairBad && f.count == 2)
+                if (auto c = categoryFromRaw(f.values[0])) f.node->loose.set(*c, f.values[1]);
+            return true;
+        case Frame::kids:
+        case Frame::loose:
+            return true;
+        }
+        return false;
+    }
+
+    bool key(std::string_view k) {
+        Frame& f = frames_.back();
+        f.key = Key::other;
+        if (f.kind == Frame::top) {
+            if (k == "version")
+                f.key = Key::version;
+            else if (k == "unreadable")
+                f.key = Key::unreadable;
+            else if (k == "root")
+                f.key = Key::root;
+        } else if (k.size() == 1) {
+            switch (k[0]) {
+            case 'n':
+                f.key = Key::n;
+                break;
+            case 'd':
+                f.key = Key::d;
+                break;
+            case 's':
+                f.key = Key::s;
+                break;
+            case 'c':
+                f.key = Key::c;
+                break;
+            case 'l':
+                f.key = Key::l;
+                break;
+            case 'k':
+                f.key = Key::k;
+                break;
+            default:
+                break;
+            }
+        }
+        return true;
+    }
+
+    bool value(const Scalar& v) {
+        if (frames_.empty()) return false; // a document that is a bare scalar
+        Frame& f = frames_.back();
+        switch (f.kind) {
+        case Frame::top:
+            if (f.key == Key::version || f.key == Key::unreadable) {
+                if (v.type != Scalar::integer) return false;
+                if (f.key == Key::unreadable) unreadable = v.i;
+                f.seen |= bit(f.key);
+                return true;
+            }
+            return f.key == Key::other;
+        case Frame::object:
+            return nodeValue(f, v);
+        case Frame::kids:
+            return false;
+        case Frame::loose:
+            return true; // a bare number is no pair
+        case Frame::pair:
+            if (f.count < 2) {
+                if (v.type == Scalar::integer) {
+                    f.values[f.count] = v.i;
+                } else if (v.type == Scalar::real && std::trunc(v.d) == v.d && std::fabs(v.d) < 9.2e18) {
+                    f.values[f.count] = static_cast<std::int64_t>(v.d);
+                } else {
+                    f.pairBad = true;
+                }
+            }
+            ++f.count;
+            return true;
+        }
+        return false;
+    }
+
+private:
+    enum class Key { none, version, unreadable, root, n, d, s, c, l, k, other };
+    static constexpr unsigned bit(Key k) { return 1u << static_cast<unsigned>(k); }
+    struct Frame {
+        enum Kind { top, object, kids, loose, pair } kind;
+        Node* node = nullptr;
+        int depth = 0;
+        Key key = Key::none;
+        unsigned seen = 0;
+        int count = 0;
+        bool pairBad = false;
+        std::int64_t values[2] = {0, 0};
+    };
+    static constexpr unsigned required(Frame::Kind kind) {
+        return kind == Frame::top ? bit(Key::version) | bit(Key::unreadable) | bit(Key::root)
+                                  : bit(Key::n) | bit(Key::d) | bit(Key::s);
+    }
+    static bool isRequired(Key k) { return k == Key::version || k == Key::unreadable || k == Key::root; }
+
+    bool skipBadPairPart(Frame& f) {
+        if (f.kind == Frame::pair) {
+            f.pairBad = true;
+            ++f.count;
+        }
+        return skip();
+    }
+
+    bool nodeValue(Frame& f, const Scalar& v) {
+        Node& n = *f.node;
+        switch (f.key) {
+        case Key::n:
+            if (v.type != Scalar::string) return false;
+            n.name.assign(v.text);
+            break;
+        case Key::d:
+            if (v.type != Scalar::boolean) return false;
+            n.isDirectory = v.b;
+            break;
+        case Key::s:
+            if (v.type != Scalar::integer) return false;
+            n.size = v.i;
+            break;
+        case Key::c:
+            if (v.type == Scalar::integer)
+                n.category = categoryFromRaw(v.i);
+            else if (v.type == Scalar::bigInteger || v.type == Scalar::null)
+                n.category = std::nullopt;
+            else
+                return false;
+            break;
+        case Key::l:
+            if (v.type != Scalar::null) return false;
+            n.loose = Loose{};
+            break;
+        case Key::k:
+            if (v.type != Scalar::null) return false;
+            n.children.clear();
+            break;
+        case Key::other:
+            return true;
+        default:
+            return false;
+        }
+        f.seen |= bit(f.key);
+        return true;
+    }
+
+    std::vector<Frame> frames_;
+    bool started_ = false;
+};
+
+class IndexEvents : public Events<IndexEvents> {
+public:
+    std::vector<HistoryEntry> entries;
+    bool complete = false;
+
+    bool beginObject() {
+        if (depth_ == 1) {
+            entries.emplace_back();
+            seen_ = 0;
+            key_ = Key::none;
+            ++depth_;
+            return true;
+        }
+        if (depth_ == 2 && key_ == Key::other) return skip();
+        return false;
+    }
+    bool beginArray() {
+        if (depth_ == 0 && !started_) {
+            started_ = true;
+            ++depth_;
+            return true;
+        }
+        if (depth_ == 2 && key_ == Key::other) return skip();
+        return false;
+    }
+    bool end() {
+        --depth_;
+        if (depth_ == 0) {
+            complete = true;
+            return true;
+        }
+        return seen_ == allSeen;
+    }
+    bool key(std::string_view k) {
+        key_ = k == "id"      ? Key::id
+               : k == "date"  ? Key::date
+               : k == "kind"  ? Key::kind
+               : k == "path"  ? Key::path
+               : k == "total" ? Key::total
+               : k == "free"  ? Key::free
+                              : Key::other;
+        return true;
+    }
+    bool value(const Scalar& v) {
+        if (depth_ != 2) return false;
+        HistoryEntry& e = entries.back();
+        switch (key_) {
+        case Key::id:
+        case Key::kind:
+        case Key::path:
+            if (v.type != Scalar::string) return false;
+            (key_ == Key::id ? e.id : key_ == Key::kind ? e.kind : e.path).assign(v.text);
+            break;
+        case Key::date:
+            if (v.type == Scalar::integer)
+                e.date = static_cast<double>(v.i);
+            else if (v.type == Scalar::bigInteger || v.type == Scalar::real)
+                e.date = v.d;
+            else
+                return false;
+            if (!std::isfinite(e.date)) return false;
+            break;
+        case Key::total:
+        case Key::free:
+            if (v.type != Scalar::integer) return false;
+            (key_ == Key::total ? e.total : e.free) = v.i;
+            break;
+        case Key::other:
+            return true;
+        case Key::none:
+            return false;
+        }
+        seen_ |= 1u << static_cast<unsigned>(key_);
+        return true;
+    }
+
+private:
+    enum class Key { id, date, kind, path, total, free, other, none };
+    static constexpr unsigned allSeen = (1u << 6) - 1;
+    int depth_ = 0;
+    bool started_ = false;
+    unsigned seen_ = 0;
+    Key key_ = Key::none;
+};
+
+} // namespace
+
+struct SnapshotReader::Impl {
+    json::basic_parser<SnapshotEvents> parser{options()};
+    bool failed = false;
+};
+
+SnapshotReader::SnapshotReader()
+    : impl_(std::make_unique<Impl>()) {}
+SnapshotReader::~SnapshotReader() = default;
+
+bool SnapshotReader::feed(std::string_view piece) {
+    if (impl_->failed) return false;
+    json::error_code ec;
+    impl_->parser.write_some(true, piece.data(), piece.size(), ec);
+    if (ec) impl_->failed = true;
+    return !impl_->failed;
+}
+
+std::optional<ScanResult> SnapshotReader::finish() {
+    if (impl_->failed) return std::nullopt;
+    json::error_code ec;
+    impl_->parser.write_some(false, nullptr, 0, ec);
+    auto& events = impl_->parser.handler();
+    if (ec || !impl_->parser.done() || !events.complete || !events.root) return std::nullopt;
+    impl_->failed = true; // the tree is handed out once
+    return ScanResult{std::move(events.root), events.unreadable};
+}
+
+std::optional<ScanResult> readSnapshot(std::string_view text) {
+    SnapshotReader reader;
+    if (!reader.feed(text)) return std::nullopt;
+    return reader.finish();
+}
+
+std::optional<std::vector<HistoryEntry>> readIndex(std::string_view text) {
+    json::basic_parser<IndexEvents> parser{options()};
+    json::error_code ec;
+    parser.write_some(false, text.data(), text.size(), ec);
+    if (ec || !parser.done() || !parser.handler().complete) return std::nullopt;
+    auto entries = std::move(parser.handler().entries);
+    sortNewestFirst(entries);
+    return entries;
+}
+
+} // namespace tokiro::Records

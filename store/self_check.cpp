@@ -1,0 +1,108 @@
+#include "store/self_check.h"
+
+#include "scan/paths.h"
+#include "scan/summary.h"
+#include "store/store.h"
+
+#include <cstdio>
+#include <dirent.h>
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+
+namespace tokiro {
+
+namespace {
+
+std::unique_ptr<Node> tree(std::int64_t grow) {
+    auto root = std::make_unique<Node>("/t", true, std::nullopt, nullptr);
+    root->size = 5'014'068 + grow;
+    root->loose.set(Category::photos, 780);
+    Node* a = root->addChild("a", true, Category::dev);
+    a->size = 5'004'096 + grow;
+    Node* big = a->addChild("big.bin", false, Category::other);
+    big->size = 5'000'000 + grow;
+    Node* small = root->addChild("small", true, Category::cache);
+    small->size = 5'096;
+    small->loose.set(Category::cache, 1'000);
+    return root;
+}
+
+// Regular entries of a folder; nothing when it cannot be listed.
+std::optional<int> fileCount(const std::string& path) {
+    DIR* dir = ::opendir(path.c_str());
+    if (!dir) return std::nullopt;
+    int count = 0;
+    while (dirent* e = ::readdir(dir)) {
+        std::string name = e->d_name;
+        if (name != "." && name != "..") ++count;
+    }
+    ::closedir(dir);
+    return count;
+}
+
+class Checks {
+public:
+    void check(bool condition, const std::string& name) {
+        if (condition) return;
+        fail(name);
+    }
+    void fail(const std::string& name) {
+        passed_ = false;
+        std::fputs(("NG: " + name + "\n").c_str(), stdout);
+    }
+    bool passed() const { return passed_; }
+
+private:
+    bool passed_ = true;
+};
+
+} // namespace
+
+bool storeTest() {
+    Store store(Paths::temporaryDirectory() + "tokiro-test-" + std::to_string(::getpid()));
+    Checks checks;
+
+    auto oldTree = tree(0);
+    auto newTree = tree(30'000'000);
+    Summary before(*oldTree);
+
+    ScanResult result{std::move(oldTree), 3};
+    std::vector<HistoryEntry> saved;
+    for (int i = 0; i < 7; ++i) {
+        auto outcome = store.save(result, Target::folder("/t"), DiskSpace{1'000, 400}, 1'000'000.0 + i);
+        if (auto* entry = std::get_if<HistoryEntry>(&outcome)) saved.push_back(*entry);
+    }
+    checks.check(saved.size() == 7, "保存できる");
+
+    auto index = store.loadIndex();
+    checks.check(index.size() == 5, "同じ場所は5件だけ残る（" + std::to_string(index.size()) + "件）");
+    bool sameNewest = (index.empty() && saved.empty()) ||
+                      (!index.empty() && !saved.empty() && index.front().id == saved.back().id);
+    checks.check(sameNewest, "新しい順");
+    checks.check(fileCount(store.directory()) == 6, "古いファイルが消える");
+
+    std::optional<ScanResult> opened;
+    if (!index.empty()) opened = store.load(index.front());
+    if (opened && opened->root) {
+        checks.check(opened->root->size == result.root->size, "合計が保存前と同じ");
+        checks.check(opened->unreadable == 3, "読めなかった件数が残る");
+        checks.check(opened->root->children.size() == 1, "小さいフォルダが畳まれる");
+        checks.check(Summary(*opened->root).totals == before.totals, "種類ごとの合計が保存前と同じ");
+    } else {
+        checks.fail("読み込める");
+    }
+
+    auto changes = Records::diff(*result.root, *newTree);
+    checks.check(changes.size() == 1 && changes[0].path == "/t/a/big.bin" && changes[0].delta() == 30'000'000,
+                 "差はいちばん奥の1件だけ");
+    checks.check(Records::diff(*result.root, *result.root).empty(), "同じなら差なし");
+
+    std::fputs(checks.passed() ? "記録の試験 OK\n" : "記録の試験 NG\n", stdout);
+    std::fflush(stdout);
+    std::error_code ignored;
+    std::filesystem::remove_all(store.directory(), ignored);
+    return checks.passed();
+}
+
+} // namespace tokiro

@@ -1,0 +1,244 @@
+#include "store/store.h"
+
+#include "scan/paths.h"
+#include "store/format.h"
+
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <system_error>
+#include <unistd.h>
+#include <unordered_map>
+
+namespace tokiro {
+
+namespace {
+
+constexpr const char* indexName = "index.json";
+
+// The whole file, or nothing when it cannot be read or is larger than `limit`.
+std::optional<std::string> readSmallFile(const std::string& path, std::int64_t limit) {
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return std::nullopt;
+    std::string data;
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > limit) {
+        ::close(fd);
+        return std::nullopt;
+    }
+    data.resize(static_cast<std::size_t>(st.st_size));
+    std::size_t have = 0;
+    for (;;) {
+        if (have == data.size()) {
+            if (static_cast<std::int64_t>(data.size()) >= limit) break; // grew past the limit: stop
+            data.resize(std::min<std::size_t>(data.size() + 4096, static_cast<std::size_t>(limit) + 1));
+        }
+        ssize_t n = ::read(fd, data.data() + have, data.size() - have);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            ::close(fd);
+            return std::nullopt;
+        }
+        if (n == 0) break;
+        have += static_cast<std::size_t>(n);
+    }
+    ::close(fd);
+    if (static_cast<std::int64_t>(have) > limit) return std::nullopt;
+    data.resize(have);
+    return data;
+}
+
+} // namespace
+
+StoreError StoreError::of(int code) {
+    return StoreError{code, std::generic_category().message(code)};
+}
+
+std::string Store::defaultDirectory() {
+#ifdef __APPLE__
+    return Paths::join(Paths::homeDirectory(), "Library/Application Support/ときろ");
+#else
+    // Relative values are to be ignored, as the base-directory convention says.
+    if (const char* data = std::getenv("XDG_DATA_HOME"); data && data[0] == '/')
+        return Paths::join(data, "ときろ");
+    return Paths::join(Paths::homeDirectory(), ".local/share/ときろ");
+#endif
+}
+
+Store::Store(std::string directory, std::shared_ptr<const FileOps> ops)
+    : directory_(std::move(directory))
+    , ops_(ops ? std::move(ops) : std::make_shared<const FileOps>()) {}
+
+std::optional<StoreError> Store::makeDirectory() const {
+    if (directory_.empty()) return StoreError::of(ENOENT);
+    // Each missing folder on the way is made 0700; folders already there are left as they are.
+    for (std::size_t pos = 1;; ++pos) {
+        pos = directory_.find('/', pos);
+        std::string part = directory_.substr(0, pos);
+        if (int rc = ops_->makeDirectory(part, 0700); rc != 0 && rc != EEXIST) return StoreError::of(rc);
+        if (pos == std::string::npos) break;
+    }
+    struct stat st;
+    if (::stat(directory_.c_str(), &st) != 0) return StoreError::of(errno);
+    if (!S_ISDIR(st.st_mode)) return StoreError::of(ENOTDIR);
+    return std::nullopt;
+}
+
+std::variant<std::string, StoreError> Store::writeTemporary(const std::string& data) const {
+    std::string path = Paths::join(directory_, ".tmp-XXXXXX");
+    int fd = -1;
+    if (int rc = ops_->createTemporary(path, fd)) return StoreError::of(rc);
+    int rc = ops_->write(fd, data.data(), data.size());
+    if (rc == 0) rc = ops_->sync(fd);
+    int closed = ops_->close(fd);
+    if (rc == 0) rc = closed;
+    if (rc != 0) {
+        ops_->remove(path);
+        return StoreError::of(rc);
+    }
+    return path;
+}
+
+std::variant<HistoryEntry, StoreError> Store::save(const ScanResult& result, const Target& target,
+                                                   const DiskSpace& space) const {
+    using namespace std::chrono;
+    double now = duration<double>(system_clock::now().time_since_epoch()).count();
+    return save(result, target, space, now);
+}
+
+std::variant<HistoryEntry, StoreError> Store::save(const ScanResult& result, const Target& target,
+                                                   const DiskSpace& space, double now) const {
+    if (auto error = makeDirectory()) return *error;
+    if (!Records::fileName(now)) return StoreError::of(EINVAL);
+
+    auto temporary = writeTemporary(Records::encodeSnapshot(result));
+    if (auto* error = std::get_if<StoreError>(&temporary)) return *error;
+    const std::string& temp = std::get<std::string>(temporary);
+
+    // Taking the name by a rename that never replaces makes "first name not taken" hold even
+    // against another process saving at the same second.
+    std::string name;
+    for (int suffix = 1;; ++suffix) {
+        auto candidate = Records::fileName(now, suffix);
+        int rc = suffix > 100'000 ? EEXIST : ops_->renameNoReplace(temp, Paths::join(directory_, *candidate));
+        if (rc == 0) {
+            name = *candidate;
+            break;
+        }
+        if (rc != EEXIST || suffix > 100'000) {
+            ops_->remove(temp);
+            return StoreError::of(rc);
+        }
+    }
+    std::string file = Paths::join(directory_, name);
+    ops_->setMode(file, 0600);
+    ops_->syncDirectory(directory_); // durability only; the file is complete either way
+
+    HistoryEntry entry{name, now, kind(target), target.path(), space.total, space.free};
+    auto entries = loadIndex();
+    entries.push_back(entry);
+    Records::sortNewestFirst(entries);
+
+    std::vector<HistoryEntry> kept;
+    std::vector<std::string> pruned;
+    std::unordered_map<std::string, int> perPlace;
+    for (auto& e : entries) {
+        if (++perPlace[e.path] <= keep) {
+            kept.push_back(std::move(e));
+        } else if (Records::isValidName(e.id)) {
+            pruned.push_back(Paths::join(directory_, e.id));
+        }
+    }
+    if (auto error = writeIndex(kept)) return *error;
+    for (const auto& path : pruned)
+        ops_->remove(path);
+    return entry;
+}
+
+std::vector<HistoryEntry> Store::loadIndex() const {
+    auto text = readSmallFile(Paths::join(directory_, indexName), Records::maxSnapshotBytes);
+    if (!text) return {};
+    auto entries = Records::readIndex(*text);
+    return entries ? std::move(*entries) : std::vector<HistoryEntry>{};
+}
+
+std::optional<StoreError> Store::writeIndex(const std::vector<HistoryEntry>& entries) const {
+    auto text = Records::encodeIndex(entries);
+    if (!text) return StoreError::of(EINVAL);
+    auto temporary = writeTemporary(*text);
+    if (auto* error = std::get_if<StoreError>(&temporary)) return *error;
+    const std::string& temp = std::get<std::string>(temporary);
+    std::string file = Paths::join(directory_, indexName);
+    if (int rc = ops_->rename(temp, file)) {
+        ops_->remove(temp);
+        return StoreError::of(rc);
+    }
+    ops_->setMode(file, 0600);
+    ops_->syncDirectory(directory_);
+    return std::nullopt;
+}
+
+std::optional<ScanResult> Store::load(const HistoryEntry& entry) const {
+    if (!Records::isValidName(entry.id)) return std::nullopt;
+    int fd = ::open(Paths::join(directory_, entry.id).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return std::nullopt;
+    struct stat st;
+    // Anything but a regular file (a FIFO would block a reader forever) is no record.
+    if (::fstat(fd, &st) == 0 && (!S_ISREG(st.st_mode) || st.st_size > Records::maxSnapshotBytes)) {
+        ::close(fd);
+        return std::nullopt;
+    }
+    // Parsed in pieces: the text is never held whole beside the tree it becomes.
+    Records::SnapshotReader reader;
+    std::string buffer(1 << 20, '\0');
+    std::int64_t total = 0;
+    bool ok = true;
+    for (;;) {
+        ssize_t n = ::read(fd, buffer.data(), buffer.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            ok = false;
+            break;
+        }
+        if (n == 0) break;
+        total += n;
+        if (total > Records::maxSnapshotBytes || !reader.feed({buffer.data(), static_cast<std::size_t>(n)})) {
+            ok = false;
+            break;
+        }
+    }
+    ::close(fd);
+    if (!ok) return std::nullopt;
+    return reader.finish();
+}
+
+std::optional<StoreError> Store::remove(const HistoryEntry& entry) const {
+    if (!Records::isValidName(entry.id)) return std::nullopt;
+    auto entries = loadIndex();
+    std::erase_if(entries, [&](const HistoryEntry& e) { return e.id == entry.id; });
+    if (auto error = writeIndex(entries)) return error;
+    ops_->remove(Paths::join(directory_, entry.id));
+    return std::nullopt;
+}
+
+std::string Store::kind(const Target& target) {
+    switch (target.kind()) {
+    case Target::Kind::wholeDisk:
+        return "whole";
+    case Target::Kind::home:
+        return "home";
+    case Target::Kind::folder:
+        return "folder";
+    }
+    return "folder";
+}
+
+Target Store::target(const HistoryEntry& entry) {
+    if (entry.kind == "whole") return Target::wholeDisk();
+    if (entry.kind == "home") return Target::home();
+    return Target::folder(entry.path);
+}
+
+} // namespace tokiro

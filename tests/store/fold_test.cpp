@@ -1,0 +1,219 @@
+#include "scan/summary.h"
+#include "store/fold.h"
+#include "store/format.h"
+#include "trees.h"
+
+#include <gtest/gtest.h>
+
+namespace tokiro {
+namespace {
+
+using Records::diff;
+
+TEST(Fold, ExampleTreeCompactsAsStored) {
+    auto tree = test::exampleTree();
+    Records::NodeRecord expected{
+        "/t",
+        true,
+        5'014'068,
+        std::nullopt,
+        {{1, 780}, {7, 5'096}},
+        {{"a", true, 5'004'096, 6, {}, {{"big.bin", false, 5'000'000, 11, {}, {}}}}}};
+    EXPECT_EQ(Records::dto(*tree), expected);
+}
+
+TEST(Fold, BytesGoToTheNearestCategory) {
+    // folder (none) ─ sub (none, 300 own) ─ pic.jpg (photos 200)
+    //                └ lib (cache, 100 own, loose dev 50) ─ x (none, 40 own)
+    Node folder("f", true, std::nullopt, nullptr);
+    folder.size = 1'000;
+    Node* sub = folder.addChild("sub", true, std::nullopt);
+    sub->size = 500;
+    sub->addChild("pic.jpg", false, Category::photos)->size = 200;
+    Node* lib = folder.addChild("lib", true, Category::cache);
+    lib->size = 190;
+    lib->loose.set(Category::dev, 50);
+    lib->addChild("x", true, std::nullopt)->size = 40;
+
+    struct Case {
+        const char* what;
+        std::optional<Category> fallback;
+        std::vector<Loose::Entry> expected;
+    };
+    std::vector<Case> cases = {
+        {"no fallback: own bytes are other",
+         std::nullopt,
+         {{Category::photos, 200}, {Category::dev, 50}, {Category::cache, 140}, {Category::other, 610}}},
+        {"the fallback takes what has no category",
+         Category::music,
+         {{Category::photos, 200}, {Category::music, 610}, {Category::dev, 50}, {Category::cache, 140}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Loose into;
+        Records::fold(folder, into, c.fallback);
+        Loose expected;
+        for (auto [cat, bytes] : c.expected)
+            expected.set(cat, bytes);
+        EXPECT_EQ(into, expected);
+        EXPECT_EQ(into.total(), folder.size);
+    }
+}
+
+TEST(Fold, OverfullFolderAddsNothingOfItsOwn) {
+    Node folder("f", true, Category::dev, nullptr);
+    folder.size = 100;
+    folder.loose.set(Category::cache, 80);
+    folder.addChild("x", false, Category::other)->size = 50;
+    Loose into;
+    Records::fold(folder, into, std::nullopt);
+    Loose expected;
+    expected.set(Category::cache, 80);
+    expected.set(Category::other, 50);
+    EXPECT_EQ(into, expected);
+}
+
+TEST(Fold, SavingKeepsTheSummaryTotals) {
+    // Categories as a scan gives them (folders inside a categorised folder inherit it), with
+    // small items at several levels so that folding moves bytes across levels.
+    auto root = std::make_unique<Node>("/h", true, std::nullopt, nullptr);
+    Node* lib = root->addChild("Library", true, Category::appData);
+    Node* caches = lib->addChild("Caches", true, Category::cache);
+    Node* tiny = caches->addChild("tiny", true, Category::cache);
+    tiny->addChild("blob", false, Category::cache)->size = 900'000;
+    tiny->size = 999'999;
+    caches->addChild("big.zip", false, Category::archives)->size = 3'000'000;
+    caches->loose.set(Category::cache, 17);
+    caches->size = tiny->size + 3'000'000 + 17 + 4'096;
+    Node* small = lib->addChild("s", true, Category::appData);
+    small->size = 604'096;
+    small->loose.set(Category::appData, 600'000);
+    lib->size = caches->size + small->size + 4'096;
+    Node* plain = root->addChild("plain", true, std::nullopt);
+    plain->addChild("song.mp3", false, Category::music)->size = 500'000;
+    plain->addChild("clip.mov", false, Category::videos)->size = 400'000;
+    plain->size = 904'096;
+    root->addChild("doc.pdf", false, Category::documents)->size = 12;
+    root->loose.set(Category::music, 5);
+    root->size = lib->size + plain->size + 12 + 5 + 4'096;
+
+    Summary before(*root);
+    auto rebuilt = Records::node(Records::dto(*root), nullptr, 0);
+    EXPECT_EQ(Summary(*rebuilt).totals, before.totals);
+    EXPECT_EQ(rebuilt->size, root->size);
+    // "tiny", "s", "plain" and "doc.pdf" went into their parents' buckets.
+    ASSERT_EQ(rebuilt->children.size(), 1u);
+    ASSERT_EQ(rebuilt->children[0]->children.size(), 1u);
+    EXPECT_EQ(rebuilt->children[0]->children[0]->children.size(), 1u);
+}
+
+TEST(Fold, RebuildingStopsAtDepth64) {
+    Records::NodeRecord record{"leaf", false, 1, 3, {}, {}};
+    for (int i = 0; i < 70; ++i)
+        record = Records::NodeRecord{"d", true, 100 + i, std::nullopt, {{7, 5}, {40, 1}}, {record}};
+    record.name = "/r";
+    auto root = Records::node(record, nullptr, 0);
+    int depth = 0;
+    const Node* n = root.get();
+    for (; !n->children.empty(); n = n->children[0].get()) {
+        EXPECT_EQ(n->children[0]->parent, n);
+        ++depth;
+    }
+    EXPECT_EQ(depth, 64);
+    EXPECT_EQ(n->size, 100 + 70 - 1 - 64);
+    EXPECT_EQ(n->loose.entries(), (std::vector<Loose::Entry>{{Category::cache, 5}}));
+}
+
+// A tree from "path:size" specs (d for a folder), children after their parent.
+std::unique_ptr<Node> build(const std::string& rootName, std::int64_t rootSize,
+                            const std::vector<std::tuple<std::string, std::int64_t, bool>>& items) {
+    auto root = std::make_unique<Node>(rootName, true, std::nullopt, nullptr);
+    root->size = rootSize;
+    for (const auto& [path, size, folder] : items) {
+        Node* at = root.get();
+        std::size_t start = 0;
+        for (;;) {
+            auto slash = path.find('/', start);
+            std::string part =
+                path.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
+            Node* next = nullptr;
+            for (auto& c : at->children)
+                if (c->name == part) next = c.get();
+            if (!next) next = at->addChild(part, folder || slash != std::string::npos, std::nullopt);
+            at = next;
+            if (slash == std::string::npos) break;
+            start = slash + 1;
+        }
+        at->size = size;
+    }
+    return root;
+}
+
+constexpr std::int64_t M = 1'000'000;
+
+TEST(Diff, Cases) {
+    struct Case {
+        const char* what;
+        std::unique_ptr<Node> old, now;
+        std::vector<Change> expected;
+    };
+    std::vector<Case> cases;
+    cases.push_back({"one grown file shows only the file",
+                     test::exampleTree(),
+                     test::exampleTree(30 * M),
+                     {{"/t/a/big.bin", false, 5 * M, 35 * M}}});
+    cases.push_back({"hidden by a child too small to list",
+                     build("/r", 20 * M, {{"d", 15 * M, true}, {"d/x", 10 * M, false}}),
+                     build("/r", 32 * M, {{"d", 27 * M, true}, {"d/x", 19'800'000, false}}),
+                     {}});
+    cases.push_back(
+        {"two halves do not explain their parent",
+         build("/r", 1 * M, {{"d", 1 * M, true}, {"d/x", 0, false}, {"d/y", 0, false}}),
+         build("/r", 21 * M, {{"d", 21 * M, true}, {"d/x", 10 * M, false}, {"d/y", 10 * M, false}}),
+         {{"/r/d", true, 1 * M, 21 * M}, {"/r/d/x", false, 0, 10 * M}, {"/r/d/y", false, 0, 10 * M}}});
+    cases.push_back({"a shrinking folder is not hidden by a growing child",
+                     build("/r", 100 * M, {{"d", 100 * M, true}, {"d/big", 20 * M, false}}),
+                     build("/r", 50 * M, {{"d", 50 * M, true}, {"d/big", 50 * M, false}}),
+                     {{"/r/d", true, 100 * M, 50 * M}, {"/r/d/big", false, 20 * M, 50 * M}}});
+    cases.push_back({"roots with different names share nothing",
+                     build("/a", 30 * M, {{"f", 20 * M, false}}),
+                     build("/b", 12 * M, {{"f", 5 * M, false}}),
+                     {{"/a", true, 30 * M, 0}, {"/a/f", false, 20 * M, 0}, {"/b", true, 0, 12 * M}}});
+    cases.push_back({"a child of the root / is /name",
+                     build("/", 40 * M, {{"x", 40 * M, false}}),
+                     build("/", 0, {}),
+                     {{"/x", false, 40 * M, 0}}});
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(diff(*c.old, *c.now), c.expected);
+    }
+}
+
+TEST(Diff, SameTreeHasNoChanges) {
+    auto tree = test::exampleTree();
+    EXPECT_TRUE(diff(*tree, *tree).empty());
+}
+
+TEST(Diff, LimitKeepsTheLargestAndTiesGoByPath) {
+    std::vector<std::tuple<std::string, std::int64_t, bool>> before, after;
+    std::int64_t sum = 0;
+    for (int i = 0; i < 150; ++i) {
+        sum += (11 + i / 2) * M;
+        std::string name = "f" + std::to_string(1000 + i);
+        before.emplace_back(name, 0, false);
+        // Pairs of equal changes, so the tie order shows.
+        after.emplace_back(name, (11 + i / 2) * M, false);
+    }
+    auto changes = diff(*build("/r", 0, before), *build("/r", sum, after), 10 * M);
+    ASSERT_EQ(changes.size(), 100u);
+    // The root (sum of all) is not explained by any one file and comes first.
+    EXPECT_EQ(changes[0].path, "/r");
+    EXPECT_EQ(changes[1].path, "/r/f1148");
+    EXPECT_EQ(changes[2].path, "/r/f1149");
+    EXPECT_EQ(changes[3].path, "/r/f1146");
+    for (std::size_t i = 1; i < changes.size(); ++i)
+        EXPECT_GE(std::llabs(changes[i - 1].delta()), std::llabs(changes[i].delta()));
+}
+
+} // namespace
+} // namespace tokiro

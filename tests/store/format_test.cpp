@@ -1,0 +1,320 @@
+#include "store/format.h"
+#include "trees.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <ctime>
+#include <functional>
+#include <gtest/gtest.h>
+
+namespace tokiro {
+namespace {
+
+constexpr const char* exampleSnapshot =
+    R"({"version":1,"unreadable":3,"root":{"n":"/t","d":true,"s":5014068,"l":[[1,780],[7,5096]],)"
+    R"("k":[{"n":"a","d":true,"s":5004096,"c":6,"k":[{"n":"big.bin","d":false,"s":5000000,"c":11}]}]}})";
+constexpr const char* exampleIndex =
+    R"([{"id":"19700112-134646.json","date":1000006,"kind":"folder","path":"/t","total":1000,"free":400}])";
+
+// Runs a block with the process's time zone set to UTC.
+class Utc {
+public:
+    Utc() {
+        if (const char* tz = std::getenv("TZ")) saved_ = tz;
+        setenv("TZ", "UTC", 1);
+        tzset();
+    }
+    ~Utc() {
+        if (saved_)
+            setenv("TZ", saved_->c_str(), 1);
+        else
+            unsetenv("TZ");
+        tzset();
+    }
+
+private:
+    std::optional<std::string> saved_;
+};
+
+TEST(RecordFormat, WritesTheExamplesByteForByte) {
+    ScanResult result{test::exampleTree(), 3};
+    EXPECT_EQ(Records::encodeSnapshot(result), exampleSnapshot);
+
+    Utc utc;
+    auto name = Records::fileName(1'000'006);
+    ASSERT_TRUE(name);
+    HistoryEntry entry{*name, 1'000'006, "folder", "/t", 1'000, 400};
+    EXPECT_EQ(Records::encodeIndex({entry}), exampleIndex);
+}
+
+TEST(RecordFormat, ExampleSnapshotReadsBack) {
+    auto result = Records::readSnapshot(exampleSnapshot);
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->unreadable, 3);
+    const Node& root = *result->root;
+    EXPECT_EQ(root.name, "/t");
+    EXPECT_EQ(root.size, 5'014'068);
+    EXPECT_EQ(root.category, std::nullopt);
+    EXPECT_EQ(root.loose.get(Category::photos), 780);
+    EXPECT_EQ(root.loose.get(Category::cache), 5'096);
+    ASSERT_EQ(root.children.size(), 1u);
+    const Node& a = *root.children[0];
+    EXPECT_EQ(a.parent, &root);
+    EXPECT_EQ(a.category, Category::dev);
+    ASSERT_EQ(a.children.size(), 1u);
+    EXPECT_EQ(a.children[0]->name, "big.bin");
+    EXPECT_FALSE(a.children[0]->isDirectory);
+    EXPECT_EQ(a.children[0]->path(), "/t/a/big.bin");
+}
+
+TEST(RecordFormat, BareNodeHasOnlyItsThreeKeys) {
+    ScanResult result{std::make_unique<Node>("/x", true, std::nullopt, nullptr), 0};
+    EXPECT_EQ(Records::encodeSnapshot(result),
+              R"({"version":1,"unreadable":0,"root":{"n":"/x","d":true,"s":0}})");
+}
+
+TEST(RecordFormat, DatesReadBackExactly) {
+    std::vector<HistoryEntry> entries;
+    for (double d : {0.0, -1.5, 1e-7, 1'712'345'678.123456, 1'712'345'678.0000002, 0.1 + 0.2,
+                     9007199254740993.0, 1.7976931348623157e308, 4.9e-324})
+        entries.push_back({"x.json", d, "folder", "/p", 1, 0});
+    auto text = Records::encodeIndex(entries);
+    ASSERT_TRUE(text);
+    auto back = Records::readIndex(*text);
+    ASSERT_TRUE(back);
+    Records::sortNewestFirst(entries);
+    ASSERT_EQ(back->size(), entries.size());
+    for (std::size_t i = 0; i < entries.size(); ++i)
+        EXPECT_EQ((*back)[i].date, entries[i].date) << *text;
+
+    EXPECT_FALSE(Records::encodeIndex({{"x.json", std::nan(""), "folder", "/p", 0, 0}}));
+}
+
+TEST(RecordFormat, NamesThatAreNotUtf8AreRepairedNotRefused) {
+    auto root = std::make_unique<Node>("/t/\xff", true, std::nullopt, nullptr);
+    root->size = 3'000'000;
+    root->addChild("caf\xe9\x80-\xed\xa0\x80\"\\\x01\xe6\x97\xa5", false, Category::other)->size = 2'000'000;
+    ScanResult result{std::move(root), 0};
+    std::string text = Records::encodeSnapshot(result);
+    auto back = Records::readSnapshot(text);
+    ASSERT_TRUE(back) << text;
+    EXPECT_EQ(back->root->name, "/t/\uFFFD");
+    ASSERT_EQ(back->root->children.size(), 1u);
+    EXPECT_EQ(back->root->children[0]->name, "caf\uFFFD\uFFFD-\uFFFD\uFFFD\uFFFD\"\\\x01日");
+    EXPECT_EQ(back->root->children[0]->size, 2'000'000);
+    EXPECT_EQ(back->root->children[0]->category, Category::other);
+}
+
+TEST(RecordFormat, FileNamesFromLocalTime) {
+    Utc utc;
+    EXPECT_EQ(Records::fileName(1'000'006.9), "19700112-134646.json");
+    EXPECT_EQ(Records::fileName(1'000'006, 2), "19700112-134646-2.json");
+    EXPECT_EQ(Records::fileName(std::nan("")), std::nullopt);
+    EXPECT_EQ(Records::fileName(1e300), std::nullopt);
+}
+
+TEST(RecordFormat, ValidRecordNames) {
+    for (const char* bad : {"", ".", "..", "../x.json", "a/b", "/"})
+        EXPECT_FALSE(Records::isValidName(bad)) << bad;
+    for (const char* good : {"19700112-134646.json", "...", ".json", "a b"})
+        EXPECT_TRUE(Records::isValidName(good));
+}
+
+// Snapshots around one node, to vary one thing at a time.
+std::string snapshotWithRoot(const std::string& root) {
+    return R"({"version":1,"unreadable":0,"root":)" + root + "}";
+}
+std::string snapshotWithChild(const std::string& child) {
+    return snapshotWithRoot(R"({"n":"/r","d":true,"s":9,"k":[)" + child + "]}");
+}
+
+TEST(RecordFormat, SnapshotReadingRules) {
+    struct Case {
+        const char* what;
+        std::string text;
+        bool accepted;
+        std::function<void(const ScanResult&)> expect = {};
+    };
+    auto child = [](const ScanResult& r) -> const Node& { return *r.root->children.at(0); };
+    std::vector<Case> cases = {
+        {"not JSON", "{", false},
+        {"trailing junk", snapshotWithRoot(R"({"n":"/","d":true,"s":0})") + "x", false},
+        {"an array", "[]", false},
+        {"a bare number", "1", false},
+        {"empty", "", false},
+        {"no version", R"({"unreadable":0,"root":{"n":"/","d":true,"s":0}})", false},
+        {"no unreadable", R"({"version":1,"root":{"n":"/","d":true,"s":0}})", false},
+        {"no root", R"({"version":1,"unreadable":0})", false},
+        {"version is text", R"({"version":"1","unreadable":0,"root":{"n":"/","d":true,"s":0}})", false},
+        {"unreadable is fractional", R"({"version":1,"unreadable":0.5,"root":{"n":"/","d":true,"s":0}})",
+         false},
+        {"root is an array", R"({"version":1,"unreadable":0,"root":[]})", false},
+        {"root without size", snapshotWithRoot(R"({"n":"/","d":true})"), false},
+        {"root without name", snapshotWithRoot(R"({"d":true,"s":0})"), false},
+        {"root without folder flag", snapshotWithRoot(R"({"n":"/","s":0})"), false},
+        {"folder flag is a number", snapshotWithRoot(R"({"n":"/","d":1,"s":0})"), false},
+        {"size is text", snapshotWithRoot(R"({"n":"/","d":true,"s":"0"})"), false},
+        {"size beyond 64 bits", snapshotWithRoot(R"({"n":"/","d":true,"s":18446744073709551615})"), false},
+        {"name is null", snapshotWithRoot(R"({"n":null,"d":true,"s":0})"), false},
+        {"category is text", snapshotWithRoot(R"({"n":"/","d":true,"s":0,"c":"6"})"), false},
+        {"children is an object", snapshotWithRoot(R"({"n":"/","d":true,"s":0,"k":{}})"), false},
+        {"a child is a number", snapshotWithChild("1"), false},
+        {"one bad child rejects all", snapshotWithChild(R"({"n":"a","d":false,"s":1},{"n":"b","d":false})"),
+         false},
+        {"loose is an object", snapshotWithRoot(R"({"n":"/","d":true,"s":0,"l":{}})"), false},
+        {"string invalid UTF-8", snapshotWithRoot("{\"n\":\"/\xff\",\"d\":true,\"s\":0}"), false},
+        {"version 2 and unknown keys",
+         R"({"version":2,"x":[{"y":[1]}],"unreadable":4,"root":{"n":"/","z":{},"d":true,"s":7}})", true,
+         [](const ScanResult& r) {
+             EXPECT_EQ(r.unreadable, 4);
+             EXPECT_EQ(r.root->size, 7);
+         }},
+        {"escaped slash", snapshotWithRoot(R"({"n":"\/Users\/me","d":true,"s":0})"), true,
+         [](const ScanResult& r) { EXPECT_EQ(r.root->name, "/Users/me"); }},
+        {"category out of range", snapshotWithRoot(R"({"n":"/","d":true,"s":0,"c":12})"), true,
+         [](const ScanResult& r) { EXPECT_EQ(r.root->category, std::nullopt); }},
+        {"category negative", snapshotWithRoot(R"({"n":"/","d":true,"s":0,"c":-1})"), true,
+         [](const ScanResult& r) { EXPECT_EQ(r.root->category, std::nullopt); }},
+        {"later loose pair replaces", snapshotWithRoot(R"({"n":"/","d":true,"s":0,"l":[[7,100],[7,200]]})"),
+         true,
+         [](const ScanResult& r) {
+             EXPECT_EQ(r.root->loose.entries(), (std::vector<Loose::Entry>{{Category::cache, 200}}));
+         }},
+        {"malformed pairs skipped",
+         snapshotWithRoot(R"({"n":"/","d":true,"s":0,"l":[[7],[3,5,9],[12,40],[1,"2"],5,{},[[1],2],[2,9]]})"),
+         true,
+         [](const ScanResult& r) {
+             EXPECT_EQ(r.root->loose.entries(), (std::vector<Loose::Entry>{{Category::videos, 9}}));
+         }},
+        {"child names that are no file names",
+         snapshotWithChild(
+             R"({"n":"a/b","d":false,"s":1},{"n":"..","d":false,"s":1},{"n":"","d":false,"s":1},{"n":".","d":false,"s":1})"),
+         true,
+         [](const ScanResult& r) {
+             ASSERT_EQ(r.root->children.size(), 4u);
+             for (const auto& c : r.root->children)
+                 EXPECT_EQ(c->name, Records::invalidName);
+         }},
+        {"root keeps a path", snapshotWithRoot(R"({"n":"/Users/me","d":true,"s":0})"), true,
+         [](const ScanResult& r) { EXPECT_EQ(r.root->name, "/Users/me"); }},
+        {"null optional keys are absent",
+         snapshotWithChild(R"({"n":"f","d":false,"s":2,"c":null,"l":null,"k":null})"), true,
+         [&](const ScanResult& r) {
+             EXPECT_EQ(child(r).category, std::nullopt);
+             EXPECT_TRUE(child(r).loose.empty());
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto result = Records::readSnapshot(c.text);
+        EXPECT_EQ(result.has_value(), c.accepted);
+        if (result && c.expect) c.expect(*result);
+    }
+}
+
+TEST(RecordFormat, ReadsInAnyPieces) {
+    std::string text = exampleSnapshot;
+    for (std::size_t step : {1u, 2u, 7u}) {
+        Records::SnapshotReader reader;
+        for (std::size_t i = 0; i < text.size(); i += step)
+            ASSERT_TRUE(reader.feed(text.substr(i, step)));
+        auto result = reader.finish();
+        ASSERT_TRUE(result) << step;
+        EXPECT_EQ(Records::encodeSnapshot(*result), text);
+    }
+}
+
+// A chain of `levels` nested folders, each 1 byte larger than its child.
+std::string chain(int levels) {
+    std::string open, close;
+    for (int i = 0; i < levels; ++i) {
+        open += R"({"n":"f)" + std::to_string(i) + R"(","d":true,"s":)" + std::to_string(1000 - i) +
+                (i + 1 < levels ? R"(,"k":[)" : "");
+        close = (i + 1 < levels ? "]}" : "}") + close;
+    }
+    return snapshotWithRoot(open + close);
+}
+
+TEST(RecordFormat, DepthIsBounded) {
+    auto result = Records::readSnapshot(chain(70));
+    ASSERT_TRUE(result);
+    int depth = 0;
+    const Node* n = result->root.get();
+    while (!n->children.empty()) {
+        n = n->children[0].get();
+        ++depth;
+    }
+    EXPECT_EQ(depth, 64);
+    EXPECT_EQ(n->size, 1000 - 64);
+    EXPECT_EQ(n->name, "f64");
+
+    // A deeper tree of ours is written only as deep as it reads back.
+    auto root = std::make_unique<Node>("/", true, std::nullopt, nullptr);
+    Node* last = root.get();
+    for (int i = 0; i < 100; ++i) {
+        last->size = 200'000'000 - i;
+        last = last->addChild("d" + std::to_string(i), true, std::nullopt);
+    }
+    last->size = 2'000'000;
+    auto written = Records::readSnapshot(Records::encodeSnapshot(ScanResult{std::move(root), 0}));
+    ASSERT_TRUE(written);
+    depth = 0;
+    for (n = written->root.get(); !n->children.empty(); n = n->children[0].get())
+        ++depth;
+    EXPECT_EQ(depth, 64);
+    EXPECT_EQ(n->size, 200'000'000 - 64);
+
+    // Nesting deep enough to exhaust a recursive parser is refused, not followed.
+    std::string deep(200'000, '[');
+    EXPECT_FALSE(Records::readSnapshot(snapshotWithRoot(R"({"n":"/","d":true,"s":0,"x":)" + deep)));
+    EXPECT_FALSE(Records::readSnapshot(chain(2'000)));
+}
+
+TEST(RecordFormat, IndexReadingRules) {
+    const std::string good = R"({"id":"a.json","date":5,"kind":"home","path":"/h","total":10,"free":4})";
+    struct Case {
+        const char* what;
+        std::string text;
+        bool accepted;
+    };
+    std::vector<Case> cases = {
+        {"not JSON", "[", false},
+        {"an object", "{}", false},
+        {"empty text", "", false},
+        {"an entry without free", R"([{"id":"a.json","date":5,"kind":"home","path":"/h","total":10}])",
+         false},
+        {"one bad entry among good ones",
+         "[" + good + R"(,{"id":1,"date":5,"kind":"home","path":"/h","total":10,"free":4}])", false},
+        {"date as text", R"([{"id":"a","date":"5","kind":"home","path":"/h","total":10,"free":4}])", false},
+        {"date out of range", R"([{"id":"a","date":1e400,"kind":"home","path":"/h","total":10,"free":4}])",
+         false},
+        {"total fractional", R"([{"id":"a","date":5,"kind":"home","path":"/h","total":1.5,"free":4}])",
+         false},
+        {"a number in the list", "[" + good + ",3]", false},
+        {"empty list", "[]", true},
+        {"unknown keys",
+         R"([{"x":{"y":[]},"id":"a.json","date":5.25,"kind":"k","path":"/h","total":10,"free":4,"z":null}])",
+         true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(Records::readIndex(c.text).has_value(), c.accepted);
+    }
+}
+
+TEST(RecordFormat, IndexSortsNewestFirstKeepingTies) {
+    auto entry = [](const char* id, double date) {
+        return std::string(R"({"id":")") + id + R"(","date":)" + std::to_string(date) +
+               R"(,"kind":"folder","path":"/p","total":1,"free":0})";
+    };
+    auto read = Records::readIndex("[" + entry("old", 1) + "," + entry("tie1", 5) + "," + entry("new", 9) +
+                                   "," + entry("tie2", 5) + "]");
+    ASSERT_TRUE(read);
+    std::vector<std::string> ids;
+    for (const auto& e : *read)
+        ids.push_back(e.id);
+    EXPECT_EQ(ids, (std::vector<std::string>{"new", "tie1", "tie2", "old"}));
+}
+
+} // namespace
+} // namespace tokiro

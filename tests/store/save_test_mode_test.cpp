@@ -1,0 +1,48 @@
+#include "support/fixture.h"
+
+#include <gtest/gtest.h>
+#include <regex>
+#include <sys/stat.h>
+
+namespace tokiro {
+namespace {
+
+TEST(SaveTestMode, PrintsOneLineAndRemovesItsFolder) {
+    test::TempDir tmp;
+    test::makeDir(tmp / "scan");
+    test::makeDir(tmp / "scan/sub");
+    test::writeFile(tmp / "scan/sub/big.bin", 3'000'000);
+    test::writeFile(tmp / "scan/small.txt", 10'000);
+    test::makeDir(tmp / "t");
+
+    int status = -1;
+    std::string out = test::run("TMPDIR='" + tmp.path() + "/t' '" + test::tokiroBinary() + "' --scan '" +
+                                    tmp.path() + "/scan' --save-test",
+                                &status);
+    EXPECT_EQ(status, 0);
+    auto lineFeed = out.find('\n');
+    ASSERT_NE(lineFeed, std::string::npos) << out;
+    std::string line = out.substr(lineFeed + 1);
+    EXPECT_TRUE(std::regex_match(line, std::regex("記録 [0-9,]+ (KB|バイト)・保存 [0-9]+\\.[0-9]{2}秒・"
+                                                  "読み込み [0-9]+\\.[0-9]{2}秒・合計一致 true\n")))
+        << line;
+    struct stat st;
+    EXPECT_NE(::stat((tmp / "t/tokiro-size-test").c_str(), &st), 0);
+}
+
+TEST(SaveTestMode, FailedSavePrintsNothingMore) {
+    test::TempDir tmp;
+    test::makeDir(tmp / "scan");
+    test::writeFile(tmp / "blocker", 1);
+    int status = -1;
+    // The temporary folder is a file: the store folder cannot be made.
+    std::string out = test::run("TMPDIR='" + tmp.path() + "/blocker' '" + test::tokiroBinary() +
+                                    "' --scan '" + tmp.path() + "/scan' --save-test",
+                                &status);
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 1) << out;
+    EXPECT_EQ(out.find("記録"), std::string::npos);
+}
+
+} // namespace
+} // namespace tokiro

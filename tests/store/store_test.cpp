@@ -1,0 +1,343 @@
+#include "scan/paths.h"
+#include "store/format.h"
+#include "store/store.h"
+#include "support/fixture.h"
+#include "trees.h"
+
+#include <cerrno>
+#include <dirent.h>
+#include <fcntl.h>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <set>
+#include <sstream>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace tokiro {
+namespace {
+
+using test::TempDir;
+
+std::set<std::string> filesIn(const std::string& dir) {
+    std::set<std::string> names;
+    if (DIR* d = ::opendir(dir.c_str())) {
+        while (dirent* e = ::readdir(d))
+            if (std::string n = e->d_name; n != "." && n != "..") names.insert(n);
+        ::closedir(d);
+    }
+    return names;
+}
+
+std::string slurp(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+void spit(const std::string& path, const std::string& text) {
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+HistoryEntry saved(const Store& store, const Target& target, double now, ScanResult* result = nullptr) {
+    ScanResult local{test::exampleTree(), 3};
+    auto outcome = store.save(result ? *result : local, target, DiskSpace{1'000, 400}, now);
+    if (auto* e = std::get_if<StoreError>(&outcome)) ADD_FAILURE() << e->description;
+    return std::get<HistoryEntry>(outcome);
+}
+
+std::vector<std::string> idsOf(const std::vector<HistoryEntry>& entries) {
+    std::vector<std::string> ids;
+    for (const auto& e : entries)
+        ids.push_back(e.id);
+    return ids;
+}
+
+class StoreTest : public ::testing::Test {
+protected:
+    TempDir tmp;
+    std::string dir = tmp / "share/ときろ";
+    Store store{dir};
+};
+
+TEST_F(StoreTest, SevenSavesLeaveFiveNewestFirst) {
+    std::vector<HistoryEntry> all;
+    for (int i = 0; i < 7; ++i)
+        all.push_back(saved(store, Target::folder("/t"), 1'000'000 + i * 3'600));
+    auto index = store.loadIndex();
+    ASSERT_EQ(index.size(), 5u);
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(index[i], all[6 - i]);
+    auto files = filesIn(dir);
+    EXPECT_EQ(files.size(), 6u);
+    EXPECT_TRUE(files.count("index.json"));
+    EXPECT_FALSE(files.count(all[0].id));
+    EXPECT_FALSE(files.count(all[1].id));
+
+    auto opened = store.load(index[0]);
+    ASSERT_TRUE(opened);
+    EXPECT_EQ(opened->unreadable, 3);
+    EXPECT_EQ(opened->root->size, 5'014'068);
+    EXPECT_EQ(index[0].used(), 600);
+}
+
+TEST_F(StoreTest, FolderAndFilesArePrivate) {
+    saved(store, Target::folder("/t"), 1'000'000);
+    EXPECT_EQ(test::statOf(dir).st_mode & 07777, 0700u);
+    EXPECT_EQ(test::statOf(tmp / "share").st_mode & 07777, 0700u); // a missing parent too
+    for (const auto& name : filesIn(dir))
+        EXPECT_EQ(test::statOf(dir + "/" + name).st_mode & 07777, 0600u) << name;
+}
+
+TEST_F(StoreTest, PlacesAreCountedByPath) {
+    std::string home = Paths::homeDirectory();
+    for (int i = 0; i < 5; ++i) {
+        saved(store, Target::folder("/p"), 2'000 + i);
+        // A folder scan of the home folder and home scans are one place.
+        saved(store, i % 2 ? Target::home() : Target::folder(home), 1'000 + i);
+    }
+    EXPECT_EQ(store.loadIndex().size(), 10u);
+    auto sixth = saved(store, Target::home(), 1'010);
+    auto index = store.loadIndex();
+    ASSERT_EQ(index.size(), 10u);
+    int ofHome = 0;
+    for (const auto& e : index) {
+        ofHome += e.path == home;
+        EXPECT_NE(e.date, 1'000.0); // the oldest home-folder record went
+    }
+    EXPECT_EQ(ofHome, 5);
+    EXPECT_EQ(filesIn(dir).size(), 11u);
+    auto newestHome =
+        std::find_if(index.begin(), index.end(), [&](const HistoryEntry& e) { return e.path == home; });
+    ASSERT_NE(newestHome, index.end());
+    EXPECT_EQ(newestHome->id, sixth.id);
+}
+
+TEST_F(StoreTest, SameSecondGetsSuffixes) {
+    setenv("TZ", "UTC", 1);
+    tzset();
+    auto first = saved(store, Target::folder("/t"), 1'000'006);
+    auto second = saved(store, Target::folder("/t"), 1'000'006.5);
+    auto third = saved(store, Target::folder("/t"), 1'000'006);
+    unsetenv("TZ");
+    tzset();
+    EXPECT_EQ(first.id, "19700112-134646.json");
+    EXPECT_EQ(second.id, "19700112-134646-2.json");
+    EXPECT_EQ(third.id, "19700112-134646-3.json");
+    // Equal dates: the later save sorts after the earlier one.
+    EXPECT_EQ(idsOf(store.loadIndex()), (std::vector<std::string>{second.id, first.id, third.id}));
+}
+
+TEST_F(StoreTest, CorruptIndexListsOnlyTheNextSaveAndPrunesNothing) {
+    std::vector<HistoryEntry> old;
+    for (int i = 0; i < 5; ++i)
+        old.push_back(saved(store, Target::folder("/t"), 1'000 + i));
+    spit(dir + "/index.json", R"([{"id":"x.json","date":1}])");
+    EXPECT_TRUE(store.loadIndex().empty());
+    auto fresh = saved(store, Target::folder("/t"), 9'000);
+    EXPECT_EQ(store.loadIndex(), std::vector<HistoryEntry>{fresh});
+    for (const auto& e : old)
+        EXPECT_TRUE(filesIn(dir).count(e.id)) << e.id;
+}
+
+TEST_F(StoreTest, PruningTouchesOnlyValidNamesListedInTheIndex) {
+    saved(store, Target::folder("/t"), 1'000);
+    // Five listed entries with names that point outside the folder or at nothing valid.
+    spit(tmp / "victim", "keep me");
+    std::vector<HistoryEntry> hostile;
+    for (const char* id : {"../../victim", "..", "", ".", "a/b"})
+        hostile.push_back({id, 1.0, "folder", "/t", 0, 0});
+    ASSERT_FALSE(store.writeIndex(hostile));
+    spit(dir + "/unlisted.json", "{}");
+    for (int i = 0; i < 5; ++i)
+        saved(store, Target::folder("/t"), 2'000 + i);
+    EXPECT_EQ(slurp(tmp / "victim"), "keep me");
+    EXPECT_TRUE(filesIn(dir).count("unlisted.json"));
+    for (const auto& e : store.loadIndex())
+        EXPECT_TRUE(Records::isValidName(e.id));
+}
+
+TEST_F(StoreTest, InvalidIdsTouchNothing) {
+    auto kept = saved(store, Target::folder("/t"), 1'000);
+    spit(tmp / "share/x.json", slurp(dir + "/" + kept.id));
+    std::string indexBefore = slurp(dir + "/index.json");
+    for (const char* id : {"", ".", "..", "../x.json"}) {
+        SCOPED_TRACE(id);
+        HistoryEntry e{id, 1'000, "folder", "/t", 0, 0};
+        EXPECT_FALSE(store.load(e));
+        EXPECT_FALSE(store.remove(e));
+        EXPECT_EQ(slurp(dir + "/index.json"), indexBefore);
+    }
+    EXPECT_TRUE(filesIn(tmp / "share").count("x.json"));
+}
+
+TEST_F(StoreTest, DeleteRemovesEntryAndFileAndToleratesMissingOnes) {
+    auto a = saved(store, Target::folder("/t"), 1'000);
+    auto b = saved(store, Target::folder("/t"), 2'000);
+    EXPECT_FALSE(store.remove(a));
+    EXPECT_EQ(store.loadIndex(), std::vector<HistoryEntry>{b});
+    EXPECT_FALSE(filesIn(dir).count(a.id));
+    // Gone already: the index is rewritten unchanged, the missing file is no error.
+    std::string before = slurp(dir + "/index.json");
+    EXPECT_FALSE(store.remove(a));
+    EXPECT_EQ(slurp(dir + "/index.json"), before);
+}
+
+TEST_F(StoreTest, LoadRefusesWhatIsNoSnapshot) {
+    saved(store, Target::folder("/t"), 1'000);
+    struct Case {
+        const char* id;
+        std::function<void(const std::string&)> make;
+    };
+    std::vector<Case> cases = {
+        {"huge.json",
+         [](const std::string& p) {
+             // Valid JSON start, then a hole: too large whatever it holds.
+             spit(p, R"({"version":1,"unreadable":0,"root":{"n":"/","d":true,"s":0}})");
+             ASSERT_EQ(::truncate(p.c_str(), Records::maxSnapshotBytes + 1), 0);
+         }},
+        {"fifo.json", [](const std::string& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); }},
+        {"folder.json", [](const std::string& p) { test::makeDir(p); }},
+        {"truncated.json",
+         [&](const std::string& p) { spit(p, R"({"version":1,"unreadable":0,"root":{"n":"/")"); }},
+        {"missing.json", [](const std::string&) {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.id);
+        c.make(dir + "/" + c.id);
+        EXPECT_FALSE(store.load({c.id, 1, "folder", "/t", 0, 0}));
+    }
+}
+
+TEST_F(StoreTest, FolderThatCannotBeMadeIsAnError) {
+    spit(tmp / "file", "");
+    Store blocked(tmp / "file/ときろ");
+    ScanResult result{test::exampleTree(), 0};
+    auto outcome = blocked.save(result, Target::folder("/t"), {}, 1'000);
+    ASSERT_TRUE(std::holds_alternative<StoreError>(outcome));
+    EXPECT_EQ(std::get<StoreError>(outcome).code, ENOTDIR);
+    EXPECT_FALSE(std::get<StoreError>(outcome).description.empty());
+}
+
+// Fails one kind of write with `code` once armed; everything else is real.
+class FailingOps : public FileOps {
+public:
+    enum class Step { write, sync, rename, renameNoReplace, createTemporary, makeDirectory };
+    FailingOps(Step step, int code)
+        : step_(step)
+        , code_(code) {}
+    mutable bool armed = false;
+
+    int makeDirectory(const std::string& p, mode_t m) const override {
+        return fail(Step::makeDirectory) ? code_ : FileOps::makeDirectory(p, m);
+    }
+    int createTemporary(std::string& t, int& fd) const override {
+        return fail(Step::createTemporary) ? code_ : FileOps::createTemporary(t, fd);
+    }
+    int write(int fd, const char* d, std::size_t n) const override {
+        if (!fail(Step::write)) return FileOps::write(fd, d, n);
+        FileOps::write(fd, d, n / 2); // a disk that fills up halfway
+        return code_;
+    }
+    int sync(int fd) const override { return fail(Step::sync) ? code_ : FileOps::sync(fd); }
+    int rename(const std::string& a, const std::string& b) const override {
+        return fail(Step::rename) ? code_ : FileOps::rename(a, b);
+    }
+    int renameNoReplace(const std::string& a, const std::string& b) const override {
+        return fail(Step::renameNoReplace) ? code_ : FileOps::renameNoReplace(a, b);
+    }
+
+private:
+    bool fail(Step s) const { return armed && s == step_; }
+    Step step_;
+    int code_;
+};
+
+TEST_F(StoreTest, FailedWritesLeaveTheIndexAndRecordsIntact) {
+    using Step = FailingOps::Step;
+    struct Case {
+        Step step;
+        int code;
+    };
+    for (auto [step, code] : std::vector<Case>{{Step::write, ENOSPC},
+                                               {Step::sync, EIO},
+                                               {Step::rename, EACCES},
+                                               {Step::renameNoReplace, EACCES},
+                                               {Step::createTemporary, EACCES},
+                                               {Step::makeDirectory, EACCES}}) {
+        TempDir where;
+        std::string d = where / "store";
+        auto ops = std::make_shared<FailingOps>(step, code);
+        Store failing(d, ops);
+        std::vector<HistoryEntry> before;
+        for (int i = 0; i < 5; ++i)
+            before.push_back(saved(failing, Target::folder("/t"), 1'000 + i));
+        std::string indexBefore = slurp(d + "/index.json");
+        auto filesBefore = filesIn(d);
+
+        ops->armed = true;
+        ScanResult result{test::exampleTree(), 0};
+        auto outcome = failing.save(result, Target::folder("/t"), {}, 9'000);
+        ops->armed = false;
+
+        SCOPED_TRACE(static_cast<int>(step));
+        ASSERT_TRUE(std::holds_alternative<StoreError>(outcome));
+        EXPECT_EQ(std::get<StoreError>(outcome).code, code);
+        EXPECT_EQ(std::get<StoreError>(outcome).description, std::generic_category().message(code));
+        EXPECT_EQ(slurp(d + "/index.json"), indexBefore);
+        // The oldest record was not pruned for a save that failed.
+        for (const auto& e : before)
+            EXPECT_TRUE(failing.load(e)) << e.id;
+        // No temporary leftovers; only a failed index leaves the new snapshot, unlisted.
+        for (const auto& f : filesIn(d)) {
+            if (filesBefore.count(f)) continue;
+            EXPECT_EQ(step, Step::rename) << f;
+            EXPECT_NE(f.rfind(".tmp", 0), 0u) << f;
+        }
+    }
+}
+
+TEST_F(StoreTest, DeleteThatCannotWriteTheIndexKeepsTheRecord) {
+    auto ops = std::make_shared<FailingOps>(FailingOps::Step::write, ENOSPC);
+    Store failing(dir, ops);
+    auto entry = saved(failing, Target::folder("/t"), 1'000);
+    ops->armed = true;
+    auto error = failing.remove(entry);
+    ops->armed = false;
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->code, ENOSPC);
+    EXPECT_EQ(failing.loadIndex(), std::vector<HistoryEntry>{entry});
+    EXPECT_TRUE(failing.load(entry));
+}
+
+TEST(StorePlaces, KindAndTargetRoundTrip) {
+    EXPECT_EQ(Store::kind(Target::wholeDisk()), "whole");
+    EXPECT_EQ(Store::kind(Target::home()), "home");
+    EXPECT_EQ(Store::kind(Target::folder("/x")), "folder");
+    struct Case {
+        const char* kind;
+        Target expected;
+    };
+    for (const auto& c : std::vector<Case>{{"whole", Target::wholeDisk()},
+                                           {"home", Target::home()},
+                                           {"folder", Target::folder("/p")},
+                                           {"Whole", Target::folder("/p")},
+                                           {"", Target::folder("/p")}})
+        EXPECT_EQ(Store::target({"x.json", 0, c.kind, "/p", 0, 0}), c.expected) << c.kind;
+}
+
+TEST(StorePlaces, DefaultDirectoryFollowsXdgDataHome) {
+    const char* saved = std::getenv("XDG_DATA_HOME");
+    std::optional<std::string> keep = saved ? std::optional<std::string>(saved) : std::nullopt;
+    setenv("XDG_DATA_HOME", "/data/me", 1);
+    EXPECT_EQ(Store::defaultDirectory(), "/data/me/ときろ");
+    setenv("XDG_DATA_HOME", "relative", 1);
+    EXPECT_EQ(Store::defaultDirectory(), Paths::homeDirectory() + "/.local/share/ときろ");
+    unsetenv("XDG_DATA_HOME");
+    EXPECT_EQ(Store::defaultDirectory(), Paths::homeDirectory() + "/.local/share/ときろ");
+    if (keep) setenv("XDG_DATA_HOME", keep->c_str(), 1);
+}
+
+} // namespace
+} // namespace tokiro
