@@ -398,6 +398,12 @@ void Model::reveal(const Node* node) {
     services_.revealer.reveal(Paths::plain(node->path()));
 }
 
+void Model::revealChange(const ChangeValue& change) {
+    // Nothing to show once it is gone.
+    if (change.change().after <= 0) return;
+    services_.revealer.reveal(Paths::plain(change.change().path));
+}
+
 void Model::chooseFolder() {
     if (auto path = services_.folderChooser.chooseFolder(chooseLabel)) start(Target::folder(*path));
 }

@@ -100,6 +100,8 @@ public:
     Q_INVOKABLE void trash(const tokiro::NodeRef& node) { trash(node.node()); }
     void reveal(const Node* node);
     Q_INVOKABLE void reveal(const tokiro::NodeRef& node) { reveal(node.node()); }
+    // The item a comparison row names, by its stored path (which may no longer exist).
+    Q_INVOKABLE void revealChange(const tokiro::ChangeValue& change);
     Q_INVOKABLE void chooseFolder();
 
     // Short texts of records: "M/d HH:mm" in local time, and the place.

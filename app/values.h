@@ -35,6 +35,11 @@ public:
     bool valid() const { return node_ && !life_.expired(); }
     // The node itself, or null when the handle is invalid.
     Node* node() const { return valid() ? node_ : nullptr; }
+    // A handle on another node of the same tree, sharing this one's lifetime link. `other` must
+    // belong to that tree (null gives an invalid handle).
+    NodeRef other(const Node* other) const {
+        return other ? NodeRef(const_cast<Node*>(other), life_) : NodeRef();
+    }
 
     QString name() const;
     qint64 size() const;

@@ -1,12 +1,165 @@
 import QtQuick
+import QtQuick.Controls.Basic
+import QtQuick.Layouts
 import Tokiro
 
-// The difference view arrives with the folder tab; until then the tab says so.
+// What grew or shrank since an earlier record of the same place.
 Item {
+    id: tab
     required property Model model
-    UText {
+    readonly property string entryId: model.currentEntry.valid ? model.currentEntry.id : ""
+
+    DifferenceView {
+        id: view
+        model: tab.model
+    }
+
+    Component.onCompleted: model.loadDiff()
+    // Another record opened while the tab is shown compares that one.
+    onEntryIdChanged: model.loadDiff()
+
+    BusyIndicator {
+        objectName: "diffSpinner"
         anchors.centerIn: parent
-        text: "前回との差：準備中"
-        color: Theme.secondary
+        visible: !tab.model.hasChanges
+        running: visible
+    }
+
+    ColumnLayout {
+        anchors.fill: parent
+        visible: tab.model.hasChanges
+        spacing: 0
+
+        RowLayout {
+            Layout.fillWidth: true
+            Layout.leftMargin: 16
+            Layout.rightMargin: 16
+            Layout.topMargin: 14
+            Layout.bottomMargin: 6
+            spacing: 10
+            UText {
+                objectName: "diffNote"
+                Layout.fillWidth: true
+                text: tab.model.diffNote
+                size: 11
+                color: Theme.secondary
+                elide: Text.ElideRight
+            }
+            PlainButton {
+                id: menuButton
+                objectName: "compareMenu"
+                visible: view.showMenu
+                text: "比べる記録を選ぶ"
+                size: 11
+                tint: Theme.accent
+                onClicked: menu.popup(menuButton, 0, menuButton.height + 4)
+                Menu {
+                    id: menu
+                    MenuItem {
+                        text: "ひとつ前（自動）"
+                        onTriggered: tab.model.compare(view.automatic())
+                    }
+                    MenuSeparator {}
+                    Instantiator {
+                        model: view.candidates
+                        delegate: MenuItem {
+                            required property var modelData
+                            text: Texts.when(modelData) + "　" + Texts.format(modelData.used)
+                            onTriggered: tab.model.compare(modelData)
+                        }
+                        onObjectAdded: (index, object) => menu.insertItem(index + 2, object)
+                        onObjectRemoved: (index, object) => menu.removeItem(object)
+                    }
+                }
+            }
+        }
+
+        ListView {
+            id: list
+            objectName: "changeList"
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            visible: tab.model.changes.length > 0
+            clip: true
+            model: tab.model.changes
+            leftMargin: 16
+            rightMargin: 16
+            boundsBehavior: Flickable.StopAtBounds
+            ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
+
+            delegate: RowLayout {
+                id: row
+                required property var modelData
+                readonly property color deltaColor: modelData.delta > 0 ? Theme.red : Theme.green
+                objectName: "change:" + modelData.path
+                width: ListView.view.width - 32
+                spacing: 8
+
+                Icon {
+                    Layout.preferredWidth: 18
+                    Layout.topMargin: 5
+                    Layout.bottomMargin: 5
+                    name: row.modelData.isDirectory ? "folder.fill" : "doc.fill"
+                    tint: Theme.secondary
+                    size: 15
+                }
+                ColumnLayout {
+                    Layout.fillWidth: true
+                    Layout.topMargin: 5
+                    Layout.bottomMargin: 5
+                    spacing: 2
+                    UText {
+                        Layout.fillWidth: true
+                        text: view.name(row.modelData)
+                        elide: Text.ElideMiddle
+                        maximumLineCount: 1
+                    }
+                    UText {
+                        Layout.fillWidth: true
+                        text: view.folder(row.modelData)
+                        size: 11
+                        color: Theme.secondary
+                        elide: Text.ElideMiddle
+                        maximumLineCount: 1
+                    }
+                }
+                ColumnLayout {
+                    Layout.alignment: Qt.AlignRight | Qt.AlignVCenter
+                    spacing: 2
+                    UText {
+                        objectName: "delta"
+                        Layout.alignment: Qt.AlignRight
+                        text: Texts.signedFormat(row.modelData.delta)
+                        weight: Font.DemiBold
+                        color: row.deltaColor
+                    }
+                    UText {
+                        Layout.alignment: Qt.AlignRight
+                        text: Texts.format(row.modelData.before) + " → " + Texts.format(row.modelData.after)
+                        size: 11
+                        color: Theme.secondary
+                    }
+                }
+                SymbolButton {
+                    objectName: "revealChange"
+                    symbol: "magnifyingglass"
+                    tip: Texts.revealTip
+                    available: row.modelData.after > 0
+                    onClicked: tab.model.revealChange(row.modelData)
+                }
+            }
+        }
+
+        UText {
+            objectName: "emptyText"
+            Layout.margins: 16
+            visible: tab.model.changes.length === 0
+            text: view.emptyText
+            color: Theme.secondary
+        }
+        Item {
+            visible: tab.model.changes.length === 0
+            Layout.fillHeight: true
+        }
     }
 }

@@ -1,12 +1,273 @@
 import QtQuick
+import QtQuick.Controls.Basic
+import QtQuick.Layouts
 import Tokiro
 
-// The folder view arrives with the ring chart; until then the tab says so.
-Item {
+// One folder at a time: where we are, the rings, the selected item, and the folder's children.
+ColumnLayout {
+    id: tab
     required property Model model
-    UText {
-        anchors.centerIn: parent
-        text: "フォルダで見る：準備中"
-        color: Theme.secondary
+    readonly property var current: view.current
+    readonly property var selection: model.selected
+    spacing: 0
+
+    FolderView {
+        id: view
+        model: tab.model
+    }
+
+    RowLayout {
+        id: breadcrumb
+        objectName: "breadcrumb"
+        Layout.fillWidth: true
+        Layout.leftMargin: 16
+        Layout.rightMargin: 16
+        Layout.topMargin: 14
+        Layout.bottomMargin: 8
+        spacing: 4
+
+        Repeater {
+            model: view.crumbs
+            delegate: RowLayout {
+                id: crumb
+                required property var modelData
+                required property int index
+                readonly property bool last: index === view.crumbs.length - 1
+                spacing: 4
+                Layout.maximumWidth: last ? -1 : 200
+                Icon {
+                    visible: crumb.index > 0
+                    name: "chevron.right"
+                    size: 10
+                    tint: Theme.secondary
+                }
+                PlainButton {
+                    objectName: "crumb" + crumb.index
+                    visible: !crumb.last
+                    Layout.maximumWidth: 180
+                    text: view.crumbTitles[crumb.index] ?? ""
+                    onClicked: view.go(crumb.modelData)
+                }
+                UText {
+                    visible: crumb.last
+                    Layout.fillWidth: true
+                    text: view.crumbTitles[crumb.index] ?? ""
+                    weight: Font.DemiBold
+                    elide: Text.ElideMiddle
+                    maximumLineCount: 1
+                }
+            }
+        }
+        Item { Layout.fillWidth: true }
+        UText {
+            text: Texts.format(tab.current.size)
+            color: Theme.secondary
+        }
+    }
+
+    RowLayout {
+        Layout.fillWidth: true
+        Layout.fillHeight: true
+        spacing: 0
+
+        ColumnLayout {
+            id: left
+            Layout.preferredWidth: 440
+            Layout.maximumWidth: 440
+            Layout.fillHeight: true
+            Layout.leftMargin: 12
+            Layout.rightMargin: 12
+            spacing: 8
+            readonly property real ringSize: Math.max(320, Math.min(width, height - panel.implicitHeight - 16))
+
+            Item {
+                id: stage
+                Layout.alignment: Qt.AlignHCenter
+                Layout.preferredWidth: left.ringSize
+                Layout.preferredHeight: left.ringSize
+
+                // A new focus fades in and grows from 0.9 about the centre.
+                ParallelAnimation {
+                    id: appear
+                    NumberAnimation { target: stage; property: "opacity"; from: 0; to: 1; duration: 250; easing.type: Easing.InOutQuad }
+                    NumberAnimation { target: stage; property: "scale"; from: 0.9; to: 1; duration: 250; easing.type: Easing.InOutQuad }
+                }
+
+                SunburstItem {
+                    id: ring
+                    objectName: "ring"
+                    anchors.fill: parent
+                    focusNode: tab.current
+                    selected: tab.selection
+                    revision: view.revision
+                    dark: Theme.dark
+                    accent: Theme.accent
+                    onFocusNodeChanged: appear.restart()
+                    onOpen: node => view.go(node)
+                    onUp: view.up()
+                    onSelect: node => tab.model.selected = node
+                }
+
+                Column {
+                    anchors.centerIn: parent
+                    width: 1.7 * ring.discRadius
+                    spacing: 2
+                    Icon {
+                        anchors.horizontalCenter: parent.horizontalCenter
+                        visible: ring.overCenter && ring.hasParent
+                        name: "arrow.up"
+                        size: 11
+                        tint: Theme.secondary
+                    }
+                    UText {
+                        objectName: "centerName"
+                        width: parent.width
+                        horizontalAlignment: Text.AlignHCenter
+                        text: ring.active ? ring.activeName : (view.crumbTitles[view.crumbTitles.length - 1] ?? "")
+                        size: 13
+                        weight: Font.DemiBold
+                        wrapMode: Text.Wrap
+                        maximumLineCount: 2
+                        elide: Text.ElideRight
+                    }
+                    UText {
+                        objectName: "centerSize"
+                        width: parent.width
+                        height: 26
+                        horizontalAlignment: Text.AlignHCenter
+                        verticalAlignment: Text.AlignVCenter
+                        text: Texts.format(ring.active ? ring.activeBytes : tab.current.size)
+                        size: 18
+                        weight: Font.DemiBold
+                        color: ring.active ? ring.activeColor : Theme.text
+                        fontSizeMode: Text.HorizontalFit
+                        minimumPixelSize: 11
+                    }
+                    UText {
+                        anchors.horizontalCenter: parent.horizontalCenter
+                        visible: ring.active
+                        text: ring.activeShare
+                        size: 11
+                        color: Theme.secondary
+                    }
+                }
+            }
+
+            Item {
+                id: panel
+                objectName: "selectionPanel"
+                Layout.fillWidth: true
+                implicitHeight: tab.selection.valid ? selectedRow.implicitHeight + 20 : hint.implicitHeight
+
+                UText {
+                    id: hint
+                    visible: !tab.selection.valid
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    text: "輪の中のファイルを押すと、ここに操作が出る"
+                    size: 11
+                    color: Theme.secondary
+                }
+                Rectangle {
+                    visible: tab.selection.valid
+                    anchors.fill: parent
+                    radius: 12
+                    color: Theme.alpha(Theme.text, 0.06)
+                    RowLayout {
+                        id: selectedRow
+                        anchors.fill: parent
+                        anchors.margins: 10
+                        spacing: 6
+                        Icon {
+                            name: tab.selection.isDirectory ? "folder.fill" : "doc.fill"
+                            tint: Theme.secondary
+                            size: 16
+                        }
+                        ColumnLayout {
+                            Layout.fillWidth: true
+                            spacing: 1
+                            UText {
+                                Layout.fillWidth: true
+                                text: tab.selection.name
+                                elide: Text.ElideMiddle
+                                maximumLineCount: 1
+                            }
+                            UText {
+                                text: Texts.format(tab.selection.size)
+                                size: 11
+                                color: Theme.secondary
+                            }
+                        }
+                        SymbolButton {
+                            objectName: "revealSelected"
+                            symbol: "magnifyingglass"
+                            tip: Texts.revealTip
+                            onClicked: tab.model.reveal(tab.selection)
+                        }
+                        SymbolButton {
+                            objectName: "trashSelected"
+                            readonly property bool allowed: Views.canTrash(tab.selection)
+                            symbol: "trash"
+                            available: allowed
+                            tip: allowed ? "ゴミ箱に入れる" : Texts.refusedTip
+                            onClicked: tab.model.trash(tab.selection)
+                        }
+                    }
+                }
+            }
+
+            Item { Layout.fillHeight: true }
+        }
+
+        Rectangle {
+            Layout.fillHeight: true
+            Layout.preferredWidth: 1
+            color: Theme.alpha(Theme.text, 0.12)
+            opacity: 0.5
+        }
+
+        ListView {
+            id: list
+            objectName: "childList"
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            clip: true
+            model: view.children
+            leftMargin: 16
+            rightMargin: 16
+            topMargin: 4
+            bottomMargin: 8
+            boundsBehavior: Flickable.StopAtBounds
+            ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
+
+            // Rows of a new folder fade in with the ring.
+            opacity: stage.opacity
+
+            delegate: NodeRow {
+                required property var modelData
+                width: ListView.view.width - 32
+                model: tab.model
+                node: modelData
+                barColor: { ring.layoutRevision; return ring.colorOf(modelData, Theme.secondary) }
+                largest: view.largest
+            }
+            footer: Item {
+                width: ListView.view.width - 32
+                height: view.rest >= 1 ? small.implicitHeight : 0
+                visible: view.rest >= 1
+                SizeRow {
+                    id: small
+                    objectName: "smallFiles"
+                    anchors.left: parent.left
+                    anchors.right: parent.right
+                    anchors.leftMargin: 10
+                    anchors.rightMargin: 72
+                    title: "小さいファイルなど"
+                    bytes: view.rest
+                    fraction: view.rest / Math.max(view.largest, 1)
+                    barColor: Theme.secondary
+                    symbol: "ellipsis"
+                }
+            }
+        }
     }
 }

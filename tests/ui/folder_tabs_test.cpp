@@ -1,0 +1,223 @@
+// The folder and difference tabs in a real off-screen window over a real model and store.
+#include "app/rig.h"
+#include "scan/paths.h"
+#include "ui/icons.h"
+#include "ui/sunburst_item.h"
+#include "ui/texts.h"
+#include "ui/theme.h"
+
+#include <QQmlApplicationEngine>
+#include <QQmlExtensionPlugin>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <filesystem>
+
+Q_IMPORT_QML_PLUGIN(TokiroPlugin)
+
+namespace tokiro::test {
+namespace {
+
+struct Window {
+    Rig rig;
+    QQmlApplicationEngine engine;
+    QQuickWindow* window = nullptr;
+
+    Window() {
+        rig.answers.answer = [](const Alert&) { return true; };
+        engine.addImageProvider(QStringLiteral("icon"), new ui::IconProvider);
+        engine.addImportPath(QStringLiteral("qrc:/"));
+        engine.setInitialProperties({{QStringLiteral("model"), QVariant::fromValue(rig.model.get())}});
+        engine.load(QUrl(QStringLiteral("qrc:/Tokiro/qml/Main.qml")));
+        if (!engine.rootObjects().isEmpty()) window = qobject_cast<QQuickWindow*>(engine.rootObjects().first());
+    }
+    Model& m() { return rig.m(); }
+
+    // Items are reached through the visual tree: what a Loader or a list creates is not
+    // necessarily a QObject child of the item it shows in.
+    static void collect(QQuickItem* item, const QString& prefix, bool visibleOnly, QList<QQuickItem*>& out) {
+        for (QQuickItem* c : item->childItems()) {
+            if (c->objectName().startsWith(prefix) && (!visibleOnly || c->isVisible())) out.append(c);
+            collect(c, prefix, visibleOnly, out);
+        }
+    }
+    // Visible ones only: lists keep pooled delegates around.
+    static QList<QQuickItem*> all(QQuickItem* within, const QString& prefix) {
+        QList<QQuickItem*> out;
+        collect(within, prefix, true, out);
+        return out;
+    }
+    static QQuickItem* named(QQuickItem* within, const QString& name) {
+        QList<QQuickItem*> found;
+        collect(within, name, false, found);
+        for (QQuickItem* c : found)
+            if (c->objectName() == name) return c;
+        return nullptr;
+    }
+    template <typename T = QQuickItem>
+    T* find(const QString& name) {
+        return qobject_cast<T*>(named(window->contentItem(), name));
+    }
+    void click(QQuickItem* item, QPointF local) {
+        QTest::mouseClick(window, Qt::LeftButton, {}, item->mapToScene(local).toPoint());
+    }
+    void click(QQuickItem* item) { click(item, QPointF(item->width() / 2, item->height() / 2)); }
+    // Clicks the ring segment of the child called `name` of the chart's focus.
+    bool clickSegment(ui::SunburstItem* ring, const std::string& name) {
+        for (const auto& arc : ring->arcs())
+            if (arc.node && arc.name == name) {
+                click(ring, ring->pointOf(QString::fromStdString(arc.id)));
+                return true;
+            }
+        return false;
+    }
+};
+
+TEST(FolderTabs, FolderTabNavigatesSelectsAndTrashes) {
+    const std::string place = home() + "/place";
+    std::filesystem::remove_all(place);
+    makeDir(place);
+    makeDir(place + "/docs");
+    writeFile(place + "/docs/a.bin", 3'000'000);
+    writeFile(place + "/docs/b.bin", 2'000'000);
+    writeFile(place + "/top.bin", 4'000'000);
+
+    Window w;
+    ASSERT_NE(w.window, nullptr);
+    scanAndSave(w.m(), place);
+    w.m().setTab(1);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w.window));
+    auto* ring = w.find<ui::SunburstItem>("ring");
+    ASSERT_NE(ring, nullptr);
+    ASSERT_TRUE(waitFor([&] { return ring->width() >= 320 && !ring->arcs().empty(); }));
+    EXPECT_LE(ring->width(), 440);
+    Node* root = w.m().result()->root.get();
+    Node* docs = child(root, "docs");
+    Node* top = child(root, "top.bin");
+
+    // Into docs by its segment; the crumbs then read root › docs.
+    ASSERT_TRUE(w.clickSegment(ring, "docs"));
+    ASSERT_TRUE(waitFor([&] { return w.m().folderNode() == docs; }));
+    auto* crumb = w.find("crumb0");
+    ASSERT_NE(crumb, nullptr);
+    ASSERT_TRUE(waitFor([&] { return crumb->isVisible(); }));
+    w.click(crumb);
+    ASSERT_TRUE(waitFor([&] { return w.m().folderNode() == root; }));
+
+    // Back in by the segment, out by the centre; at the root the centre does nothing.
+    ASSERT_TRUE(w.clickSegment(ring, "docs"));
+    ASSERT_TRUE(waitFor([&] { return w.m().folderNode() == docs; }));
+    w.click(ring);
+    ASSERT_TRUE(waitFor([&] { return w.m().folderNode() == root; }));
+    w.click(ring);
+    QTest::qWait(50);
+    EXPECT_EQ(w.m().folderNode(), root);
+
+    // A file selects; the panel trashes it after the confirmation.
+    ASSERT_TRUE(w.clickSegment(ring, "top.bin"));
+    ASSERT_TRUE(waitFor([&] { return w.m().selectedNode() == top; }));
+    auto* trash = w.find("trashSelected");
+    ASSERT_NE(trash, nullptr);
+    ASSERT_TRUE(waitFor([&] { return trash->isVisible() && trash->property("available").toBool(); }));
+    w.click(trash);
+    ASSERT_TRUE(waitFor([&] { return !std::filesystem::exists(place + "/top.bin"); }));
+    ASSERT_EQ(w.rig.answers.asked.size(), 1u);
+    EXPECT_EQ(child(root, "top.bin"), nullptr);
+    EXPECT_FALSE(w.m().selected().valid());
+    for (const auto& arc : ring->arcs()) EXPECT_NE(arc.name, "top.bin");
+}
+
+TEST(FolderTabs, FolderTabRefusesTheTrashWhereTheGuardDoes) {
+    const std::string place = home() + "/guarded";
+    std::filesystem::remove_all(place);
+    makeDir(place);
+    makeDir(place + "/.git");
+    writeFile(place + "/.git/pack.bin", 2'000'000);
+    writeFile(place + "/free.bin", 2'000'000);
+
+    Window w;
+    ASSERT_NE(w.window, nullptr);
+    scanAndSave(w.m(), place);
+    w.m().setTab(1);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w.window));
+    Node* root = w.m().result()->root.get();
+    auto* trash = w.find("trashSelected");
+    ASSERT_NE(trash, nullptr);
+    struct Case {
+        const char* name;
+        bool allowed;
+        QString tip;
+    };
+    const Case cases[] = {{".git", false, ui::Texts::refusedTip()}, {"free.bin", true, "ゴミ箱に入れる"}};
+    for (const auto& k : cases) {
+        w.m().setSelected(w.m().ref(child(root, k.name)));
+        ASSERT_TRUE(waitFor([&] { return trash->isVisible(); })) << k.name;
+        EXPECT_EQ(trash->property("available").toBool(), k.allowed) << k.name;
+        EXPECT_EQ(trash->property("tip").toString(), k.tip) << k.name;
+    }
+    // A refused button does nothing when clicked.
+    w.m().setSelected(w.m().ref(child(root, ".git")));
+    QTest::qWait(20);
+    w.click(trash);
+    QTest::qWait(50);
+    EXPECT_TRUE(w.rig.answers.asked.empty());
+    EXPECT_TRUE(std::filesystem::exists(place + "/.git/pack.bin"));
+}
+
+TEST(FolderTabs, DifferenceTabShowsGrowthRedAndVanishedGreen) {
+    const std::string place = home() + "/changing";
+    std::filesystem::remove_all(place);
+    makeDir(place);
+    makeDir(place + "/old");
+    writeFile(place + "/old/big.bin", 12'000'000);
+    writeFile(place + "/keep.bin", 2'000'000);
+
+    Window w;
+    ASSERT_NE(w.window, nullptr);
+    scanAndSave(w.m(), place);
+    std::filesystem::remove_all(place + "/old");
+    writeFile(place + "/new.bin", 20'000'000);
+    scanAndSave(w.m(), place);
+    w.m().setTab(Model::differenceTab);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w.window));
+    ASSERT_TRUE(waitFor([&] { return w.m().hasChanges() && w.m().diffNote().contains(QStringLiteral("合計")); }));
+
+    auto* list = w.find("changeList");
+    ASSERT_NE(list, nullptr);
+    ASSERT_TRUE(waitFor([&] { return w.all(list, "change:").size() == 2; }));
+    const ui::Theme theme;
+    const auto delta = [&](const std::string& path) -> QQuickItem* {
+        auto* row = Window::named(list, QStringLiteral("change:") + QString::fromStdString(path));
+        return row ? Window::named(row, QStringLiteral("delta")) : nullptr;
+    };
+    const auto reveal = [&](const std::string& path) -> QQuickItem* {
+        auto* row = Window::named(list, QStringLiteral("change:") + QString::fromStdString(path));
+        return row ? Window::named(row, QStringLiteral("revealChange")) : nullptr;
+    };
+    const std::string grown = w.m().result()->root->name + "/new.bin";
+    // The comparison names the vanished file inside the removed folder.
+    const std::string gone = w.m().result()->root->name + "/old/big.bin";
+    ASSERT_NE(delta(grown), nullptr);
+    ASSERT_NE(delta(gone), nullptr) << [&] {
+        std::string rows;
+        for (auto* r : Window::all(list, "change:")) rows += r->objectName().toStdString() + " ";
+        return rows;
+    }();
+    EXPECT_EQ(delta(grown)->property("color").value<QColor>(), theme.red());
+    EXPECT_TRUE(delta(grown)->property("text").toString().startsWith("+"));
+    EXPECT_EQ(delta(gone)->property("color").value<QColor>(), theme.green());
+    EXPECT_TRUE(delta(gone)->property("text").toString().startsWith(QStringLiteral("−")));
+    EXPECT_TRUE(reveal(grown)->property("available").toBool());
+    EXPECT_FALSE(reveal(gone)->property("available").toBool());
+
+    w.click(reveal(gone));
+    w.click(reveal(grown));
+    ASSERT_TRUE(waitFor([&] { return !w.rig.reveals.paths.empty(); }));
+    EXPECT_EQ(w.rig.reveals.paths, (std::vector<std::string>{Paths::plain(grown)}));
+    // One candidate only: no menu.
+    auto* menu = w.find("compareMenu");
+    ASSERT_NE(menu, nullptr);
+    EXPECT_FALSE(menu->isVisible());
+}
+
+} // namespace
+} // namespace tokiro::test

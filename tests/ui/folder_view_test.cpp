@@ -1,0 +1,89 @@
+#include "chart/example_tree.h"
+#include "ui/folder_view.h"
+
+#include <gtest/gtest.h>
+
+namespace tokiro::test {
+namespace {
+
+using ui::FolderList::crumbs;
+using ui::FolderList::largest;
+using ui::FolderList::listed;
+using ui::FolderList::rest;
+
+std::vector<std::string> names(const std::vector<const Node*>& nodes) {
+    std::vector<std::string> out;
+    for (const Node* n : nodes) out.push_back(n->name);
+    return out;
+}
+
+TEST(FolderList, RowsAreLargestFirstAndStable) {
+    Node root("/r", true, Category::other, nullptr);
+    addFile(root, "p", 10);
+    addFile(root, "q", 30);
+    addFile(root, "s", 10);
+    addFolder(root, "t", 30);
+    root.size = 90;
+    EXPECT_EQ(names(listed(root)), (std::vector<std::string>{"q", "t", "p", "s"}));
+}
+
+TEST(FolderList, CutAtTwoHundredWithTheRestInTheSmallFilesRow) {
+    struct Case {
+        const char* what;
+        int children;
+        std::int64_t loose;
+        std::size_t rows;
+        std::int64_t rest;
+        std::int64_t largest;
+    };
+    // Child i has 1000 + i bytes: the largest are the last ones added.
+    const auto sum = [](int from, int to) {
+        std::int64_t s = 0;
+        for (int i = from; i < to; ++i) s += 1000 + i;
+        return s;
+    };
+    const Case cases[] = {
+        {"250 children: 50 smallest go to the rest", 250, 700, 200, sum(0, 50) + 700, 1249},
+        {"exactly 200 children", 200, 0, 200, 0, 1199},
+        {"no children: the whole folder is the rest", 0, 4096, 0, 4096, 1},
+    };
+    for (const auto& k : cases) {
+        Node root("/r", true, Category::other, nullptr);
+        for (int i = 0; i < k.children; ++i) addFile(root, "c" + std::to_string(i), 1000 + i);
+        root.loose.add(Category::documents, k.loose);
+        root.size = sum(0, k.children) + k.loose;
+        const auto rows = listed(root);
+        EXPECT_EQ(rows.size(), k.rows) << k.what;
+        EXPECT_EQ(rest(root, rows), k.rest) << k.what;
+        EXPECT_EQ(largest(rows), k.largest) << k.what;
+    }
+}
+
+TEST(FolderList, CrumbsRunFromTheRootToTheCurrentFolder) {
+    auto root = exampleTree();
+    Node* a = root->children[0].get();
+    Node* deep = addFolder(*a, "deep", 1);
+    EXPECT_EQ(names(crumbs(*deep)), (std::vector<std::string>{"/t", "a", "deep"}));
+    EXPECT_EQ(names(crumbs(*root)), (std::vector<std::string>{"/t"}));
+}
+
+TEST(FolderList, RowColoursTakeRingOneSegmentsWithANode) {
+    Node x("x", false, Category::other, nullptr);
+    Node y("y", false, Category::other, nullptr);
+    const Sunburst::Rgb red{1, 0, 0}, green{0, 1, 0}, blue{0, 0, 1};
+    const auto arc = [](const Node* node, int level, Sunburst::Rgb color) {
+        Sunburst::Arc a;
+        a.node = node;
+        a.level = level;
+        a.color = color;
+        return a;
+    };
+    const std::vector<Sunburst::Arc> arcs = {arc(&x, 1, red), arc(&y, 2, blue), arc(nullptr, 1, blue),
+                                             arc(&x, 1, green)};
+    const auto colors = ui::FolderList::rowColors(arcs);
+    ASSERT_EQ(colors.size(), 1u);
+    EXPECT_EQ(colors.at(&x), green); // the later segment wins
+}
+
+} // namespace
+} // namespace tokiro::test

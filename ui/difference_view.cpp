@@ -1,0 +1,62 @@
+#include "ui/difference_view.h"
+
+#include "scan/paths.h"
+
+namespace tokiro::ui {
+
+namespace Differences {
+
+std::vector<HistoryEntry> candidates(const std::vector<HistoryEntry>& history, const HistoryEntry& current) {
+    std::vector<HistoryEntry> out;
+    for (const auto& e : history)
+        if (e.path == current.path && e.date < current.date) out.push_back(e);
+    return out;
+}
+
+QString emptyText(const QString& diffNote) {
+    return diffNote.contains(QStringLiteral("合計")) ? QStringLiteral("10MB以上の変化はなかった") : QString();
+}
+
+QString name(const Change& change) { return QString::fromUtf8(Paths::lastPathComponent(change.path)); }
+
+QString folder(const Change& change) {
+    const auto slash = change.path.find_last_of('/');
+    if (slash == std::string::npos) return {};
+    // The root's own folder is "/", not the empty text.
+    const std::string parent = slash == 0 ? std::string("/") : change.path.substr(0, slash);
+    return QString::fromUtf8(Paths::display(parent));
+}
+
+} // namespace Differences
+
+DifferenceView::DifferenceView(QObject* parent) : QObject(parent) {}
+
+void DifferenceView::setModel(Model* model) {
+    if (model_ == model) return;
+    if (model_) disconnect(model_, nullptr, this, nullptr);
+    model_ = model;
+    if (model_) {
+        connect(model_, &Model::historyChanged, this, &DifferenceView::changed);
+        connect(model_, &Model::currentEntryChanged, this, &DifferenceView::changed);
+        connect(model_, &Model::diffNoteChanged, this, &DifferenceView::changed);
+    }
+    emit modelChanged();
+    emit changed();
+}
+
+QList<EntryRef> DifferenceView::candidates() const {
+    QList<EntryRef> out;
+    if (!model_ || !model_->current()) return out;
+    for (auto& e : Differences::candidates(model_->historyEntries(), *model_->current())) out.append(EntryRef(e));
+    return out;
+}
+
+bool DifferenceView::showMenu() const {
+    if (!model_ || !model_->current()) return false;
+    // Only worth a menu when there is a choice besides the automatic one.
+    return Differences::candidates(model_->historyEntries(), *model_->current()).size() >= 2;
+}
+
+QString DifferenceView::emptyText() const { return model_ ? Differences::emptyText(model_->diffNote()) : QString(); }
+
+} // namespace tokiro::ui

@@ -1,0 +1,93 @@
+#include "ui/folder_view.h"
+
+#include "scan/paths.h"
+
+#include <algorithm>
+
+namespace tokiro::ui {
+
+namespace FolderList {
+
+std::vector<const Node*> listed(const Node& folder, std::size_t limit) {
+    std::vector<const Node*> out;
+    out.reserve(folder.children.size());
+    for (const auto& c : folder.children) out.push_back(c.get());
+    std::stable_sort(out.begin(), out.end(), [](const Node* a, const Node* b) { return a->size > b->size; });
+    if (out.size() > limit) out.resize(limit);
+    return out;
+}
+
+std::int64_t rest(const Node& folder, const std::vector<const Node*>& listed) {
+    std::int64_t shown = 0;
+    for (const Node* n : listed) shown += n->size;
+    return folder.size - shown;
+}
+
+std::int64_t largest(const std::vector<const Node*>& listed) { return listed.empty() ? 1 : listed.front()->size; }
+
+std::vector<const Node*> crumbs(const Node& current) {
+    std::vector<const Node*> chain;
+    for (const Node* n = &current; n; n = n->parent) chain.push_back(n);
+    std::reverse(chain.begin(), chain.end());
+    return chain;
+}
+
+std::unordered_map<const Node*, Sunburst::Rgb> rowColors(const std::vector<Sunburst::Arc>& arcs) {
+    std::unordered_map<const Node*, Sunburst::Rgb> out;
+    for (const auto& a : arcs)
+        if (a.level == 1 && a.node) out[a.node] = a.color;
+    return out;
+}
+
+} // namespace FolderList
+
+FolderView::FolderView(QObject* parent) : QObject(parent) {}
+
+void FolderView::setModel(Model* model) {
+    if (model_ == model) return;
+    if (model_) disconnect(model_, nullptr, this, nullptr);
+    model_ = model;
+    if (model_) {
+        connect(model_, &Model::folderChanged, this, &FolderView::refresh);
+        connect(model_, &Model::resultChanged, this, &FolderView::refresh);
+        connect(model_, &Model::targetChanged, this, &FolderView::refresh);
+    }
+    emit modelChanged();
+    refresh();
+}
+
+void FolderView::refresh() {
+    current_ = {};
+    children_.clear();
+    crumbs_.clear();
+    crumbTitles_.clear();
+    rest_ = 0;
+    largest_ = 1;
+    ++revision_;
+    if (model_ && model_->hasResult()) {
+        current_ = model_->folder().valid() ? model_->folder() : model_->root();
+        const Node& folder = *current_.node();
+        const auto rows = FolderList::listed(folder);
+        for (const Node* n : rows) children_.append(current_.other(n));
+        rest_ = FolderList::rest(folder, rows);
+        largest_ = FolderList::largest(rows);
+        for (const Node* n : FolderList::crumbs(folder)) {
+            crumbs_.append(current_.other(n));
+            crumbTitles_.append(n->parent ? QString::fromUtf8(Paths::lastPathComponent(n->name)) : model_->rootTitle());
+        }
+    }
+    emit changed();
+}
+
+void FolderView::go(const NodeRef& node) {
+    if (!model_ || !node.valid()) return;
+    model_->setFolder(node);
+    model_->setSelected({});
+}
+
+void FolderView::up() {
+    const NodeRef parent = current_.parent();
+    if (parent.valid()) go(parent);
+}
+
+} // namespace tokiro::ui

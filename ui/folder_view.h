@@ -1,0 +1,87 @@
+#pragma once
+
+#include "app/model.h"
+#include "chart/sunburst.h"
+
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QStringList>
+#include <QtQml/qqmlregistration.h>
+#include <cstdint>
+#include <unordered_map>
+#include <vector>
+
+namespace tokiro::ui {
+
+// The rules of the folder list, on plain nodes so they can be checked without a window.
+namespace FolderList {
+
+inline constexpr std::size_t rowLimit = 200;
+
+// The folder's children largest first (equal sizes keep their order), cut to `limit`.
+std::vector<const Node*> listed(const Node& folder, std::size_t limit = rowLimit);
+// What the listed rows do not show: loose small files and the children past the cut.
+std::int64_t rest(const Node& folder, const std::vector<const Node*>& listed);
+// The size a full bar stands for: the first row's, 1 when there is none.
+std::int64_t largest(const std::vector<const Node*>& listed);
+// The folders from the tree's root down to `current`, both included.
+std::vector<const Node*> crumbs(const Node& current);
+// Row colours: ring-1 segments by node; a later segment of the same node wins.
+std::unordered_map<const Node*, Sunburst::Rgb> rowColors(const std::vector<Sunburst::Arc>& arcs);
+
+} // namespace FolderList
+
+// What the folder tab lists for the model's current folder, kept up to date as the folder or
+// the tree changes. Navigation goes through the model; this object holds no state of its own
+// beyond the derived lists.
+class FolderView : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(tokiro::Model* model READ model WRITE setModel NOTIFY modelChanged)
+    Q_PROPERTY(tokiro::NodeRef current READ current NOTIFY changed)
+    Q_PROPERTY(QList<tokiro::NodeRef> children READ children NOTIFY changed)
+    Q_PROPERTY(QList<tokiro::NodeRef> crumbs READ crumbs NOTIFY changed)
+    Q_PROPERTY(QStringList crumbTitles READ crumbTitles NOTIFY changed)
+    Q_PROPERTY(double rest READ rest NOTIFY changed)
+    Q_PROPERTY(double largest READ largest NOTIFY changed)
+    // Grows whenever the tree under the current folder may have changed (a Trash move).
+    Q_PROPERTY(int revision READ revision NOTIFY changed)
+
+public:
+    explicit FolderView(QObject* parent = nullptr);
+
+    Model* model() const { return model_; }
+    void setModel(Model* model);
+
+    NodeRef current() const { return current_; }
+    QList<NodeRef> children() const { return children_; }
+    QList<NodeRef> crumbs() const { return crumbs_; }
+    QStringList crumbTitles() const { return crumbTitles_; }
+    double rest() const { return static_cast<double>(rest_); }
+    double largest() const { return static_cast<double>(largest_); }
+    int revision() const { return revision_; }
+
+    // Makes `node` the current folder and clears the selection.
+    Q_INVOKABLE void go(const tokiro::NodeRef& node);
+    // To the parent folder; nothing at the root.
+    Q_INVOKABLE void up();
+
+signals:
+    void modelChanged();
+    void changed();
+
+private:
+    void refresh();
+
+    QPointer<Model> model_;
+    NodeRef current_;
+    QList<NodeRef> children_;
+    QList<NodeRef> crumbs_;
+    QStringList crumbTitles_;
+    std::int64_t rest_ = 0;
+    std::int64_t largest_ = 1;
+    int revision_ = 0;
+};
+
+} // namespace tokiro::ui

@@ -1,0 +1,46 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import Tokiro
+
+// A borderless symbol button. `available` is its enabled state: the item itself stays enabled
+// so that its tooltip still shows over a refused action and can say why.
+Item {
+    id: root
+    property string symbol
+    property string tip
+    property bool available: true
+    property real size: 14
+    property color tint: Theme.secondary
+    signal clicked()
+
+    implicitWidth: 26
+    implicitHeight: 26
+
+    Item {
+        anchors.fill: parent
+        enabled: root.available
+        opacity: enabled ? (tap.pressed ? 0.6 : 1) : 0.35
+        Rectangle {
+            anchors.fill: parent
+            radius: height / 2
+            color: Theme.alpha(Theme.text, hover.hovered && root.available ? 0.08 : 0)
+        }
+        Icon {
+            anchors.centerIn: parent
+            name: root.symbol
+            size: root.size
+            tint: root.tint
+        }
+        TapHandler {
+            id: tap
+            onTapped: root.clicked()
+        }
+    }
+    HoverHandler { id: hover }
+    ToolTip {
+        parent: root
+        visible: hover.hovered && root.tip !== ""
+        text: root.tip
+        delay: 500
+    }
+}

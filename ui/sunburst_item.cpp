@@ -1,0 +1,235 @@
+#include "ui/sunburst_item.h"
+
+#include "ui/category_charts.h"
+#include "ui/chart_items.h"
+#include "ui/folder_view.h"
+
+#include <QPainter>
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+namespace tokiro::ui {
+
+SunburstItem::SunburstItem(QQuickItem* parent) : QQuickPaintedItem(parent) {
+    setAcceptHoverEvents(true);
+    setAcceptedMouseButtons(Qt::LeftButton);
+    setAntialiasing(true);
+}
+
+void SunburstItem::setFocusNode(const NodeRef& focus) {
+    if (focus == focus_) return;
+    focus_ = focus;
+    // A new focus is a new chart: the hover of the old one does not carry over.
+    hovered_.reset();
+    overCenter_ = false;
+    relayout();
+    emit focusNodeChanged();
+    emit hoverChanged();
+}
+
+void SunburstItem::setSelected(const NodeRef& node) {
+    if (node == selected_) return;
+    selected_ = node;
+    emit selectedChanged();
+    update();
+}
+
+void SunburstItem::setDark(bool dark) {
+    if (dark == dark_) return;
+    dark_ = dark;
+    relayout();
+    emit darkChanged();
+}
+
+void SunburstItem::setAccent(const QColor& accent) {
+    if (accent == accent_) return;
+    accent_ = accent;
+    emit accentChanged();
+    update();
+}
+
+void SunburstItem::setRevision(int revision) {
+    if (revision == revision_) return;
+    revision_ = revision;
+    // The tree changed in place (a Trash move): segments may have vanished.
+    const bool hadHover = hovered_ || overCenter_;
+    hovered_.reset();
+    overCenter_ = false;
+    relayout();
+    emit revisionChanged();
+    if (hadHover) emit hoverChanged();
+}
+
+void SunburstItem::relayout() {
+    const Node* focus = focus_.node();
+    arcs_ = focus ? Sunburst::layout(*focus, dark_) : std::vector<Sunburst::Arc>{};
+    rowColors_ = FolderList::rowColors(arcs_);
+    ++layoutRevision_;
+    reshape();
+    emit layoutChanged();
+}
+
+void SunburstItem::reshape() {
+    shapes_.clear();
+    shapes_.reserve(arcs_.size());
+    const Sunburst::Point center{width() / 2, height() / 2};
+    const double s = ringStart(), w = ringWidth();
+    for (const auto& a : arcs_)
+        shapes_.push_back(toPainterPath(Sunburst::path(center, s + (a.level - 1) * w, s + a.level * w, a.a0, a.a1)));
+    update();
+}
+
+double SunburstItem::outerRadius() const { return std::max(0.0, std::min(width(), height()) / 2 - 10); }
+
+const Sunburst::Arc* SunburstItem::activeArc() const {
+    if (!hovered_) return nullptr;
+    for (const auto& a : arcs_)
+        if (a.id == *hovered_) return &a;
+    return nullptr;
+}
+
+const Sunburst::Arc* SunburstItem::selectionArc() const {
+    const Node* selected = selected_.node();
+    if (!selected) return nullptr;
+    for (const auto& a : arcs_)
+        if (a.node == selected) return &a;
+    return nullptr;
+}
+
+double SunburstItem::opacityOf(const Sunburst::Arc& arc) const {
+    const Sunburst::Arc* active = activeArc();
+    const double emphasis = !active || Sunburst::related(arc, *active) ? 1 : 0.35;
+    return emphasis * arc.alpha;
+}
+
+void SunburstItem::paint(QPainter* painter) {
+    painter->setRenderHint(QPainter::Antialiasing);
+    const QPen outline(QColor::fromRgbF(0, 0, 0, dark_ ? 0.38f : 0.22f), 0.6);
+    for (std::size_t i = 0; i < arcs_.size() && i < shapes_.size(); ++i) {
+        painter->fillPath(shapes_[i], toColor(arcs_[i].color, opacityOf(arcs_[i])));
+        painter->strokePath(shapes_[i], outline);
+    }
+    const QPointF c(width() / 2, height() / 2);
+    if (const Sunburst::Arc* mark = selectionArc()) {
+        const double r = outerRadius() + 5;
+        const double span = std::max(0.0, (mark->a1 - 1) - (mark->a0 + 1));
+        QPainterPath arc;
+        const auto start = Sunburst::pointAt({c.x(), c.y()}, r, mark->a0 + 1);
+        arc.moveTo(start.x, start.y);
+        // Qt's angles start at three o'clock and turn counter-clockwise.
+        arc.arcTo(QRectF(c.x() - r, c.y() - r, 2 * r, 2 * r), 90 - (mark->a0 + 1), -span);
+        QPen pen(accent_, 3);
+        pen.setCapStyle(Qt::RoundCap);
+        painter->strokePath(arc, pen);
+    }
+    const double h = discRadius();
+    const bool lifted = overCenter_ && hasParent();
+    const float disc = dark_ ? (lifted ? 0.45f : 0.30f) : (lifted ? 0.10f : 0.05f);
+    painter->setPen(Qt::NoPen);
+    painter->setBrush(QColor::fromRgbF(0, 0, 0, disc));
+    painter->drawEllipse(c, h, h);
+}
+
+QString SunburstItem::activeName() const {
+    const Sunburst::Arc* a = activeArc();
+    return a ? QString::fromUtf8(a->name) : QString();
+}
+
+double SunburstItem::activeBytes() const {
+    const Sunburst::Arc* a = activeArc();
+    return a ? static_cast<double>(a->bytes) : 0;
+}
+
+QColor SunburstItem::activeColor() const {
+    const Sunburst::Arc* a = activeArc();
+    return a ? toColor(a->color) : QColor();
+}
+
+QString SunburstItem::activeShare() const {
+    const Sunburst::Arc* a = activeArc();
+    if (!a) return {};
+    // A share of the whole focus, also for segments on the outer rings.
+    const double whole = std::max(static_cast<double>(focus_.size()), 1.0);
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.1f%%", static_cast<double>(a->bytes) / whole * 100);
+    return QString::fromLatin1(buf);
+}
+
+QColor SunburstItem::colorOf(const NodeRef& node, const QColor& fallback) const {
+    auto it = rowColors_.find(node.node());
+    return it == rowColors_.end() ? fallback : toColor(it->second);
+}
+
+Sunburst::Hit SunburstItem::hitAt(double x, double y) const {
+    // The hole is where the rings start, so the band around the disc counts as centre.
+    return Sunburst::hit(arcs_, x - width() / 2, y - height() / 2, outerRadius(), ringStart());
+}
+
+void SunburstItem::setHover(std::optional<std::string> id, bool overCenter) {
+    if (id == hovered_ && overCenter == overCenter_) return;
+    hovered_ = std::move(id);
+    overCenter_ = overCenter;
+    emit hoverChanged();
+    update();
+}
+
+void SunburstItem::hoverAt(double x, double y) {
+    const Sunburst::Hit hit = hitAt(x, y);
+    switch (hit.kind) {
+    case Sunburst::Hit::Kind::arc:
+        // The grey remainder stands for many things and is never singled out.
+        setHover(hit.arc->isSmall() ? std::nullopt : std::optional(hit.arc->id), false);
+        break;
+    case Sunburst::Hit::Kind::center: setHover(std::nullopt, true); break;
+    case Sunburst::Hit::Kind::none: setHover(std::nullopt, false); break;
+    }
+}
+
+void SunburstItem::leave() { setHover(std::nullopt, false); }
+
+void SunburstItem::clickAt(double x, double y) {
+    // Once the tree that owned the focus is gone, the cached segments point nowhere.
+    if (!focus_.valid()) return;
+    const Sunburst::Hit hit = hitAt(x, y);
+    if (hit.kind == Sunburst::Hit::Kind::center) {
+        emit up();
+        return;
+    }
+    if (hit.kind != Sunburst::Hit::Kind::arc || !hit.arc->node) return;
+    const Node* n = hit.arc->node;
+    const NodeRef ref = focus_.other(n);
+    if (n->isDirectory && !n->children.empty())
+        emit open(ref);
+    else
+        emit select(ref);
+}
+
+QPointF SunburstItem::pointOf(const QString& arcId) const {
+    const std::string id = arcId.toStdString();
+    for (const auto& a : arcs_)
+        if (a.id == id) {
+            const double r = ringStart() + (a.level - 0.5) * ringWidth();
+            const auto p = Sunburst::pointAt({width() / 2, height() / 2}, r, (a.a0 + a.a1) / 2);
+            return {p.x, p.y};
+        }
+    return {-1, -1};
+}
+
+void SunburstItem::hoverMoveEvent(QHoverEvent* event) { hoverAt(event->position().x(), event->position().y()); }
+void SunburstItem::hoverEnterEvent(QHoverEvent* event) { hoverAt(event->position().x(), event->position().y()); }
+void SunburstItem::hoverLeaveEvent(QHoverEvent*) { leave(); }
+void SunburstItem::mousePressEvent(QMouseEvent* event) { event->accept(); }
+void SunburstItem::mouseReleaseEvent(QMouseEvent* event) {
+    if (contains(event->position())) clickAt(event->position().x(), event->position().y());
+}
+
+void SunburstItem::geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry) {
+    QQuickPaintedItem::geometryChange(newGeometry, oldGeometry);
+    if (newGeometry.size() != oldGeometry.size()) {
+        reshape();
+        emit geometryChanged();
+    }
+}
+
+} // namespace tokiro::ui
