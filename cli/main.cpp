@@ -1,8 +1,7 @@
-#include "cli/app_icon.h"
 #include "cli/dispatch.h"
 #include "cli/scan_report.h"
+#include "cli/gui_loader.h"
 #include "cli/self_test.h"
-#include "ui/shell.h"
 
 #include <cstdio>
 #include <string>
@@ -14,13 +13,19 @@ int main(int argc, char** argv) {
     switch (mode.kind) {
     case tokiro::cli::Mode::Kind::scan: return tokiro::cli::printScan(mode.operands[0], mode.saveTest);
     case tokiro::cli::Mode::Kind::selfTest: return tokiro::cli::selfTest();
-    case tokiro::cli::Mode::Kind::makeIcon:
-        // Raster drawing into a QImage needs no application object, so this works without a display.
-        tokiro::AppIcon::write(mode.operands[0]);
+    case tokiro::cli::Mode::Kind::makeIcon: {
+        // The icon mode ends with status 0 whatever happened; what failed is said on stderr.
+        TokiroGuiRequest request{TokiroGuiMode::icon, argc, argv, mode.operands[0].c_str(), nullptr, 0, 0};
+        tokiro::cli::runGui(request, 0);
         return 0;
-    case tokiro::cli::Mode::Kind::snapshot:
-        return tokiro::ui::writeSnapshot(argc, argv, mode.operands[0], mode.operands[1], mode.tab, mode.light);
+    }
+    case tokiro::cli::Mode::Kind::snapshot: {
+        TokiroGuiRequest request{TokiroGuiMode::snapshot, argc, argv, mode.operands[0].c_str(),
+                                 mode.operands[1].c_str(), mode.tab, mode.light ? 1 : 0};
+        return tokiro::cli::runGui(request, 1);
+    }
     case tokiro::cli::Mode::Kind::gui: break;
     }
-    return tokiro::ui::runApplication(argc, argv);
+    TokiroGuiRequest request{TokiroGuiMode::window, argc, argv, nullptr, nullptr, 0, 0};
+    return tokiro::cli::runGui(request, 1);
 }

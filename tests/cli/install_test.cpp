@@ -86,4 +86,11 @@ TEST(Install, PutsTheBinaryTheEntryAndTheIconsInPlace) {
         EXPECT_EQ(image.width(), pixels) << icon;
         EXPECT_EQ(image.height(), pixels) << icon;
     }
+
+    // The installed program finds its window module where it was installed.
+    EXPECT_TRUE(fs::is_regular_file(prefix / "lib/tokiro/libtokiro_gui.so"));
+    const std::string icons = prefix / "drawn";
+    test::run("env -u DISPLAY -u WAYLAND_DISPLAY " + quoted(binary) + " --make-icon " + quoted(icons), &status);
+    EXPECT_EQ(status, 0);
+    EXPECT_TRUE(fs::is_regular_file(icons + "/icon_16x16.png"));
 }
