@@ -8,7 +8,7 @@
 namespace tokiro {
 
 // The raw values are what record files store: never renumber.
-enum class Category : int {
+enum class Category : std::uint8_t {
     apps = 0,
     photos = 1,
     videos = 2,

@@ -6,17 +6,46 @@
 
 namespace tokiro {
 
+Loose::Entry Loose::Entries::operator[](std::size_t i) const {
+    auto it = begin();
+    for (; i > 0; --i) ++it;
+    return *it;
+}
+
+Loose::Loose(const Loose& other) : mask_(other.mask_) {
+    if (const auto n = other.count()) {
+        values_ = std::make_unique<std::int64_t[]>(n);
+        std::copy_n(other.values_.get(), n, values_.get());
+    }
+}
+
+Loose& Loose::operator=(const Loose& other) {
+    if (this != &other) *this = Loose(other);
+    return *this;
+}
+
+bool operator==(const Loose& a, const Loose& b) {
+    return a.mask_ == b.mask_ && std::equal(a.values_.get(), a.values_.get() + a.count(), b.values_.get());
+}
+
 std::int64_t& Loose::slot(Category c) {
-    auto it = std::lower_bound(entries_.begin(), entries_.end(), c,
-                               [](const Entry& e, Category key) { return id(e.first) < id(key); });
-    if (it == entries_.end() || it->first != c) it = entries_.insert(it, Entry{c, 0});
-    return it->second;
+    const auto bit = static_cast<std::uint16_t>(1u << id(c));
+    const std::size_t at = index(c);
+    if (!(mask_ & bit)) {
+        // Grow by exactly one: a folder holds few categories, and memory per folder counts.
+        const std::size_t n = count();
+        auto grown = std::make_unique<std::int64_t[]>(n + 1);
+        std::copy_n(values_.get(), at, grown.get());
+        grown[at] = 0;
+        std::copy_n(values_.get() + at, n - at, grown.get() + at + 1);
+        values_ = std::move(grown);
+        mask_ = static_cast<std::uint16_t>(mask_ | bit);
+    }
+    return values_[at];
 }
 
 std::int64_t Loose::get(Category c) const {
-    for (const auto& [cat, bytes] : entries_)
-        if (cat == c) return bytes;
-    return 0;
+    return mask_ & (1u << id(c)) ? values_[index(c)] : 0;
 }
 
 void Loose::add(Category c, std::int64_t bytes) { slot(c) += bytes; }
@@ -24,7 +53,7 @@ void Loose::set(Category c, std::int64_t bytes) { slot(c) = bytes; }
 
 std::int64_t Loose::total() const {
     std::int64_t sum = 0;
-    for (const auto& e : entries_) sum += e.second;
+    for (std::size_t i = 0; i < count(); ++i) sum += values_[i];
     return sum;
 }
 

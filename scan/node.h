@@ -2,7 +2,11 @@
 
 #include "scan/category.h"
 
+#include <algorithm>
+#include <bit>
 #include <atomic>
+#include <cstddef>
+#include <iterator>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -12,24 +16,82 @@
 
 namespace tokiro {
 
-// Bytes per category of the small files directly in a folder. Entries are kept in ascending
-// category order; an entry may hold 0 bytes (a zero-length file still names its category).
+// Bytes per category of the small files directly in a folder, in ascending category order;
+// an entry may hold 0 bytes (a zero-length file still names its category). Kept compact —
+// a bit per category present and exactly as many counts — because every folder has one.
 class Loose {
 public:
     using Entry = std::pair<Category, std::int64_t>;
 
+    // The entries as a read-only sequence of (category, bytes), valid until the next change.
+    class Entries {
+    public:
+        class iterator {
+        public:
+            using value_type = Entry;
+            using difference_type = std::ptrdiff_t;
+            using iterator_category = std::input_iterator_tag;
+            using reference = Entry;
+            using pointer = void;
+            iterator(std::uint16_t mask, const std::int64_t* value) : mask_(mask), value_(value) {}
+            Entry operator*() const { return {static_cast<Category>(std::countr_zero(mask_)), *value_}; }
+            iterator& operator++() {
+                mask_ = static_cast<std::uint16_t>(mask_ & (mask_ - 1));
+                ++value_;
+                return *this;
+            }
+            bool operator==(const iterator& other) const { return mask_ == other.mask_; }
+
+        private:
+            std::uint16_t mask_;
+            const std::int64_t* value_;
+        };
+
+        Entries(std::uint16_t mask, const std::int64_t* values) : mask_(mask), values_(values) {}
+        iterator begin() const { return {mask_, values_}; }
+        iterator end() const { return {0, nullptr}; }
+        std::size_t size() const { return static_cast<std::size_t>(std::popcount(mask_)); }
+        bool empty() const { return mask_ == 0; }
+        Entry operator[](std::size_t i) const;
+        operator std::vector<Entry>() const {
+            std::vector<Entry> out;
+            out.reserve(size());
+            for (auto e : *this) out.push_back(e);
+            return out;
+        }
+        friend bool operator==(const Entries& a, const std::vector<Entry>& b) {
+            return std::vector<Entry>(a) == b;
+        }
+
+    private:
+        std::uint16_t mask_;
+        const std::int64_t* values_;
+    };
+
+    Loose() = default;
+    Loose(const Loose& other);
+    Loose& operator=(const Loose& other);
+    Loose(Loose&&) noexcept = default;
+    Loose& operator=(Loose&&) noexcept = default;
+
     std::int64_t get(Category c) const;
     void add(Category c, std::int64_t bytes);
     void set(Category c, std::int64_t bytes);
-    bool empty() const { return entries_.empty(); }
+    bool empty() const { return mask_ == 0; }
     std::int64_t total() const;
-    const std::vector<Entry>& entries() const { return entries_; }
+    Entries entries() const { return {mask_, values_.get()}; }
 
-    friend bool operator==(const Loose&, const Loose&) = default;
+    friend bool operator==(const Loose& a, const Loose& b);
 
 private:
     std::int64_t& slot(Category c);
-    std::vector<Entry> entries_;
+    std::size_t count() const { return static_cast<std::size_t>(std::popcount(mask_)); }
+    std::size_t index(Category c) const {
+        return static_cast<std::size_t>(std::popcount(static_cast<unsigned>(mask_ & ((1u << id(c)) - 1))));
+    }
+
+    std::unique_ptr<std::int64_t[]> values_;
+    std::uint16_t mask_ = 0;
 };
 
 // One file or folder of a scan tree. Owned from the root down; `parent` never owns.
@@ -38,18 +100,20 @@ private:
 class Node {
 public:
     Node(std::string name, bool isDirectory, std::optional<Category> category, Node* parent)
-        : name(std::move(name)), isDirectory(isDirectory), category(category), parent(parent) {}
+        : name(std::move(name)), parent(parent), category(category), isDirectory(isDirectory) {}
 
     Node(const Node&) = delete;
     Node& operator=(const Node&) = delete;
 
+    // Laid out largest first so a node packs into as few bytes as possible: trees of millions
+    // of nodes are kept whole in memory.
     std::string name;
-    bool isDirectory;
     std::int64_t size = 0;
-    std::optional<Category> category;
     Node* parent;
     std::vector<std::unique_ptr<Node>> children;
-    Loose loose;
+    [[no_unique_address]] Loose loose; // category and isDirectory fit in its padding
+    std::optional<Category> category;
+    bool isDirectory;
 
     // The parent's path joined with the name by one "/"; the name itself for the root.
     // Recomputed on every call.
