@@ -141,6 +141,28 @@ TEST(Window, ScanSwitchTabsPickACategoryAndTrashAnItem) {
     }));
 }
 
+TEST(Window, AFolderThatCannotBeScannedLeadsBackToTheStartWithItsMessage) {
+    Answers answers;
+    SystemTrasher trasher;
+    Model model(Services{Store(home + "/.local/share/ときろ"), answers, answers, answers, trasher});
+    model.init(false);
+    QQmlApplicationEngine engine;
+    QQuickWindow* window = ui::loadMainWindow(engine, model);
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+
+    model.start(Target::folder(home + "/no such folder"));
+    ASSERT_TRUE(waitFor([&] { return !model.scanning(); }));
+    QQuickItem* start = find(window, "startScreen");
+    ASSERT_NE(start, nullptr);
+    EXPECT_TRUE(waitFor([&] { return start->isVisible(); }));
+    EXPECT_FALSE(find(window, "scanningScreen")->isVisible());
+    QQuickItem* message = find(window, "startMessage");
+    ASSERT_NE(message, nullptr);
+    EXPECT_TRUE(message->isVisible());
+    EXPECT_EQ(message->property("text").toString(), "調べられなかった。フォルダが開けるか確認してね");
+}
+
 } // namespace
 
 int main(int argc, char** argv) {

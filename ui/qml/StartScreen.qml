@@ -60,6 +60,7 @@ Card {
             lineHeight: 1.15
         }
         UText {
+            objectName: "startMessage"
             Layout.alignment: Qt.AlignHCenter
             Layout.fillWidth: true
             visible: start.model.message !== ""
