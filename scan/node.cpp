@@ -57,6 +57,16 @@ std::int64_t Loose::total() const {
     return sum;
 }
 
+Node::~Node() {
+    std::vector<std::unique_ptr<Node>> pending = std::move(children);
+    while (!pending.empty()) {
+        std::unique_ptr<Node> last = std::move(pending.back());
+        pending.pop_back();
+        for (auto& child : last->children) pending.push_back(std::move(child));
+        last->children.clear();
+    } // `last` goes here with no children left, so no destructor below it recurses
+}
+
 std::string Node::path() const {
     if (!parent) return name;
     return Paths::join(parent->path(), name);

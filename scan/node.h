@@ -104,6 +104,8 @@ public:
 
     Node(const Node&) = delete;
     Node& operator=(const Node&) = delete;
+    // Frees the subtree without recursion: a deep folder chain must not exhaust the stack.
+    ~Node();
 
     // Laid out largest first so a node packs into as few bytes as possible: trees of millions
     // of nodes are kept whole in memory.

@@ -59,6 +59,7 @@ std::optional<ScanResult> scanSerial(const std::string& path, const CancelFlag& 
     if (!walk.fts) return std::nullopt;
 
     std::vector<Node*> stack;
+    std::vector<const FTSENT*> entered; // beside `stack`: the walk's entry for each open folder
     std::unique_ptr<Node> root;
     std::int64_t unreadable = 0;
     std::int64_t entries = 0;
@@ -70,15 +71,21 @@ std::optional<ScanResult> scanSerial(const std::string& path, const CancelFlag& 
     while (FTSENT* e = fts_read(walk.fts)) {
         switch (e->fts_info) {
         case FTS_DP:
-            if (!stack.empty()) finishFolder(stack);
+            if (!stack.empty()) {
+                finishFolder(stack);
+                entered.pop_back();
+            }
             continue;
         case FTS_DNR:
             ++unreadable;
             // The walk reported this folder before its contents and sends no after-contents
             // entry for it: pop it here instead.
-            if (!stack.empty() && stack.back()->path() == e->fts_path) {
+            // The entry is the very one that entered the folder; matching it, rather than its
+            // path text, also holds for a root spelled with extra slashes.
+            if (!stack.empty() && entered.back() == e) {
                 Node* folder = stack.back();
                 stack.pop_back();
+                entered.pop_back();
                 if (!stack.empty()) stack.back()->size += folder->size;
             }
             continue;
@@ -137,6 +144,7 @@ std::optional<ScanResult> scanSerial(const std::string& path, const CancelFlag& 
         node->size = allocated;
         bytes += allocated;
         stack.push_back(node);
+        entered.push_back(e);
     }
 
     if (cancel.isCancelled() || !root) return std::nullopt;

@@ -1,4 +1,5 @@
 #include "scan/scanner.h"
+#include "scan/summary.h"
 #include "support/fixture.h"
 
 #include <fcntl.h>
@@ -139,25 +140,43 @@ TEST(Scanner, UnreadableFolderIsCountedAndTheWalkGoesOn) {
     test::writeFile(dir / "later/big.bin", 2'000'000);
     ::chmod((dir / "locked").c_str(), 0);
 
-    // As root the permission bits would not stop the walk: scan without privileges.
-    std::string out = test::runUnprivileged([&] {
-        auto result = scanPath(dir.path());
-        if (!result) return std::string("none");
-        const Node* locked = child(*result->root, "locked");
-        const Node* later = child(*result->root, "later");
-        std::ostringstream s;
-        s << result->unreadable << ' ' << (locked ? locked->children.size() : 99) << ' '
-          << (locked ? locked->size : -1) << ' ' << (later ? later->children.size() : 99) << ' '
-          << result->root->size;
-        return s.str();
-    });
-    ::chmod((dir / "locked").c_str(), 0755);
-    std::ostringstream expected;
     const std::int64_t lockedOwn = allocated(dir / "locked");
+    std::ostringstream expected;
     expected << 1 << ' ' << 0 << ' ' << lockedOwn << ' ' << 1 << ' '
              << allocated(dir.path()) + allocated(dir / "before") + lockedOwn + allocated(dir / "later") +
                     allocated(dir / "later/big.bin");
-    EXPECT_EQ(out, expected.str());
+    // Both walks, and a root spelled with extra slashes, which the walk keeps in its paths.
+    for (const std::string& root : {dir.path(), dir.path() + "//"}) {
+        for (bool serial : {true, false}) {
+            // As root the permission bits would not stop the walk: scan without privileges.
+            std::string out = test::runUnprivileged([&] {
+                CancelFlag flag;
+                auto result = serial ? Scanner::scanSerial(root, flag) : Scanner::scan(root, flag);
+                if (!result) return std::string("none");
+                const Node* locked = child(*result->root, "locked");
+                const Node* later = child(*result->root, "later");
+                std::ostringstream s;
+                s << result->unreadable << ' ' << (locked ? locked->children.size() : 99) << ' '
+                  << (locked ? locked->size : -1) << ' ' << (later ? later->children.size() : 99) << ' '
+                  << result->root->size;
+                return s.str();
+            });
+            EXPECT_EQ(out, expected.str()) << root << (serial ? " serial" : " parallel");
+        }
+    }
+    ::chmod((dir / "locked").c_str(), 0755);
+}
+
+TEST(Node, DeepChainsAreSummedAndFreedWithoutRecursion) {
+    // Far deeper than a call stack takes with one frame per level: both would crash.
+    constexpr int depth = 300'000;
+    auto root = std::make_unique<Node>("/deep", true, std::nullopt, nullptr);
+    Node* tip = root.get();
+    for (int i = 0; i < depth; ++i) tip = tip->addChild("d", true, std::nullopt);
+    for (Node* n = tip; n; n = n->parent) n->size = (n->children.empty() ? 0 : n->children[0]->size) + 1;
+    Summary summary(*root);
+    EXPECT_EQ(summary.totals.at(Category::other), depth + 1);
+    root.reset();
 }
 
 TEST(Scanner, PathsThatAreNotFoldersGiveNothing) {
