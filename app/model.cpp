@@ -16,7 +16,9 @@ namespace tokiro {
 
 namespace {
 
-QString text(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
+QString text(std::string_view s) {
+    return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
+}
 
 const char* const cannotScan = "調べられなかった。フォルダが開けるか確認してね";
 const char* const cannotOpen = "記録を開けなかった";
@@ -36,7 +38,8 @@ const char* const guardRefuses = "ここはアプリからは消せない。Find
 const char* const deleteNote = "\n\nときろの記録だけが消える。Mac上のファイルは消えない。元には戻せない。";
 #else
 const char* const guardRefuses = "ここはアプリからは消せない。ファイルマネージャで確認してね";
-const char* const deleteNote = "\n\nときろの記録だけが消える。パソコン上のファイルは消えない。元には戻せない。";
+const char* const deleteNote =
+    "\n\nときろの記録だけが消える。パソコン上のファイルは消えない。元には戻せない。";
 #endif
 
 } // namespace
@@ -45,13 +48,15 @@ const char* const deleteNote = "\n\nときろの記録だけが消える。パ�
 // so a late job posts into nothing rather than at a dead object.
 class Model::Outbox {
 public:
-    explicit Outbox(Model* model) : model_(model) {}
+    explicit Outbox(Model* model)
+        : model_(model) {}
 
     template <class F> void post(F f) {
         std::lock_guard lock(mutex_);
         if (!model_) return;
         Model* model = model_;
-        QMetaObject::invokeMethod(model, [model, f = std::move(f)]() mutable { f(*model); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            model, [model, f = std::move(f)]() mutable { f(*model); }, Qt::QueuedConnection);
     }
 
     void close() {
@@ -65,8 +70,10 @@ private:
 };
 
 Model::Model(Services services, QObject* parent)
-    : QObject(parent), services_(std::move(services)), outbox_(std::make_shared<Outbox>(this)),
-      space_(DiskSpace::current()) {
+    : QObject(parent)
+    , services_(std::move(services))
+    , outbox_(std::make_shared<Outbox>(this))
+    , space_(DiskSpace::current()) {
     storeQueue_.setMaxThreadCount(1);
     storeQueue_.setObjectName(QStringLiteral("tokiro.store"));
     // A save in progress must finish: the store queue's thread is not dropped when idle.
@@ -298,12 +305,12 @@ void Model::compare(const EntryRef& base) {
 }
 
 Alert Model::deleteAlert(const HistoryEntry& entry) const {
-    return Alert{"この記録を消す？",
-                 (when(entry.date) + QStringLiteral("　") + title(entry) + QStringLiteral("　") +
-                  format(entry.used()))
-                         .toStdString() +
-                     deleteNote,
-                 cancelLabel, deleteLabel};
+    return Alert{
+        "この記録を消す？",
+        (when(entry.date) + QStringLiteral("　") + title(entry) + QStringLiteral("　") + format(entry.used()))
+                .toStdString() +
+            deleteNote,
+        cancelLabel, deleteLabel};
 }
 
 void Model::deleteRecord(const HistoryEntry& entry) {
@@ -331,7 +338,8 @@ QString Model::when(double seconds) {
 }
 
 QString Model::when(const QDateTime& date) {
-    return QLocale(QLocale::Japanese, QLocale::Japan).toString(date.toLocalTime(), QStringLiteral("M/d HH:mm"));
+    return QLocale(QLocale::Japanese, QLocale::Japan)
+        .toString(date.toLocalTime(), QStringLiteral("M/d HH:mm"));
 }
 
 QString Model::title(const HistoryEntry& entry) {
@@ -340,8 +348,12 @@ QString Model::title(const HistoryEntry& entry) {
     return text(Paths::lastPathComponent(entry.path));
 }
 
-QString Model::format(qint64 bytes) { return text(tokiro::format(bytes)); }
-QString Model::signedFormat(qint64 delta) { return text(tokiro::signedFormat(delta)); }
+QString Model::format(qint64 bytes) {
+    return text(tokiro::format(bytes));
+}
+QString Model::signedFormat(qint64 delta) {
+    return text(tokiro::signedFormat(delta));
+}
 
 // --- files
 
@@ -415,7 +427,9 @@ NodeRef Model::ref(const Node* node) const {
     return NodeRef(const_cast<Node*>(node), std::weak_ptr<const void>(shown_));
 }
 
-NodeRef Model::root() const { return hasResult() ? ref(shown_->result.root.get()) : NodeRef(); }
+NodeRef Model::root() const {
+    return hasResult() ? ref(shown_->result.root.get()) : NodeRef();
+}
 
 qint64 Model::categoryTotal(int raw) const {
     const auto c = categoryFromRaw(raw);
@@ -430,24 +444,29 @@ QList<NodeRef> Model::categoryItems(int raw) const {
     if (!c || !summary_ || !hasResult()) return out;
     const auto it = summary_->items.find(*c);
     if (it == summary_->items.end()) return out;
-    for (const Node* n : it->second) out.append(ref(n));
+    for (const Node* n : it->second)
+        out.append(ref(n));
     return out;
 }
 
 QList<EntryRef> Model::history() const {
     QList<EntryRef> out;
-    for (const auto& e : history_) out.append(EntryRef(e));
+    for (const auto& e : history_)
+        out.append(EntryRef(e));
     return out;
 }
 
 QList<ChangeValue> Model::changes() const {
     QList<ChangeValue> out;
     if (changes_)
-        for (const auto& c : *changes_) out.append(ChangeValue(c));
+        for (const auto& c : *changes_)
+            out.append(ChangeValue(c));
     return out;
 }
 
-bool Model::owns(const Node* node) const { return hasResult() && Tree::attached(node, shown_->result.root.get()); }
+bool Model::owns(const Node* node) const {
+    return hasResult() && Tree::attached(node, shown_->result.root.get());
+}
 
 // --- writing; each setter notifies only on a real change
 
@@ -510,7 +529,9 @@ void Model::setCompareBase(std::optional<HistoryEntry> entry) {
     emit compareBaseChanged();
 }
 
-void Model::setCategory(int raw) { setCategoryValue(raw < 0 ? std::nullopt : categoryFromRaw(raw)); }
+void Model::setCategory(int raw) {
+    setCategoryValue(raw < 0 ? std::nullopt : categoryFromRaw(raw));
+}
 
 void Model::setCategoryValue(std::optional<Category> category) {
     if (category == category_) return;

@@ -28,10 +28,9 @@ std::string parentOf(const std::string& path) {
 bool showItems(const QString& uri, int timeoutMs) {
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected()) return false;
-    QDBusMessage call =
-        QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.FileManager1"),
-                                       QStringLiteral("/org/freedesktop/FileManager1"),
-                                       QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("ShowItems"));
+    QDBusMessage call = QDBusMessage::createMethodCall(
+        QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("/org/freedesktop/FileManager1"),
+        QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("ShowItems"));
     call << QStringList{uri} << QString();
     const QDBusMessage reply = bus.call(call, QDBus::Block, timeoutMs);
     return reply.type() == QDBusMessage::ReplyMessage;
@@ -45,7 +44,8 @@ bool xdgOpen(const QString& folderUri) {
 } // namespace
 
 FileManagerRevealer::FileManagerRevealer(OpenFolder openFolder, int timeoutMs)
-    : openFolder_(openFolder ? std::move(openFolder) : OpenFolder(xdgOpen)), timeoutMs_(timeoutMs) {}
+    : openFolder_(openFolder ? std::move(openFolder) : OpenFolder(xdgOpen))
+    , timeoutMs_(timeoutMs) {}
 
 bool FileManagerRevealer::reveal(const std::string& path) {
     if (showItems(fileUri(path), timeoutMs_)) return true;

@@ -54,7 +54,8 @@ std::unique_ptr<Node> detach(Node* node) {
     if (it == kids.end()) return nullptr;
     std::unique_ptr<Node> owned = std::move(*it);
     kids.erase(it);
-    for (Node* a = parent; a; a = a->parent) a->size -= owned->size;
+    for (Node* a = parent; a; a = a->parent)
+        a->size -= owned->size;
     return owned;
 }
 

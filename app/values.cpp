@@ -4,24 +4,43 @@
 
 namespace tokiro {
 
-QString NodeRef::name() const { return valid() ? QString::fromUtf8(node_->name) : QString(); }
-qint64 NodeRef::size() const { return valid() ? node_->size : 0; }
-bool NodeRef::isDirectory() const { return valid() && node_->isDirectory; }
-QString NodeRef::path() const { return valid() ? QString::fromUtf8(node_->path()) : QString(); }
-NodeRef NodeRef::parent() const { return valid() && node_->parent ? NodeRef(node_->parent, life_) : NodeRef(); }
-int NodeRef::childCount() const { return valid() ? static_cast<int>(node_->children.size()) : 0; }
-int NodeRef::category() const { return valid() && node_->category ? id(*node_->category) : -1; }
-qint64 NodeRef::looseTotal() const { return valid() ? node_->looseTotal() : 0; }
+QString NodeRef::name() const {
+    return valid() ? QString::fromUtf8(node_->name) : QString();
+}
+qint64 NodeRef::size() const {
+    return valid() ? node_->size : 0;
+}
+bool NodeRef::isDirectory() const {
+    return valid() && node_->isDirectory;
+}
+QString NodeRef::path() const {
+    return valid() ? QString::fromUtf8(node_->path()) : QString();
+}
+NodeRef NodeRef::parent() const {
+    return valid() && node_->parent ? NodeRef(node_->parent, life_) : NodeRef();
+}
+int NodeRef::childCount() const {
+    return valid() ? static_cast<int>(node_->children.size()) : 0;
+}
+int NodeRef::category() const {
+    return valid() && node_->category ? id(*node_->category) : -1;
+}
+qint64 NodeRef::looseTotal() const {
+    return valid() ? node_->looseTotal() : 0;
+}
 
 QList<NodeRef> NodeRef::children() const {
     QList<NodeRef> out;
     if (!valid()) return out;
     std::vector<Node*> sorted;
     sorted.reserve(node_->children.size());
-    for (const auto& c : node_->children) sorted.push_back(c.get());
-    std::stable_sort(sorted.begin(), sorted.end(), [](const Node* a, const Node* b) { return a->size > b->size; });
+    for (const auto& c : node_->children)
+        sorted.push_back(c.get());
+    std::stable_sort(sorted.begin(), sorted.end(),
+                     [](const Node* a, const Node* b) { return a->size > b->size; });
     out.reserve(static_cast<qsizetype>(sorted.size()));
-    for (Node* c : sorted) out.append(NodeRef(c, life_));
+    for (Node* c : sorted)
+        out.append(NodeRef(c, life_));
     return out;
 }
 

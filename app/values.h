@@ -30,7 +30,9 @@ class NodeRef {
 
 public:
     NodeRef() = default;
-    NodeRef(Node* node, std::weak_ptr<const void> life) : node_(node), life_(std::move(life)) {}
+    NodeRef(Node* node, std::weak_ptr<const void> life)
+        : node_(node)
+        , life_(std::move(life)) {}
 
     bool valid() const { return node_ && !life_.expired(); }
     // The node itself, or null when the handle is invalid.
@@ -79,7 +81,9 @@ class EntryRef {
 
 public:
     EntryRef() = default;
-    explicit EntryRef(HistoryEntry entry) : entry_(std::move(entry)), valid_(true) {}
+    explicit EntryRef(HistoryEntry entry)
+        : entry_(std::move(entry))
+        , valid_(true) {}
 
     bool valid() const { return valid_; }
     const HistoryEntry& entry() const { return entry_; }
@@ -113,7 +117,8 @@ class ChangeValue {
 
 public:
     ChangeValue() = default;
-    explicit ChangeValue(Change change) : change_(std::move(change)) {}
+    explicit ChangeValue(Change change)
+        : change_(std::move(change)) {}
     const Change& change() const { return change_; }
 
     QString path() const { return QString::fromUtf8(change_.path); }
@@ -137,7 +142,8 @@ class SpaceValue {
 
 public:
     SpaceValue() = default;
-    explicit SpaceValue(DiskSpace space) : space_(space) {}
+    explicit SpaceValue(DiskSpace space)
+        : space_(space) {}
     const DiskSpace& space() const { return space_; }
 
     qint64 total() const { return space_.total; }

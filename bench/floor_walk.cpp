@@ -59,7 +59,8 @@ void pushAll(std::vector<Task>& tasks) {
         wake = std::min(tasks.size(), idle);
     }
     tasks.clear();
-    while (wake-- > 0) changed.notify_one();
+    while (wake-- > 0)
+        changed.notify_one();
 }
 
 void statAll(const std::shared_ptr<Fd>& dir, const char* data, long length, long long& sum, long long& seen) {
@@ -140,8 +141,10 @@ int main(int argc, char** argv) {
     total = st.st_blocks * 512;
     push(Task{nullptr, argv[1], {}});
     std::vector<std::thread> pool;
-    for (unsigned i = 0, n = std::max(1u, std::thread::hardware_concurrency()); i < n; ++i) pool.emplace_back(work);
-    for (auto& t : pool) t.join();
+    for (unsigned i = 0, n = std::max(1u, std::thread::hardware_concurrency()); i < n; ++i)
+        pool.emplace_back(work);
+    for (auto& t : pool)
+        t.join();
     std::printf("%lld bytes, %lld entries\n", total.load(), entries.load());
     return 0;
 }

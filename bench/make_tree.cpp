@@ -62,7 +62,8 @@ int main(int argc, char** argv) {
         } else if (i % 300 == 299 && !made.empty()) {
             if (::symlink(made[rng() % made.size()].c_str(), path.c_str()) != 0) die("symlink " + path);
         } else {
-            makeFile(path, i % 400 == 0 ? 1'500'000 + static_cast<long>(rng() % 4'000'000) : static_cast<long>(rng() % 12'000));
+            makeFile(path, i % 400 == 0 ? 1'500'000 + static_cast<long>(rng() % 4'000'000)
+                                        : static_cast<long>(rng() % 12'000));
             if (i % 7 == 0) made.push_back(path);
         }
     }

@@ -6,7 +6,8 @@
 namespace {
 long countNodes(const tokiro::Node& n) {
     long count = 1;
-    for (const auto& c : n.children) count += countNodes(*c);
+    for (const auto& c : n.children)
+        count += countNodes(*c);
     return count;
 }
 } // namespace

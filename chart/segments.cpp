@@ -22,8 +22,8 @@ const char* restTitle(Target::Kind kind) {
 }
 } // namespace
 
-std::vector<Segment> segments(const Summary* summary, bool scanning, const DiskSpace& space, Target::Kind kind,
-                              bool dark) {
+std::vector<Segment> segments(const Summary* summary, bool scanning, const DiskSpace& space,
+                              Target::Kind kind, bool dark) {
     std::vector<Segment> out;
     std::int64_t sum = 0;
     if (summary && !scanning) {
@@ -42,7 +42,8 @@ std::vector<Segment> segments(const Summary* summary, bool scanning, const DiskS
             s.bytes = totalOf(*summary, c);
             s.category = c;
             if (Sunburst::hue(c)) {
-                const double mid = (rank + 0.5) / static_cast<double>(std::max<std::int64_t>(colored, 1)) * 360;
+                const double mid =
+                    (rank + 0.5) / static_cast<double>(std::max<std::int64_t>(colored, 1)) * 360;
                 s.color = Sunburst::color(Sunburst::rainbow(mid, 1, dark)).rgb;
                 s.alpha = 1;
                 ++rank;
@@ -110,21 +111,26 @@ LegendItems legend(const std::vector<Segment>& segments, std::int64_t total) {
     LegendItems items;
     const double whole = static_cast<double>(std::max<std::int64_t>(total, 1));
     for (std::size_t i = 0; i < segments.size(); ++i) {
-        if (static_cast<double>(segments[i].bytes) / whole >= 0.001) items.shown.push_back(i);
-        else items.tiny += segments[i].bytes;
+        if (static_cast<double>(segments[i].bytes) / whole >= 0.001)
+            items.shown.push_back(i);
+        else
+            items.tiny += segments[i].bytes;
     }
     return items;
 }
 
 std::vector<Slice> pieSlices(const std::vector<Segment>& segments) {
     std::int64_t sum = 0;
-    for (const auto& s : segments) sum += s.bytes;
+    for (const auto& s : segments)
+        sum += s.bytes;
     const double d = static_cast<double>(std::max<std::int64_t>(sum, 1));
     std::vector<Segment> large;
     std::int64_t small = 0;
     for (const auto& s : segments) {
-        if (static_cast<double>(s.bytes) / d >= 0.015) large.push_back(s);
-        else small += s.bytes;
+        if (static_cast<double>(s.bytes) / d >= 0.015)
+            large.push_back(s);
+        else
+            small += s.bytes;
     }
     if (small > 0) {
         Segment tiny;
@@ -157,11 +163,14 @@ std::optional<std::size_t> pieHit(const std::vector<Slice>& slices, double dx, d
     return std::nullopt;
 }
 
-double pieOpacity(const Slice& slice, const std::optional<std::string>& hovered, std::optional<Category> selected) {
+double pieOpacity(const Slice& slice, const std::optional<std::string>& hovered,
+                  std::optional<Category> selected) {
     const double base = slice.segment.id == "rest" ? 0.14 : slice.segment.alpha;
     double f = 1;
-    if (hovered) f = slice.segment.id == *hovered ? 1 : 0.4;
-    else if (selected) f = slice.segment.category == selected ? 1 : 0.4;
+    if (hovered)
+        f = slice.segment.id == *hovered ? 1 : 0.4;
+    else if (selected)
+        f = slice.segment.category == selected ? 1 : 0.4;
     return base * f;
 }
 

@@ -31,8 +31,8 @@ struct Segment {
 // totals in declared order), rainbow colours by rank among the colour-bearing ones, grey at
 // half opacity for the others, then the unexplained used space. No summary (or a scan under
 // way) gives only the used space, titled "使用中".
-std::vector<Segment> segments(const Summary* summary, bool scanning, const DiskSpace& space, Target::Kind kind,
-                              bool dark);
+std::vector<Segment> segments(const Summary* summary, bool scanning, const DiskSpace& space,
+                              Target::Kind kind, bool dark);
 
 // "<0.1%" below a tenth of a percent, else one decimal: "12.5%".
 std::string percentText(std::int64_t bytes, std::int64_t total);
@@ -68,7 +68,8 @@ struct Slice {
 };
 std::vector<Slice> pieSlices(const std::vector<Segment>& segments);
 // The slice under the offset (dx, dy) from the centre within inner…outer radius, or nothing.
-std::optional<std::size_t> pieHit(const std::vector<Slice>& slices, double dx, double dy, double inner, double outer);
+std::optional<std::size_t> pieHit(const std::vector<Slice>& slices, double dx, double dy, double inner,
+                                  double outer);
 // The fill opacity of a slice, with the hovered slice's id (if any) and the selected category.
 double pieOpacity(const Slice& slice, const std::optional<std::string>& hovered,
                   std::optional<Category> selected);

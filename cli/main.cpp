@@ -1,6 +1,6 @@
 #include "cli/dispatch.h"
-#include "cli/scan_report.h"
 #include "cli/gui_loader.h"
+#include "cli/scan_report.h"
 #include "cli/self_test.h"
 
 #include <cstdio>
@@ -11,8 +11,10 @@ int main(int argc, char** argv) {
     std::vector<std::string> arguments(argv, argv + argc);
     const auto mode = tokiro::cli::dispatch(arguments);
     switch (mode.kind) {
-    case tokiro::cli::Mode::Kind::scan: return tokiro::cli::printScan(mode.operands[0], mode.saveTest);
-    case tokiro::cli::Mode::Kind::selfTest: return tokiro::cli::selfTest();
+    case tokiro::cli::Mode::Kind::scan:
+        return tokiro::cli::printScan(mode.operands[0], mode.saveTest);
+    case tokiro::cli::Mode::Kind::selfTest:
+        return tokiro::cli::selfTest();
     case tokiro::cli::Mode::Kind::makeIcon: {
         // The icon mode ends with status 0 whatever happened; what failed is said on stderr.
         TokiroGuiRequest request{TokiroGuiMode::icon, argc, argv, mode.operands[0].c_str(), nullptr, 0, 0};
@@ -20,11 +22,13 @@ int main(int argc, char** argv) {
         return 0;
     }
     case tokiro::cli::Mode::Kind::snapshot: {
-        TokiroGuiRequest request{TokiroGuiMode::snapshot, argc, argv, mode.operands[0].c_str(),
-                                 mode.operands[1].c_str(), mode.tab, mode.light ? 1 : 0};
+        TokiroGuiRequest request{
+            TokiroGuiMode::snapshot, argc, argv, mode.operands[0].c_str(), mode.operands[1].c_str(), mode.tab,
+            mode.light ? 1 : 0};
         return tokiro::cli::runGui(request, 1);
     }
-    case tokiro::cli::Mode::Kind::gui: break;
+    case tokiro::cli::Mode::Kind::gui:
+        break;
     }
     TokiroGuiRequest request{TokiroGuiMode::window, argc, argv, nullptr, nullptr, 0, 0};
     return tokiro::cli::runGui(request, 1);

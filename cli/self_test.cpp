@@ -64,7 +64,8 @@ bool guardTable(GuardJudge judge, std::string& out) {
 
 int selfTest() {
     std::string out;
-    bool ok = guardTable([](std::string_view path, std::string_view home) { return Guard::canTrash(path, home); }, out);
+    bool ok = guardTable(
+        [](std::string_view path, std::string_view home) { return Guard::canTrash(path, home); }, out);
     std::fputs(out.c_str(), stdout);
     std::fflush(stdout);
     ok = storeTest() && ok;

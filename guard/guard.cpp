@@ -15,15 +15,15 @@ namespace tokiro::Guard {
 namespace {
 
 constexpr std::array<std::string_view, 19> packageExtensions = {
-    ".app",           ".framework",    ".bundle",       ".plugin",      ".kext",         ".xpc",
-    ".sparsebundle",  ".sparseimage",  ".photoslibrary", ".photolibrary", ".musiclibrary", ".tvlibrary",
-    ".fcpbundle",     ".fcpxlibrary",  ".imovielibrary", ".logicx",     ".band",         ".xcodeproj",
-    ".xcworkspace",
+    ".app",          ".framework",    ".bundle",      ".plugin",        ".kext",
+    ".xpc",          ".sparsebundle", ".sparseimage", ".photoslibrary", ".photolibrary",
+    ".musiclibrary", ".tvlibrary",    ".fcpbundle",   ".fcpxlibrary",   ".imovielibrary",
+    ".logicx",       ".band",         ".xcodeproj",   ".xcworkspace",
 };
 
 constexpr std::array<std::string_view, 9> mediaLibraries = {
-    ".photoslibrary", ".photolibrary", ".musiclibrary", ".tvlibrary", ".fcpbundle",
-    ".fcpxlibrary",   ".imovielibrary", ".logicx",      ".band",
+    ".photoslibrary", ".photolibrary",  ".musiclibrary", ".tvlibrary", ".fcpbundle",
+    ".fcpxlibrary",   ".imovielibrary", ".logicx",       ".band",
 };
 
 constexpr std::array<std::string_view, 3> protectedComponents = {".git", ".claude", ".ssh"};
@@ -55,7 +55,8 @@ bool endsWith(std::string_view s, std::string_view suffix) {
 // U+FFFD, which matches none of the lists: an odd name is never taken for a harmless one.
 std::string lower(std::string_view component) {
     std::string out;
-    auto text = icu::UnicodeString::fromUTF8(icu::StringPiece(component.data(), static_cast<int32_t>(component.size())));
+    auto text = icu::UnicodeString::fromUTF8(
+        icu::StringPiece(component.data(), static_cast<int32_t>(component.size())));
     text.toLower(icu::Locale::getRoot()).toUTF8String(out);
     return out;
 }
@@ -92,7 +93,8 @@ std::vector<std::vector<std::string>> userDirs(const std::string& home) {
         auto first = line.find_first_not_of(" \t");
         if (eq == std::string::npos || first == std::string::npos || line[first] == '#') continue;
         std::string_view raw = std::string_view(line).substr(eq + 1);
-        while (!raw.empty() && (raw.back() == ' ' || raw.back() == '\t' || raw.back() == '\r')) raw.remove_suffix(1);
+        while (!raw.empty() && (raw.back() == ' ' || raw.back() == '\t' || raw.back() == '\r'))
+            raw.remove_suffix(1);
         if (raw.size() < 2 || raw.front() != '"' || raw.back() != '"') continue;
         raw = raw.substr(1, raw.size() - 2);
         std::string value;
@@ -101,12 +103,16 @@ std::vector<std::vector<std::string>> userDirs(const std::string& home) {
             value += raw[i];
         }
         std::string relative;
-        if (startsWith(value, "$HOME/")) relative = value.substr(6);
-        else if (startsWith(value, home + "/")) relative = value.substr(home.size() + 1);
-        else continue;
+        if (startsWith(value, "$HOME/"))
+            relative = value.substr(6);
+        else if (startsWith(value, home + "/"))
+            relative = value.substr(home.size() + 1);
+        else
+            continue;
         const std::string standardized = standardize("/" + relative);
         std::vector<std::string> components;
-        for (auto c : split(standardized)) components.push_back(lower(c));
+        for (auto c : split(standardized))
+            components.push_back(lower(c));
         if (!components.empty()) dirs.push_back(std::move(components));
     }
     return dirs;
@@ -166,7 +172,8 @@ bool canTrash(std::string_view path, std::string_view home) {
     if (components.empty()) return false;
     std::vector<std::string> lowered;
     lowered.reserve(components.size());
-    for (auto c : components) lowered.push_back(lower(c));
+    for (auto c : components)
+        lowered.push_back(lower(c));
 
     for (const auto& c : lowered)
         if (contains(protectedComponents, c)) return false;
@@ -175,7 +182,8 @@ bool canTrash(std::string_view path, std::string_view home) {
     if (components[0] == ".cache" && components.size() >= 2) return !insidePackage(lowered);
 #endif
     if (startsWith(components[0], ".")) return false;
-    if (lowered[0] == "library") return components.size() >= 3 && (lowered[1] == "caches" || lowered[1] == "logs");
+    if (lowered[0] == "library")
+        return components.size() >= 3 && (lowered[1] == "caches" || lowered[1] == "logs");
     if (components.size() == 1 && contains(standardFolders, lowered[0])) return false;
 #ifdef __linux__
     if (components.size() == 1 && contains(linuxStandardFolders, lowered[0])) return false;
@@ -185,7 +193,9 @@ bool canTrash(std::string_view path, std::string_view home) {
     return !insidePackage(lowered);
 }
 
-bool canTrash(std::string_view path) { return canTrash(path, Paths::homeDirectory()); }
+bool canTrash(std::string_view path) {
+    return canTrash(path, Paths::homeDirectory());
+}
 
 bool canTrashResolved(std::string_view path, std::string_view home) {
     if (!canTrash(path, home)) return false;
@@ -198,6 +208,8 @@ bool canTrashResolved(std::string_view path, std::string_view home) {
     return canTrash(r, resolved(std::string(home)));
 }
 
-bool canTrashResolved(std::string_view path) { return canTrashResolved(path, Paths::homeDirectory()); }
+bool canTrashResolved(std::string_view path) {
+    return canTrashResolved(path, Paths::homeDirectory());
+}
 
 } // namespace tokiro::Guard

@@ -30,7 +30,11 @@ constexpr std::array<Texts, categoryCount> texts = {{
 }};
 } // namespace
 
-std::string_view title(Category c) { return texts[static_cast<std::size_t>(id(c))].title; }
-std::string_view hint(Category c) { return texts[static_cast<std::size_t>(id(c))].hint; }
+std::string_view title(Category c) {
+    return texts[static_cast<std::size_t>(id(c))].title;
+}
+std::string_view hint(Category c) {
+    return texts[static_cast<std::size_t>(id(c))].hint;
+}
 
 } // namespace tokiro

@@ -26,11 +26,14 @@ enum class Category : std::uint8_t {
 inline constexpr int categoryCount = 12;
 
 inline constexpr std::array<Category, categoryCount> allCategories = {
-    Category::apps,  Category::photos, Category::videos,  Category::music,  Category::documents, Category::archives,
-    Category::dev,   Category::cache,  Category::appData, Category::system, Category::trash,     Category::other,
+    Category::apps,      Category::photos,   Category::videos, Category::music,
+    Category::documents, Category::archives, Category::dev,    Category::cache,
+    Category::appData,   Category::system,   Category::trash,  Category::other,
 };
 
-constexpr int id(Category c) { return static_cast<int>(c); }
+constexpr int id(Category c) {
+    return static_cast<int>(c);
+}
 
 // The case for 0…11, nothing for any other value.
 constexpr std::optional<Category> categoryFromRaw(std::int64_t raw) {

@@ -17,8 +17,9 @@ bool endsWith(std::string_view s, std::string_view suffix) {
 
 const std::unordered_set<std::string_view>& devFolders() {
     static const std::unordered_set<std::string_view> names = {
-        "node_modules", ".git", ".venv", "venv", ".next", ".astro", "DerivedData", "Pods", ".gradle",
-        ".npm", ".pnpm-store", ".cargo", ".rustup", ".pyenv", ".nvm", ".m2", "homebrew",
+        "node_modules", ".git",   ".venv",   "venv", ".next",       ".astro",
+        "DerivedData",  "Pods",   ".gradle", ".npm", ".pnpm-store", ".cargo",
+        ".rustup",      ".pyenv", ".nvm",    ".m2",  "homebrew",
     };
     return names;
 }
@@ -27,14 +28,15 @@ const std::unordered_map<std::string_view, Category>& byExtension() {
     static const std::unordered_map<std::string_view, Category> map = [] {
         std::unordered_map<std::string_view, Category> m;
         auto add = [&m](Category c, std::initializer_list<std::string_view> exts) {
-            for (auto e : exts) m.emplace(e, c);
+            for (auto e : exts)
+                m.emplace(e, c);
         };
-        add(Category::photos, {"jpg", "jpeg", "png", "heic", "gif", "tif", "tiff", "webp", "raw", "cr2", "nef",
-                               "arw", "dng", "psd", "ai", "svg", "bmp"});
+        add(Category::photos, {"jpg", "jpeg", "png", "heic", "gif", "tif", "tiff", "webp", "raw", "cr2",
+                               "nef", "arw", "dng", "psd", "ai", "svg", "bmp"});
         add(Category::videos, {"mp4", "mov", "m4v", "avi", "mkv", "webm", "mts", "mpg", "mpeg", "wmv"});
         add(Category::music, {"mp3", "m4a", "wav", "aiff", "aif", "aac", "flac", "caf", "ogg"});
-        add(Category::documents, {"pdf", "doc", "docx", "xls", "xlsx", "ppt", "pptx", "pages", "numbers", "key",
-                                  "txt", "md", "csv", "rtf", "epub"});
+        add(Category::documents, {"pdf", "doc", "docx", "xls", "xlsx", "ppt", "pptx", "pages", "numbers",
+                                  "key", "txt", "md", "csv", "rtf", "epub"});
         add(Category::archives,
             {"zip", "dmg", "pkg", "iso", "tar", "gz", "tgz", "bz2", "xz", "7z", "rar", "xip", "ipa"});
 #ifdef __linux__
@@ -50,7 +52,8 @@ const std::unordered_map<std::string_view, Category>& byExtension() {
 // The text after the last dot of the last component; empty when there is none. A leading dot
 // alone (".profile") is a hidden name, not an extension, as the platform's rule has it.
 std::string_view extension(std::string_view name) {
-    while (name.size() > 1 && name.back() == '/') name.remove_suffix(1);
+    while (name.size() > 1 && name.back() == '/')
+        name.remove_suffix(1);
     auto slash = name.rfind('/');
     if (slash != std::string_view::npos) name.remove_prefix(slash + 1);
     auto dot = name.rfind('.');
@@ -71,7 +74,8 @@ Category file(std::string_view name) {
     return it == map.end() ? Category::other : it->second;
 }
 
-std::optional<Category> folder(std::string_view name, std::string_view path, std::optional<Category> inherited) {
+std::optional<Category> folder(std::string_view name, std::string_view path,
+                               std::optional<Category> inherited) {
     if (inherited == Category::apps || inherited == Category::photos || inherited == Category::system ||
         inherited == Category::trash)
         return inherited;

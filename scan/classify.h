@@ -13,6 +13,7 @@ Category file(std::string_view name);
 // `name` is the folder's last component, `path` its full path as walked, `inherited` the
 // category of the folder holding it. The first rule that applies decides; none means the
 // folder passes no category on and its children are classified afresh.
-std::optional<Category> folder(std::string_view name, std::string_view path, std::optional<Category> inherited);
+std::optional<Category> folder(std::string_view name, std::string_view path,
+                               std::optional<Category> inherited);
 
 } // namespace tokiro::Classify

@@ -12,6 +12,8 @@ DiskSpace DiskSpace::of(const std::string& path) {
                      static_cast<std::int64_t>(vfs.f_bavail) * static_cast<std::int64_t>(vfs.f_frsize)};
 }
 
-DiskSpace DiskSpace::current() { return of(Paths::wholeDiskPath()); }
+DiskSpace DiskSpace::current() {
+    return of(Paths::wholeDiskPath());
+}
 
 } // namespace tokiro

@@ -31,7 +31,8 @@ std::string number(std::uint64_t magnitude, int unit, int digits) {
         char buf[32];
         std::snprintf(buf, sizeof buf, "%0*llu", digits, static_cast<unsigned long long>(fraction));
         std::string frac(buf);
-        while (!frac.empty() && frac.back() == '0') frac.pop_back();
+        while (!frac.empty() && frac.back() == '0')
+            frac.pop_back();
         out += '.' + frac;
     }
     return out;
@@ -41,7 +42,8 @@ std::string formatMagnitude(std::uint64_t magnitude) {
     static constexpr std::array<std::string_view, 7> units = {"バイト", "KB", "MB", "GB", "TB", "PB", "EB"};
     if (magnitude < 1000) return std::to_string(magnitude) + " バイト";
     int unit = 1;
-    while (unit + 1 < static_cast<int>(units.size()) && magnitude >= static_cast<std::uint64_t>(std::pow(1000.0, unit + 1)))
+    while (unit + 1 < static_cast<int>(units.size()) &&
+           magnitude >= static_cast<std::uint64_t>(std::pow(1000.0, unit + 1)))
         ++unit;
     auto digitsFor = [](int u) { return u == 1 ? 0 : u == 2 ? 1 : 2; };
     // A value that rounds up to 1,000 of its unit reads better in the next one ("1 MB", not "1,000 KB").
@@ -51,7 +53,8 @@ std::string formatMagnitude(std::uint64_t magnitude) {
         if (std::round(scaled * factor) / factor < 1000.0) break;
         ++unit;
     }
-    return number(magnitude, unit, digitsFor(unit)) + " " + std::string(units[static_cast<std::size_t>(unit)]);
+    return number(magnitude, unit, digitsFor(unit)) + " " +
+           std::string(units[static_cast<std::size_t>(unit)]);
 }
 
 std::uint64_t magnitudeOf(std::int64_t v) {

@@ -8,11 +8,13 @@ namespace tokiro {
 
 Loose::Entry Loose::Entries::operator[](std::size_t i) const {
     auto it = begin();
-    for (; i > 0; --i) ++it;
+    for (; i > 0; --i)
+        ++it;
     return *it;
 }
 
-Loose::Loose(const Loose& other) : mask_(other.mask_) {
+Loose::Loose(const Loose& other)
+    : mask_(other.mask_) {
     if (const auto n = other.count()) {
         values_ = std::make_unique<std::int64_t[]>(n);
         std::copy_n(other.values_.get(), n, values_.get());
@@ -48,12 +50,17 @@ std::int64_t Loose::get(Category c) const {
     return mask_ & (1u << id(c)) ? values_[index(c)] : 0;
 }
 
-void Loose::add(Category c, std::int64_t bytes) { slot(c) += bytes; }
-void Loose::set(Category c, std::int64_t bytes) { slot(c) = bytes; }
+void Loose::add(Category c, std::int64_t bytes) {
+    slot(c) += bytes;
+}
+void Loose::set(Category c, std::int64_t bytes) {
+    slot(c) = bytes;
+}
 
 std::int64_t Loose::total() const {
     std::int64_t sum = 0;
-    for (std::size_t i = 0; i < count(); ++i) sum += values_[i];
+    for (std::size_t i = 0; i < count(); ++i)
+        sum += values_[i];
     return sum;
 }
 
@@ -62,7 +69,8 @@ Node::~Node() {
     while (!pending.empty()) {
         std::unique_ptr<Node> last = std::move(pending.back());
         pending.pop_back();
-        for (auto& child : last->children) pending.push_back(std::move(child));
+        for (auto& child : last->children)
+            pending.push_back(std::move(child));
         last->children.clear();
     } // `last` goes here with no children left, so no destructor below it recurses
 }

@@ -3,11 +3,11 @@
 #include "scan/category.h"
 
 #include <algorithm>
-#include <bit>
 #include <atomic>
+#include <bit>
 #include <cstddef>
-#include <iterator>
 #include <cstdint>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <string>
@@ -33,7 +33,9 @@ public:
             using iterator_category = std::input_iterator_tag;
             using reference = Entry;
             using pointer = void;
-            iterator(std::uint16_t mask, const std::int64_t* value) : mask_(mask), value_(value) {}
+            iterator(std::uint16_t mask, const std::int64_t* value)
+                : mask_(mask)
+                , value_(value) {}
             Entry operator*() const { return {static_cast<Category>(std::countr_zero(mask_)), *value_}; }
             iterator& operator++() {
                 mask_ = static_cast<std::uint16_t>(mask_ & (mask_ - 1));
@@ -47,7 +49,9 @@ public:
             const std::int64_t* value_;
         };
 
-        Entries(std::uint16_t mask, const std::int64_t* values) : mask_(mask), values_(values) {}
+        Entries(std::uint16_t mask, const std::int64_t* values)
+            : mask_(mask)
+            , values_(values) {}
         iterator begin() const { return {mask_, values_}; }
         iterator end() const { return {0, nullptr}; }
         std::size_t size() const { return static_cast<std::size_t>(std::popcount(mask_)); }
@@ -56,7 +60,8 @@ public:
         operator std::vector<Entry>() const {
             std::vector<Entry> out;
             out.reserve(size());
-            for (auto e : *this) out.push_back(e);
+            for (auto e : *this)
+                out.push_back(e);
             return out;
         }
         friend bool operator==(const Entries& a, const std::vector<Entry>& b) {
@@ -100,7 +105,10 @@ private:
 class Node {
 public:
     Node(std::string name, bool isDirectory, std::optional<Category> category, Node* parent)
-        : name(std::move(name)), parent(parent), category(category), isDirectory(isDirectory) {}
+        : name(std::move(name))
+        , parent(parent)
+        , category(category)
+        , isDirectory(isDirectory) {}
 
     Node(const Node&) = delete;
     Node& operator=(const Node&) = delete;

@@ -48,7 +48,11 @@ constexpr std::uint64_t chunkStride = listingBuffer;
 // An open folder shared by the tasks that still need it (its sub-folders and listing chunks).
 class DirHandle {
 public:
-    DirHandle(int fd, std::atomic<int>& open) : fd(fd), open_(open) { open_.fetch_add(1, std::memory_order_relaxed); }
+    DirHandle(int fd, std::atomic<int>& open)
+        : fd(fd)
+        , open_(open) {
+        open_.fetch_add(1, std::memory_order_relaxed);
+    }
     ~DirHandle() {
         ::close(fd);
         open_.fetch_sub(1, std::memory_order_relaxed);
@@ -143,12 +147,15 @@ bool isCycle(const Frame* frame, dev_t dev, ino_t ino) {
 class Walk {
 public:
     Walk(const CancelFlag& cancel, dev_t rootDev, unsigned threads)
-        : cancel_(cancel), rootDev_(rootDev), threads_(threads) {
+        : cancel_(cancel)
+        , rootDev_(rootDev)
+        , threads_(threads) {
         struct rlimit limit {};
         const rlim_t soft = ::getrlimit(RLIMIT_NOFILE, &limit) == 0 ? limit.rlim_cur : 1024;
         // Keep half the descriptors for the caller; beyond that, sub-folders open by path.
         handleLimit_ = static_cast<int>(std::clamp<rlim_t>(soft / 2, 16, 4096));
-        for (unsigned i = 0; i < threads; ++i) workers_.push_back(std::make_unique<Worker>());
+        for (unsigned i = 0; i < threads; ++i)
+            workers_.push_back(std::make_unique<Worker>());
     }
 
     // Runs the walk from `root`; calls `progress` on this thread only, never after it returns.
@@ -156,7 +163,8 @@ public:
         push(std::move(root));
         std::vector<std::thread> pool;
         try {
-            for (unsigned i = 0; i < threads_; ++i) pool.emplace_back([this, i] { work(*workers_[i]); });
+            for (unsigned i = 0; i < threads_; ++i)
+                pool.emplace_back([this, i] { work(*workers_[i]); });
         } catch (const std::system_error&) {
             // Fewer threads than asked for: the ones that started do the walk.
         }
@@ -172,7 +180,8 @@ public:
                 lock.lock();
             }
         }
-        for (auto& t : pool) t.join();
+        for (auto& t : pool)
+            t.join();
     }
 
     std::vector<std::unique_ptr<Worker>>& workers() { return workers_; }
@@ -217,7 +226,8 @@ private:
             wake = std::min<std::size_t>(tasks.size(), idle_);
         }
         tasks.clear();
-        while (wake-- > 0) changed_.notify_one();
+        while (wake-- > 0)
+            changed_.notify_one();
     }
 
     void stop() {
@@ -315,7 +325,8 @@ private:
                 return;
             }
             b->inFlight.fetch_add(1, std::memory_order_acq_rel);
-            Task chunk{node, task.path, task.frame, dir, b, p, std::vector<char>(data, data + length), position};
+            Task chunk{node,    task.path, task.frame, dir, b, p, std::vector<char>(data, data + length),
+                       position};
             push(std::move(chunk));
         };
         handOut(w.buffer.data(), first);
@@ -332,15 +343,16 @@ private:
     }
 
     void statChunk(Worker& w, Task& task) {
-        statEntries(w, task, task.dir, task.chunk.data(), static_cast<long>(task.chunk.size()), task.firstPosition,
-                    task.part->children, task.part->loose);
+        statEntries(w, task, task.dir, task.chunk.data(), static_cast<long>(task.chunk.size()),
+                    task.firstPosition, task.part->children, task.part->loose);
         task.chunk = {};
         task.big->inFlight.fetch_sub(1, std::memory_order_acq_rel);
     }
 
     // The one place an entry of a listing becomes part of the tree.
-    void statEntries(Worker& w, const Task& task, const std::shared_ptr<DirHandle>& dir, const char* data, long length,
-                     std::uint64_t position, std::vector<std::unique_ptr<Node>>& children, Loose& loose) {
+    void statEntries(Worker& w, const Task& task, const std::shared_ptr<DirHandle>& dir, const char* data,
+                     long length, std::uint64_t position, std::vector<std::unique_ptr<Node>>& children,
+                     Loose& loose) {
         Node* folder = task.node;
         for (long offset = 0; offset < length;) {
             const auto* d = reinterpret_cast<const struct dirent64*>(data + offset);
@@ -372,8 +384,7 @@ private:
                 auto frame = std::make_shared<const Frame>(Frame{task.frame, here, st.st_dev, st.st_ino});
                 // Past the descriptor budget the sub-folder opens by its path instead.
                 std::shared_ptr<DirHandle> parent;
-                if (openHandles_.load(std::memory_order_relaxed) < handleLimit_)
-                    parent = dir;
+                if (openHandles_.load(std::memory_order_relaxed) < handleLimit_) parent = dir;
                 w.found.push_back(Task{child, std::move(path), std::move(frame), std::move(parent)});
                 continue;
             }
@@ -427,7 +438,8 @@ private:
 // Pre-order position of a sighting: the listing positions from the root down to it.
 std::vector<std::uint64_t> preorderKey(const Link& link) {
     std::vector<std::uint64_t> key{link.position};
-    for (const Frame* f = link.frame.get(); f && f->parent; f = f->parent.get()) key.push_back(f->position);
+    for (const Frame* f = link.frame.get(); f && f->parent; f = f->parent.get())
+        key.push_back(f->position);
     std::reverse(key.begin(), key.end());
     return key;
 }
@@ -439,7 +451,8 @@ void settleLinks(std::vector<Link>& links) {
     std::vector<Node*> touched;
     for (std::size_t i = 0; i < links.size();) {
         std::size_t end = i + 1;
-        while (end < links.size() && links[end].ino == links[i].ino) ++end;
+        while (end < links.size() && links[end].ino == links[i].ino)
+            ++end;
         std::size_t first = i;
         if (end - i > 1) {
             auto firstKey = preorderKey(links[i]);
@@ -465,7 +478,8 @@ void settleLinks(std::vector<Link>& links) {
     std::sort(touched.begin(), touched.end());
     touched.erase(std::unique(touched.begin(), touched.end()), touched.end());
     for (Node* folder : touched)
-        std::erase_if(folder->children, [&](const std::unique_ptr<Node>& c) { return dropped.count(c.get()) > 0; });
+        std::erase_if(folder->children,
+                      [&](const std::unique_ptr<Node>& c) { return dropped.count(c.get()) > 0; });
 }
 
 // Each folder: its own allocation plus its loose bytes plus its children, deepest first.
@@ -479,7 +493,8 @@ void addUpSizes(Node& root) {
             continue;
         }
         std::int64_t sum = node->looseTotal();
-        for (const auto& c : node->children) sum += c->size;
+        for (const auto& c : node->children)
+            sum += c->size;
         node->size += sum;
         stack.pop_back();
     }
@@ -487,21 +502,22 @@ void addUpSizes(Node& root) {
 
 } // namespace
 
-std::optional<ScanResult> scanParallel(const std::string& path, const CancelFlag& cancel, const Progress& progress,
-                                       unsigned threads) {
+std::optional<ScanResult> scanParallel(const std::string& path, const CancelFlag& cancel,
+                                       const Progress& progress, unsigned threads) {
     struct stat st {};
     if (path.empty() || ::lstat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return std::nullopt;
     if (threads == 0) threads = std::max(1u, std::thread::hardware_concurrency());
 
-    auto root = std::make_unique<Node>(path, true, Classify::folder(Paths::lastPathComponent(path), path, std::nullopt),
-                                       nullptr);
+    auto root = std::make_unique<Node>(
+        path, true, Classify::folder(Paths::lastPathComponent(path), path, std::nullopt), nullptr);
     const std::int64_t rootBytes = static_cast<std::int64_t>(st.st_blocks) * 512;
     root->size = rootBytes;
     if (cancel.isCancelled()) return std::nullopt;
     if (progress) progress(1, 0, path);
 
     Walk walk(cancel, st.st_dev, threads);
-    walk.run(Task{root.get(), path, std::make_shared<const Frame>(Frame{nullptr, 0, st.st_dev, st.st_ino}), nullptr},
+    walk.run(Task{root.get(), path, std::make_shared<const Frame>(Frame{nullptr, 0, st.st_dev, st.st_ino}),
+                  nullptr},
              progress, rootBytes);
     if (cancel.isCancelled()) return std::nullopt;
 
@@ -511,8 +527,10 @@ std::optional<ScanResult> scanParallel(const std::string& path, const CancelFlag
         unreadable += w->unreadable;
         for (auto& big : w->bigFolders)
             for (auto& part : big->parts) {
-                for (auto& c : part->children) big->node->children.push_back(std::move(c));
-                for (const auto& [category, bytes] : part->loose.entries()) big->node->loose.add(category, bytes);
+                for (auto& c : part->children)
+                    big->node->children.push_back(std::move(c));
+                for (const auto& [category, bytes] : part->loose.entries())
+                    big->node->loose.add(category, bytes);
             }
         w->bigFolders.clear();
         std::move(w->links.begin(), w->links.end(), std::back_inserter(links));
@@ -530,8 +548,8 @@ std::optional<ScanResult> scanParallel(const std::string& path, const CancelFlag
 
 namespace tokiro::Scanner {
 
-std::optional<ScanResult> scanParallel(const std::string& path, const CancelFlag& cancel, const Progress& progress,
-                                       unsigned) {
+std::optional<ScanResult> scanParallel(const std::string& path, const CancelFlag& cancel,
+                                       const Progress& progress, unsigned) {
     return scanSerial(path, cancel, progress);
 }
 

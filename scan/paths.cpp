@@ -18,12 +18,15 @@ std::string display(std::string_view path, std::string_view home) {
     std::string p = plain(path);
     if (p == home) return "ホーム";
     // Byte prefixes of valid UTF-8 that end at a "/" are also character prefixes.
-    if (!home.empty() && p.size() > home.size() && p.compare(0, home.size(), home) == 0 && p[home.size()] == '/')
+    if (!home.empty() && p.size() > home.size() && p.compare(0, home.size(), home) == 0 &&
+        p[home.size()] == '/')
         return "~" + p.substr(home.size());
     return p;
 }
 
-std::string display(std::string_view path) { return display(path, homeDirectory()); }
+std::string display(std::string_view path) {
+    return display(path, homeDirectory());
+}
 
 std::string homeDirectory() {
     if (const char* home = std::getenv("HOME"); home && *home) return home;
@@ -40,7 +43,8 @@ std::string temporaryDirectory() {
 
 std::string lastPathComponent(std::string_view path) {
     if (path.empty()) return {};
-    while (path.size() > 1 && path.back() == '/') path.remove_suffix(1);
+    while (path.size() > 1 && path.back() == '/')
+        path.remove_suffix(1);
     if (path == "/") return "/";
     auto slash = path.rfind('/');
     return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
@@ -48,9 +52,11 @@ std::string lastPathComponent(std::string_view path) {
 
 std::string join(std::string_view base, std::string_view name) {
     std::string out(base);
-    while (!out.empty() && out.back() == '/') out.pop_back();
+    while (!out.empty() && out.back() == '/')
+        out.pop_back();
     std::size_t skip = 0;
-    while (skip < name.size() && name[skip] == '/') ++skip;
+    while (skip < name.size() && name[skip] == '/')
+        ++skip;
     out += '/';
     out += name.substr(skip);
     return out;

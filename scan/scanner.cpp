@@ -45,7 +45,8 @@ void finishFolder(std::vector<Node*>& stack) {
 
 } // namespace
 
-std::optional<ScanResult> scanSerial(const std::string& path, const CancelFlag& cancel, const Progress& progress) {
+std::optional<ScanResult> scanSerial(const std::string& path, const CancelFlag& cancel,
+                                     const Progress& progress) {
 #ifdef __APPLE__
     // Never let the walk download cloud placeholders; a failure only means the default policy.
     setiopolicy_np(IOPOL_TYPE_VFS_MATERIALIZE_DATALESS_FILES, IOPOL_SCOPE_PROCESS,

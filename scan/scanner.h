@@ -19,7 +19,8 @@ using Progress = std::function<void(std::int64_t entries, std::int64_t bytes, co
 // Walks `path` (used exactly as given) once: sizes are allocated sizes (st_blocks × 512),
 // symbolic links are never followed, other devices are not entered, hard links count once.
 // Nothing when the walk cannot start, when `path` is not a folder, or when cancelled.
-std::optional<ScanResult> scan(const std::string& path, const CancelFlag& cancel, const Progress& progress = {});
+std::optional<ScanResult> scan(const std::string& path, const CancelFlag& cancel,
+                               const Progress& progress = {});
 
 // The same walk on several threads (0: one per core), giving the same tree as `scanSerial`:
 // the same nodes, sizes, categories, loose bytes, children in listing order and hard-link

@@ -13,15 +13,17 @@ namespace {
 // Holders whose contents are listed instead of themselves.
 bool isContainer(const Node& node) {
     static const std::unordered_set<std::string> names = {
-        "Library", "Application Support", "Containers", "Group Containers", "Caches", "Logs",
-        "Applications", ".cache", "private", "usr", "opt",
+        "Library", "Application Support", "Containers", "Group Containers", "Caches",
+        "Logs",    "Applications",        ".cache",     "private",          "usr",
+        "opt",
     };
     return node.isDirectory && names.count(Paths::lastPathComponent(node.name)) > 0;
 }
 
 class Builder {
 public:
-    explicit Builder(Summary& out) : out_(out) {}
+    explicit Builder(Summary& out)
+        : out_(out) {}
 
     void walk(const Node& node) {
         // An explicit stack: trees from records or deep folders must not exhaust the call stack.
@@ -30,7 +32,8 @@ public:
             const Node* n = pending.back();
             pending.pop_back();
             visit(*n);
-            for (auto it = n->children.rbegin(); it != n->children.rend(); ++it) pending.push_back(it->get());
+            for (auto it = n->children.rbegin(); it != n->children.rend(); ++it)
+                pending.push_back(it->get());
         }
     }
 
@@ -39,9 +42,11 @@ public:
 private:
     void visit(const Node& n) {
         if (n.isDirectory) {
-            for (const auto& [c, bytes] : n.loose.entries()) out_.totals[c] += bytes;
+            for (const auto& [c, bytes] : n.loose.entries())
+                out_.totals[c] += bytes;
             std::int64_t own = n.size - n.looseTotal();
-            for (const auto& child : n.children) own -= child->size;
+            for (const auto& child : n.children)
+                own -= child->size;
             out_.totals[n.category.value_or(Category::other)] += std::max<std::int64_t>(own, 0);
             if (n.category && !(n.parent && n.parent->category == n.category)) offer(n, *n.category);
         } else {
@@ -69,7 +74,8 @@ Summary::Summary(const Node& root) {
     Builder builder(*this);
     builder.walk(root);
     for (auto& [c, list] : builder.found) {
-        std::stable_sort(list.begin(), list.end(), [](const Node* a, const Node* b) { return a->size > b->size; });
+        std::stable_sort(list.begin(), list.end(),
+                         [](const Node* a, const Node* b) { return a->size > b->size; });
         if (list.size() > itemLimit) list.resize(itemLimit);
         items.emplace(c, std::move(list));
     }

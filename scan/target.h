@@ -22,7 +22,9 @@ public:
     friend bool operator==(const Target&, const Target&) = default;
 
 private:
-    Target(Kind kind, std::string path) : kind_(kind), folder_(std::move(path)) {}
+    Target(Kind kind, std::string path)
+        : kind_(kind)
+        , folder_(std::move(path)) {}
     Kind kind_;
     std::string folder_;
 };

@@ -24,10 +24,12 @@ void boxBlur(QImage& alpha, int r) {
             auto at = [&](int i) -> uchar& {
                 return horizontal ? alpha.scanLine(j)[i] : alpha.scanLine(i)[j];
             };
-            for (int i = 0; i < n; ++i) line[static_cast<std::size_t>(i)] = at(i);
+            for (int i = 0; i < n; ++i)
+                line[static_cast<std::size_t>(i)] = at(i);
             int sum = 0;
             const int window = 2 * r + 1;
-            for (int i = -r; i <= r; ++i) sum += line[static_cast<std::size_t>(std::clamp(i, 0, n - 1))];
+            for (int i = -r; i <= r; ++i)
+                sum += line[static_cast<std::size_t>(std::clamp(i, 0, n - 1))];
             for (int i = 0; i < n; ++i) {
                 at(i) = static_cast<uchar>(sum / window);
                 sum += line[static_cast<std::size_t>(std::min(i + r + 1, n - 1))];
@@ -68,7 +70,8 @@ QImage roundedShadow(QSizeF area, QRectF rect, double radius, double blur, doubl
     return out;
 }
 
-CardItem::CardItem(QQuickItem* parent) : QQuickPaintedItem(parent) {
+CardItem::CardItem(QQuickItem* parent)
+    : QQuickPaintedItem(parent) {
     setAntialiasing(true);
     connect(this, &CardItem::changed, this, [this] { update(); });
 }
@@ -81,7 +84,8 @@ void CardItem::paint(QPainter* painter) {
 
     const double blur = dark_ ? 20 : 18;
     const double dy = dark_ ? 8 : 6;
-    const QString key = QStringLiteral("%1x%2@%3/%4/%5").arg(width()).arg(height()).arg(scale).arg(dark_).arg(radius_);
+    const QString key =
+        QStringLiteral("%1x%2@%3/%4/%5").arg(width()).arg(height()).arg(scale).arg(dark_).arg(radius_);
     if (key != shadowKey_) {
         shadow_ = roundedShadow(size(), card.translated(0, dy), radius_, blur, dark_ ? 0.3 : 0.07, scale);
         shadowKey_ = key;
@@ -113,7 +117,8 @@ void CardItem::paint(QPainter* painter) {
     }
 }
 
-ShadowItem::ShadowItem(QQuickItem* parent) : QQuickPaintedItem(parent) {
+ShadowItem::ShadowItem(QQuickItem* parent)
+    : QQuickPaintedItem(parent) {
     connect(this, &ShadowItem::changed, this, [this] { update(); });
 }
 

@@ -12,14 +12,16 @@ QColor toColor(const Sunburst::Rgb& rgb, double alpha) {
                             static_cast<float>(alpha));
 }
 
-CategoryCharts::CategoryCharts(QObject* parent) : QObject(parent) {}
+CategoryCharts::CategoryCharts(QObject* parent)
+    : QObject(parent) {}
 
 void CategoryCharts::setModel(Model* model) {
     if (model_ == model) return;
     if (model_) disconnect(model_, nullptr, this, nullptr);
     model_ = model;
     if (model_) {
-        for (auto signal : {&Model::summaryChanged, &Model::spaceChanged, &Model::scanningChanged, &Model::targetChanged})
+        for (auto signal :
+             {&Model::summaryChanged, &Model::spaceChanged, &Model::scanningChanged, &Model::targetChanged})
             connect(model_, signal, this, &CategoryCharts::recompute);
     }
     emit modelChanged();
@@ -58,7 +60,8 @@ QVariantMap CategoryCharts::toMap(const Charts::Segment& s) {
 
 QVariantList CategoryCharts::segmentMaps() const {
     QVariantList out;
-    for (const auto& s : segments_) out.push_back(toMap(s));
+    for (const auto& s : segments_)
+        out.push_back(toMap(s));
     return out;
 }
 
@@ -87,7 +90,9 @@ QVariantList CategoryCharts::legend() const {
     return out;
 }
 
-double CategoryCharts::total() const { return model_ ? static_cast<double>(model_->diskSpace().total) : 0; }
+double CategoryCharts::total() const {
+    return model_ ? static_cast<double>(model_->diskSpace().total) : 0;
+}
 
 double CategoryCharts::largestCategory() const {
     std::int64_t largest = 0;
@@ -108,9 +113,12 @@ QString CategoryCharts::freeUnit() const {
 
 int CategoryCharts::freeColor() const {
     switch (Charts::freeColor(model_ ? model_->diskSpace() : DiskSpace{})) {
-    case Charts::FreeColor::red: return 0;
-    case Charts::FreeColor::orange: return 1;
-    case Charts::FreeColor::text: return 2;
+    case Charts::FreeColor::red:
+        return 0;
+    case Charts::FreeColor::orange:
+        return 1;
+    case Charts::FreeColor::text:
+        return 2;
     }
     return 2;
 }

@@ -9,7 +9,6 @@
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
-
 namespace tokiro::ui {
 
 QColor toColor(const Sunburst::Rgb& rgb, double alpha = 1);

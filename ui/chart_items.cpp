@@ -15,11 +15,13 @@ QPainterPath toPainterPath(const Sunburst::RingPath& ring) {
     QPainterPath path;
     const auto start = ring.outerStart();
     path.moveTo(start.x, start.y);
-    path.arcTo(QRectF(c.x() - ring.outer, c.y() - ring.outer, 2 * ring.outer, 2 * ring.outer), 90 - ring.a0, -span);
+    path.arcTo(QRectF(c.x() - ring.outer, c.y() - ring.outer, 2 * ring.outer, 2 * ring.outer), 90 - ring.a0,
+               -span);
     if (ring.inner > 0) {
         const auto innerEnd = ring.innerEnd();
         path.lineTo(innerEnd.x, innerEnd.y);
-        path.arcTo(QRectF(c.x() - ring.inner, c.y() - ring.inner, 2 * ring.inner, 2 * ring.inner), 90 - ring.a1, span);
+        path.arcTo(QRectF(c.x() - ring.inner, c.y() - ring.inner, 2 * ring.inner, 2 * ring.inner),
+                   90 - ring.a1, span);
     } else {
         path.lineTo(c);
     }
@@ -27,7 +29,8 @@ QPainterPath toPainterPath(const Sunburst::RingPath& ring) {
     return path;
 }
 
-BarItem::BarItem(QQuickItem* parent) : QQuickPaintedItem(parent) {
+BarItem::BarItem(QQuickItem* parent)
+    : QQuickPaintedItem(parent) {
     setAcceptHoverEvents(true);
     setAntialiasing(true);
     connect(this, &BarItem::appearanceChanged, this, [this] { update(); });
@@ -92,11 +95,18 @@ void BarItem::leave() {
     emit hoverChanged();
 }
 
-void BarItem::hoverMoveEvent(QHoverEvent* event) { hoverAt(event->position().x()); }
-void BarItem::hoverEnterEvent(QHoverEvent* event) { hoverAt(event->position().x()); }
-void BarItem::hoverLeaveEvent(QHoverEvent*) { leave(); }
+void BarItem::hoverMoveEvent(QHoverEvent* event) {
+    hoverAt(event->position().x());
+}
+void BarItem::hoverEnterEvent(QHoverEvent* event) {
+    hoverAt(event->position().x());
+}
+void BarItem::hoverLeaveEvent(QHoverEvent*) {
+    leave();
+}
 
-PieItem::PieItem(QQuickItem* parent) : QQuickPaintedItem(parent) {
+PieItem::PieItem(QQuickItem* parent)
+    : QQuickPaintedItem(parent) {
     setAcceptHoverEvents(true);
     setAcceptedMouseButtons(Qt::LeftButton);
     setAntialiasing(true);
@@ -133,11 +143,14 @@ QVariantList PieItem::sliceMaps() const {
 
 double PieItem::sum() const {
     double total = 0;
-    for (const auto& s : slices_) total += static_cast<double>(s.segment.bytes);
+    for (const auto& s : slices_)
+        total += static_cast<double>(s.segment.bytes);
     return total;
 }
 
-double PieItem::outerRadius() const { return std::max(0.0, std::min(width(), height()) / 2 - 10); }
+double PieItem::outerRadius() const {
+    return std::max(0.0, std::min(width(), height()) / 2 - 10);
+}
 
 void PieItem::paint(QPainter* painter) {
     painter->setRenderHint(QPainter::Antialiasing);
@@ -167,7 +180,9 @@ void PieItem::setHover(int index) {
     emit hoverChanged();
 }
 
-void PieItem::hoverAt(double x, double y) { setHover(sliceAt(x, y)); }
+void PieItem::hoverAt(double x, double y) {
+    setHover(sliceAt(x, y));
+}
 
 void PieItem::clickAt(double x, double y) {
     const int index = sliceAt(x, y);
@@ -175,9 +190,15 @@ void PieItem::clickAt(double x, double y) {
     if (auto c = slices_[static_cast<std::size_t>(index)].segment.category) emit picked(id(*c));
 }
 
-void PieItem::hoverMoveEvent(QHoverEvent* event) { hoverAt(event->position().x(), event->position().y()); }
-void PieItem::hoverLeaveEvent(QHoverEvent*) { setHover(-1); }
-void PieItem::mousePressEvent(QMouseEvent* event) { event->accept(); }
+void PieItem::hoverMoveEvent(QHoverEvent* event) {
+    hoverAt(event->position().x(), event->position().y());
+}
+void PieItem::hoverLeaveEvent(QHoverEvent*) {
+    setHover(-1);
+}
+void PieItem::mousePressEvent(QMouseEvent* event) {
+    event->accept();
+}
 void PieItem::mouseReleaseEvent(QMouseEvent* event) {
     if (contains(event->position())) clickAt(event->position().x(), event->position().y());
 }

@@ -15,7 +15,8 @@ bool MessageBoxConfirmation::confirm(const Alert& alert) {
     box.setInformativeText(QString::fromStdString(alert.informative));
     // The safe answer comes first and is what Return (and Escape, and closing) gives.
     QPushButton* cancel = box.addButton(QString::fromStdString(alert.cancelButton), QMessageBox::RejectRole);
-    QPushButton* confirm = box.addButton(QString::fromStdString(alert.confirmButton), QMessageBox::DestructiveRole);
+    QPushButton* confirm =
+        box.addButton(QString::fromStdString(alert.confirmButton), QMessageBox::DestructiveRole);
     box.setDefaultButton(cancel);
     box.setEscapeButton(cancel);
     box.exec();

@@ -17,7 +17,9 @@ QString emptyText(const QString& diffNote) {
     return diffNote.contains(QStringLiteral("合計")) ? QStringLiteral("10MB以上の変化はなかった") : QString();
 }
 
-QString name(const Change& change) { return QString::fromUtf8(Paths::lastPathComponent(change.path)); }
+QString name(const Change& change) {
+    return QString::fromUtf8(Paths::lastPathComponent(change.path));
+}
 
 QString folder(const Change& change) {
     const auto slash = change.path.find_last_of('/');
@@ -29,7 +31,8 @@ QString folder(const Change& change) {
 
 } // namespace Differences
 
-DifferenceView::DifferenceView(QObject* parent) : QObject(parent) {}
+DifferenceView::DifferenceView(QObject* parent)
+    : QObject(parent) {}
 
 void DifferenceView::setModel(Model* model) {
     if (model_ == model) return;
@@ -47,7 +50,8 @@ void DifferenceView::setModel(Model* model) {
 QList<EntryRef> DifferenceView::candidates() const {
     QList<EntryRef> out;
     if (!model_ || !model_->current()) return out;
-    for (auto& e : Differences::candidates(model_->historyEntries(), *model_->current())) out.append(EntryRef(e));
+    for (auto& e : Differences::candidates(model_->historyEntries(), *model_->current()))
+        out.append(EntryRef(e));
     return out;
 }
 
@@ -57,6 +61,8 @@ bool DifferenceView::showMenu() const {
     return Differences::candidates(model_->historyEntries(), *model_->current()).size() >= 2;
 }
 
-QString DifferenceView::emptyText() const { return model_ ? Differences::emptyText(model_->diffNote()) : QString(); }
+QString DifferenceView::emptyText() const {
+    return model_ ? Differences::emptyText(model_->diffNote()) : QString();
+}
 
 } // namespace tokiro::ui

@@ -44,7 +44,9 @@ public:
 
     // The automatic choice of the compare menu.
     Q_INVOKABLE static tokiro::EntryRef automatic() { return {}; }
-    Q_INVOKABLE static QString name(const tokiro::ChangeValue& change) { return Differences::name(change.change()); }
+    Q_INVOKABLE static QString name(const tokiro::ChangeValue& change) {
+        return Differences::name(change.change());
+    }
     Q_INVOKABLE static QString folder(const tokiro::ChangeValue& change) {
         return Differences::folder(change.change());
     }

@@ -11,7 +11,8 @@ namespace FolderList {
 std::vector<const Node*> listed(const Node& folder, std::size_t limit) {
     std::vector<const Node*> out;
     out.reserve(folder.children.size());
-    for (const auto& c : folder.children) out.push_back(c.get());
+    for (const auto& c : folder.children)
+        out.push_back(c.get());
     std::stable_sort(out.begin(), out.end(), [](const Node* a, const Node* b) { return a->size > b->size; });
     if (out.size() > limit) out.resize(limit);
     return out;
@@ -19,15 +20,19 @@ std::vector<const Node*> listed(const Node& folder, std::size_t limit) {
 
 std::int64_t rest(const Node& folder, const std::vector<const Node*>& listed) {
     std::int64_t shown = 0;
-    for (const Node* n : listed) shown += n->size;
+    for (const Node* n : listed)
+        shown += n->size;
     return folder.size - shown;
 }
 
-std::int64_t largest(const std::vector<const Node*>& listed) { return listed.empty() ? 1 : listed.front()->size; }
+std::int64_t largest(const std::vector<const Node*>& listed) {
+    return listed.empty() ? 1 : listed.front()->size;
+}
 
 std::vector<const Node*> crumbs(const Node& current) {
     std::vector<const Node*> chain;
-    for (const Node* n = &current; n; n = n->parent) chain.push_back(n);
+    for (const Node* n = &current; n; n = n->parent)
+        chain.push_back(n);
     std::reverse(chain.begin(), chain.end());
     return chain;
 }
@@ -41,7 +46,8 @@ std::unordered_map<const Node*, Sunburst::Rgb> rowColors(const std::vector<Sunbu
 
 } // namespace FolderList
 
-FolderView::FolderView(QObject* parent) : QObject(parent) {}
+FolderView::FolderView(QObject* parent)
+    : QObject(parent) {}
 
 void FolderView::setModel(Model* model) {
     if (model_ == model) return;
@@ -68,12 +74,14 @@ void FolderView::refresh() {
         current_ = model_->folder().valid() ? model_->folder() : model_->root();
         const Node& folder = *current_.node();
         const auto rows = FolderList::listed(folder);
-        for (const Node* n : rows) children_.append(current_.other(n));
+        for (const Node* n : rows)
+            children_.append(current_.other(n));
         rest_ = FolderList::rest(folder, rows);
         largest_ = FolderList::largest(rows);
         for (const Node* n : FolderList::crumbs(folder)) {
             crumbs_.append(current_.other(n));
-            crumbTitles_.append(n->parent ? QString::fromUtf8(Paths::lastPathComponent(n->name)) : model_->rootTitle());
+            crumbTitles_.append(n->parent ? QString::fromUtf8(Paths::lastPathComponent(n->name))
+                                          : model_->rootTitle());
         }
     }
     emit changed();

@@ -6,11 +6,14 @@
 
 extern "C" __attribute__((visibility("default"))) int tokiro_gui_main(const TokiroGuiRequest* request) {
     switch (request->mode) {
-    case TokiroGuiMode::window: return tokiro::ui::runApplication(request->argc, request->argv);
+    case TokiroGuiMode::window:
+        return tokiro::ui::runApplication(request->argc, request->argv);
     case TokiroGuiMode::snapshot:
-        return tokiro::ui::writeSnapshot(request->argc, request->argv, request->first, request->second, request->tab,
-                                         request->light != 0);
-    case TokiroGuiMode::icon: tokiro::AppIcon::write(request->first); return 0;
+        return tokiro::ui::writeSnapshot(request->argc, request->argv, request->first, request->second,
+                                         request->tab, request->light != 0);
+    case TokiroGuiMode::icon:
+        tokiro::AppIcon::write(request->first);
+        return 0;
     }
     return 1;
 }

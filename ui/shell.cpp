@@ -67,7 +67,8 @@ void setUpLocale(QApplication& app, std::vector<std::unique_ptr<QTranslator>>& t
 
 QIcon appIcon() {
     QIcon icon;
-    for (int size : {16, 32, 48, 64, 128, 256}) icon.addPixmap(QPixmap::fromImage(AppIcon::image(size)));
+    for (int size : {16, 32, 48, 64, 128, 256})
+        icon.addPixmap(QPixmap::fromImage(AppIcon::image(size)));
     return icon;
 }
 
@@ -76,7 +77,8 @@ struct Window {
     MessageBoxConfirmation confirmation;
     FolderDialogChooser chooser;
     // Without a file manager on the bus, open the folder with whatever the desktop uses.
-    FileManagerRevealer revealer{[](const QString& folderUri) { return QDesktopServices::openUrl(QUrl(folderUri)); }};
+    FileManagerRevealer revealer{
+        [](const QString& folderUri) { return QDesktopServices::openUrl(QUrl(folderUri)); }};
     SystemTrasher trasher;
     Model model;
     QQmlApplicationEngine engine;
@@ -94,7 +96,8 @@ QQuickWindow* loadMainWindow(QQmlApplicationEngine& engine, Model& model) {
     engine.addImportPath(QStringLiteral("qrc:/"));
     engine.setInitialProperties({{QStringLiteral("model"), QVariant::fromValue(&model)}});
     engine.load(QUrl(QStringLiteral("qrc:/Tokiro/qml/Main.qml")));
-    return engine.rootObjects().isEmpty() ? nullptr : qobject_cast<QQuickWindow*>(engine.rootObjects().first());
+    return engine.rootObjects().isEmpty() ? nullptr
+                                          : qobject_cast<QQuickWindow*>(engine.rootObjects().first());
 }
 
 int runApplication(int argc, char** argv) {
@@ -120,7 +123,8 @@ int runApplication(int argc, char** argv) {
     return app.exec();
 }
 
-int writeSnapshot(int argc, char** argv, const std::string& folder, const std::string& png, int tab, bool light) {
+int writeSnapshot(int argc, char** argv, const std::string& folder, const std::string& png, int tab,
+                  bool light) {
     // Works in CI and over ssh: draw off-screen when there is nowhere to show a window.
     if (!hasDisplay()) ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
     QApplication app(argc, argv);

@@ -21,6 +21,7 @@ int runApplication(int argc, char** argv);
 // Scans `folder`, shows the result in the real window off-screen and writes its picture to
 // `png` (tab 0 categories, 1 folders; `light` forces the light look). 1 when the folder
 // cannot be scanned or nothing could be drawn, else 0.
-int writeSnapshot(int argc, char** argv, const std::string& folder, const std::string& png, int tab, bool light);
+int writeSnapshot(int argc, char** argv, const std::string& folder, const std::string& png, int tab,
+                  bool light);
 
 } // namespace tokiro::ui

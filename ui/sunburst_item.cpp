@@ -11,7 +11,8 @@
 
 namespace tokiro::ui {
 
-SunburstItem::SunburstItem(QQuickItem* parent) : QQuickPaintedItem(parent) {
+SunburstItem::SunburstItem(QQuickItem* parent)
+    : QQuickPaintedItem(parent) {
     setAcceptHoverEvents(true);
     setAcceptedMouseButtons(Qt::LeftButton);
     setAntialiasing(true);
@@ -76,11 +77,14 @@ void SunburstItem::reshape() {
     const Sunburst::Point center{width() / 2, height() / 2};
     const double s = ringStart(), w = ringWidth();
     for (const auto& a : arcs_)
-        shapes_.push_back(toPainterPath(Sunburst::path(center, s + (a.level - 1) * w, s + a.level * w, a.a0, a.a1)));
+        shapes_.push_back(
+            toPainterPath(Sunburst::path(center, s + (a.level - 1) * w, s + a.level * w, a.a0, a.a1)));
     update();
 }
 
-double SunburstItem::outerRadius() const { return std::max(0.0, std::min(width(), height()) / 2 - 10); }
+double SunburstItem::outerRadius() const {
+    return std::max(0.0, std::min(width(), height()) / 2 - 10);
+}
 
 const Sunburst::Arc* SunburstItem::activeArc() const {
     if (!hovered_) return nullptr;
@@ -181,12 +185,18 @@ void SunburstItem::hoverAt(double x, double y) {
         // The grey remainder stands for many things and is never singled out.
         setHover(hit.arc->isSmall() ? std::nullopt : std::optional(hit.arc->id), false);
         break;
-    case Sunburst::Hit::Kind::center: setHover(std::nullopt, true); break;
-    case Sunburst::Hit::Kind::none: setHover(std::nullopt, false); break;
+    case Sunburst::Hit::Kind::center:
+        setHover(std::nullopt, true);
+        break;
+    case Sunburst::Hit::Kind::none:
+        setHover(std::nullopt, false);
+        break;
     }
 }
 
-void SunburstItem::leave() { setHover(std::nullopt, false); }
+void SunburstItem::leave() {
+    setHover(std::nullopt, false);
+}
 
 void SunburstItem::clickAt(double x, double y) {
     // Once the tree that owned the focus is gone, the cached segments point nowhere.
@@ -216,10 +226,18 @@ QPointF SunburstItem::pointOf(const QString& arcId) const {
     return {-1, -1};
 }
 
-void SunburstItem::hoverMoveEvent(QHoverEvent* event) { hoverAt(event->position().x(), event->position().y()); }
-void SunburstItem::hoverEnterEvent(QHoverEvent* event) { hoverAt(event->position().x(), event->position().y()); }
-void SunburstItem::hoverLeaveEvent(QHoverEvent*) { leave(); }
-void SunburstItem::mousePressEvent(QMouseEvent* event) { event->accept(); }
+void SunburstItem::hoverMoveEvent(QHoverEvent* event) {
+    hoverAt(event->position().x(), event->position().y());
+}
+void SunburstItem::hoverEnterEvent(QHoverEvent* event) {
+    hoverAt(event->position().x(), event->position().y());
+}
+void SunburstItem::hoverLeaveEvent(QHoverEvent*) {
+    leave();
+}
+void SunburstItem::mousePressEvent(QMouseEvent* event) {
+    event->accept();
+}
 void SunburstItem::mouseReleaseEvent(QMouseEvent* event) {
     if (contains(event->position())) clickAt(event->position().x(), event->position().y());
 }

@@ -1,11 +1,11 @@
 #include "ui/texts.h"
 
 #include "app/model.h"
+#include "chart/segments.h"
 #include "guard/guard.h"
 #include "scan/category.h"
 #include "scan/format.h"
 #include "scan/paths.h"
-#include "chart/segments.h"
 
 #include <QLocale>
 #include <cmath>
@@ -50,15 +50,21 @@ QString Texts::refusedTip() {
 
 QString Texts::startNote() {
 #ifdef __APPLE__
-    return QStringLiteral("読むだけで、何も変更しない。通信もしない。\n途中でmacOSが「アクセスを許可しますか」と聞いてきたら、"
-                          "許可した場所だけ中身を数える。");
+    return QStringLiteral(
+        "読むだけで、何も変更しない。通信もしない。\n途中でmacOSが「アクセスを許可しますか」と聞いてきたら、"
+        "許可した場所だけ中身を数える。");
 #else
-    return QStringLiteral("読むだけで、何も変更しない。通信もしない。\n読む権限のないフォルダは中身を数えず、その数だけ知らせる。");
+    return QStringLiteral("読むだけで、何も変更しない。通信もしない。\n読む権限のないフォルダは中身を数えず、"
+                          "その数だけ知らせる。");
 #endif
 }
 
-QString Texts::format(double bytes) { return QString::fromStdString(tokiro::format(toBytes(bytes))); }
-QString Texts::signedFormat(double delta) { return QString::fromStdString(tokiro::signedFormat(toBytes(delta))); }
+QString Texts::format(double bytes) {
+    return QString::fromStdString(tokiro::format(toBytes(bytes)));
+}
+QString Texts::signedFormat(double delta) {
+    return QString::fromStdString(tokiro::signedFormat(toBytes(delta)));
+}
 QString Texts::percent(double bytes, double total) {
     return QString::fromStdString(Charts::percentText(toBytes(bytes), toBytes(total)));
 }
@@ -69,25 +75,36 @@ QString Texts::share(double bytes, double total) {
     return QString::fromLatin1(buf);
 }
 
-QString Texts::count(double value) { return QLocale(QLocale::Japanese, QLocale::Japan).toString(toBytes(value)); }
+QString Texts::count(double value) {
+    return QLocale(QLocale::Japanese, QLocale::Japan).toString(toBytes(value));
+}
 
-QString Texts::display(const QString& path) { return QString::fromStdString(Paths::display(path.toStdString())); }
+QString Texts::display(const QString& path) {
+    return QString::fromStdString(Paths::display(path.toStdString()));
+}
 
-QString Texts::when(const tokiro::EntryRef& entry) { return Model::when(entry.seconds()); }
-QString Texts::title(const tokiro::EntryRef& entry) { return Model::title(entry.entry()); }
+QString Texts::when(const tokiro::EntryRef& entry) {
+    return Model::when(entry.seconds());
+}
+QString Texts::title(const tokiro::EntryRef& entry) {
+    return Model::title(entry.entry());
+}
 
 QString Texts::recordLabel(const tokiro::EntryRef& entry) {
-    return when(entry) + QStringLiteral("　") + title(entry) + QStringLiteral("　") + format(static_cast<double>(entry.used()));
+    return when(entry) + QStringLiteral("　") + title(entry) + QStringLiteral("　") +
+           format(static_cast<double>(entry.used()));
 }
 
 QString Texts::categoryTitle(int raw) {
     auto c = categoryFromRaw(raw);
-    return c ? QString::fromUtf8(tokiro::title(*c).data(), static_cast<qsizetype>(tokiro::title(*c).size())) : QString();
+    return c ? QString::fromUtf8(tokiro::title(*c).data(), static_cast<qsizetype>(tokiro::title(*c).size()))
+             : QString();
 }
 
 QString Texts::categoryHint(int raw) {
     auto c = categoryFromRaw(raw);
-    return c ? QString::fromUtf8(tokiro::hint(*c).data(), static_cast<qsizetype>(tokiro::hint(*c).size())) : QString();
+    return c ? QString::fromUtf8(tokiro::hint(*c).data(), static_cast<qsizetype>(tokiro::hint(*c).size()))
+             : QString();
 }
 
 bool Views::canTrash(const tokiro::NodeRef& node) {

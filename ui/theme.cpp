@@ -19,44 +19,71 @@ Theme::Appearance chosen = Theme::Appearance::system;
 std::optional<uint> portalColorScheme() {
     auto bus = QDBusConnection::sessionBus();
     if (!bus.isConnected()) return std::nullopt;
-    auto call = QDBusMessage::createMethodCall("org.freedesktop.portal.Desktop", "/org/freedesktop/portal/desktop",
-                                               "org.freedesktop.portal.Settings", "Read");
+    auto call =
+        QDBusMessage::createMethodCall("org.freedesktop.portal.Desktop", "/org/freedesktop/portal/desktop",
+                                       "org.freedesktop.portal.Settings", "Read");
     call << QStringLiteral("org.freedesktop.appearance") << QStringLiteral("color-scheme");
     QDBusMessage reply = bus.call(call, QDBus::Block, 500);
     if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) return std::nullopt;
     // The value arrives as a variant, which older portals wrap in a second variant.
     QVariant v = reply.arguments().first();
-    for (int i = 0; i < 3 && v.canConvert<QDBusVariant>(); ++i) v = v.value<QDBusVariant>().variant();
+    for (int i = 0; i < 3 && v.canConvert<QDBusVariant>(); ++i)
+        v = v.value<QDBusVariant>().variant();
     bool ok = false;
     uint value = v.toUInt(&ok);
     return ok ? std::optional<uint>(value) : std::nullopt;
 }
 } // namespace
 
-Theme::Theme(QObject* parent) : QObject(parent) {
+Theme::Theme(QObject* parent)
+    : QObject(parent) {
     switch (chosen) {
-    case Appearance::light: dark_ = false; break;
-    case Appearance::dark: dark_ = true; break;
-    case Appearance::system: dark_ = systemPrefersDark(); break;
+    case Appearance::light:
+        dark_ = false;
+        break;
+    case Appearance::dark:
+        dark_ = true;
+        break;
+    case Appearance::system:
+        dark_ = systemPrefersDark();
+        break;
     }
 }
 
-Theme* Theme::create(QQmlEngine*, QJSEngine*) { return new Theme; }
+Theme* Theme::create(QQmlEngine*, QJSEngine*) {
+    return new Theme;
+}
 
-void Theme::setAppearance(Appearance appearance) { chosen = appearance; }
+void Theme::setAppearance(Appearance appearance) {
+    chosen = appearance;
+}
 
 bool Theme::systemPrefersDark() {
     if (auto scheme = portalColorScheme(); scheme && *scheme != 0) return *scheme == 1;
     return QGuiApplication::palette().color(QPalette::Window).lightnessF() < 0.5;
 }
 
-QColor Theme::text() const { return dark_ ? QColor(255, 255, 255, 230) : QColor(0, 0, 0, 217); }
-QColor Theme::secondary() const { return dark_ ? QColor(255, 255, 255, 140) : QColor(0, 0, 0, 128); }
-QColor Theme::accent() const { return dark_ ? QColor(10, 132, 255) : QColor(0, 122, 255); }
-QColor Theme::window() const { return dark_ ? QColor(36, 37, 41) : QColor(236, 236, 238); }
-QColor Theme::red() const { return dark_ ? QColor(255, 69, 58) : QColor(255, 59, 48); }
-QColor Theme::orange() const { return dark_ ? QColor(255, 159, 10) : QColor(255, 149, 0); }
-QColor Theme::green() const { return dark_ ? QColor(48, 209, 88) : QColor(40, 167, 69); }
+QColor Theme::text() const {
+    return dark_ ? QColor(255, 255, 255, 230) : QColor(0, 0, 0, 217);
+}
+QColor Theme::secondary() const {
+    return dark_ ? QColor(255, 255, 255, 140) : QColor(0, 0, 0, 128);
+}
+QColor Theme::accent() const {
+    return dark_ ? QColor(10, 132, 255) : QColor(0, 122, 255);
+}
+QColor Theme::window() const {
+    return dark_ ? QColor(36, 37, 41) : QColor(236, 236, 238);
+}
+QColor Theme::red() const {
+    return dark_ ? QColor(255, 69, 58) : QColor(255, 59, 48);
+}
+QColor Theme::orange() const {
+    return dark_ ? QColor(255, 159, 10) : QColor(255, 149, 0);
+}
+QColor Theme::green() const {
+    return dark_ ? QColor(48, 209, 88) : QColor(40, 167, 69);
+}
 
 QString Theme::fontFamily() const {
     // The interface is Japanese: prefer a CJK face; without one the default font's fallback
@@ -83,7 +110,8 @@ double Theme::springProgress(double t) {
     const double omega = 2 * M_PI / response;
     const double wd = omega * std::sqrt(1 - zeta * zeta);
     auto x = [&](double tau) {
-        return 1 - std::exp(-zeta * omega * tau) * (std::cos(wd * tau) + zeta * omega / wd * std::sin(wd * tau));
+        return 1 -
+               std::exp(-zeta * omega * tau) * (std::cos(wd * tau) + zeta * omega / wd * std::sin(wd * tau));
     };
     return x(t * duration) / x(duration);
 }

@@ -1,23 +1,13 @@
 // Every test process gets its own home and data folder, set before anything (GIO above all)
 // reads and caches them, and a core application for queued calls.
+#include "support/fixture.h"
+
 #include <QCoreApplication>
-#include <cstdlib>
 #include <filesystem>
 #include <gtest/gtest.h>
-#include <string>
-#include <unistd.h>
 
 int main(int argc, char** argv) {
-    char pattern[] = "/tmp/tokiro-app-XXXXXX";
-    const char* made = ::mkdtemp(pattern);
-    if (!made) return 2;
-    const std::string home = made;
-    std::filesystem::permissions(home, std::filesystem::perms(0755));
-    std::filesystem::create_directories(home + "/.local/share");
-    ::setenv("HOME", home.c_str(), 1);
-    ::setenv("XDG_DATA_HOME", (home + "/.local/share").c_str(), 1);
-    ::unsetenv("XDG_CONFIG_HOME");
-
+    const std::string home = tokiro::test::makePrivateHome("tokiro-app");
     QCoreApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     const int status = RUN_ALL_TESTS();

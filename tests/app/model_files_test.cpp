@@ -1,5 +1,4 @@
 #include "rig.h"
-
 #include "scan/format.h"
 #include "scan/paths.h"
 
@@ -24,7 +23,8 @@ bool exists(const std::string& path) {
 
 // A scanned place in $HOME, with the user answering "ゴミ箱に入れる".
 struct Scanned {
-    explicit Scanned(const std::string& name) : place(makePlace(name)) {
+    explicit Scanned(const std::string& name)
+        : place(makePlace(name)) {
         rig.answers.answer = [](const Alert&) { return true; };
         scanAndSave(rig.m(), place);
         root = rig.m().result()->root.get();
@@ -106,8 +106,8 @@ TEST(ModelTrash, AMovedFileLeavesTheTreeSummaryAndARealTrashConsistent) {
 TEST(ModelTrash, FolderAndSelectionMoveUpOutOfAMovedFolder) {
     struct Case {
         const char* label;
-        bool showSub;   // the folder shown is the one moved
-        bool selectA;   // the selection lies inside it
+        bool showSub; // the folder shown is the one moved
+        bool selectA; // the selection lies inside it
     } cases[] = {{"shown folder moved", true, true}, {"selection inside moved", false, true}};
     for (const auto& c : cases) {
         Scanned s(std::string("up-") + (c.showSub ? "shown" : "selected"));
@@ -184,7 +184,8 @@ TEST(ModelTrash, AFailedMoveIsReportedAndTouchesNothing) {
     m.setSelected(m.ref(s.a));
     m.trash(s.a);
     fs::remove(trash);
-    EXPECT_TRUE(m.message().startsWith(QStringLiteral("ゴミ箱に入れられなかった："))) << m.message().toStdString();
+    EXPECT_TRUE(m.message().startsWith(QStringLiteral("ゴミ箱に入れられなかった：")))
+        << m.message().toStdString();
     EXPECT_GT(m.message().size(), QStringLiteral("ゴミ箱に入れられなかった：").size());
     EXPECT_TRUE(exists(s.place + "/sub/a.bin"));
     EXPECT_EQ(s.root->size, rootSize);

@@ -216,8 +216,9 @@ TEST(ModelRecords, AnsweringCancelDeletesNothing) {
 #else
     const char* note = "\n\nときろの記録だけが消える。パソコン上のファイルは消えない。元には戻せない。";
 #endif
-    EXPECT_EQ(QString::fromStdString(alert.informative),
-              Model::when(entry.date) + "　records　" + Model::format(entry.used()) + QString::fromUtf8(note));
+    EXPECT_EQ(QString::fromStdString(alert.informative), Model::when(entry.date) + "　records　" +
+                                                             Model::format(entry.used()) +
+                                                             QString::fromUtf8(note));
     EXPECT_EQ(alert.cancelButton, "やめる");
     EXPECT_EQ(alert.confirmButton, "記録を消す");
     m.storeQueue().waitForDone();

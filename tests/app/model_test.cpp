@@ -5,7 +5,6 @@
 using namespace tokiro;
 using namespace tokiro::test;
 
-
 // --- scan lifecycle
 
 TEST(ModelScan, AFinishedScanIsShownSavedAndComparedWithNothingTheFirstTime) {
@@ -38,7 +37,8 @@ TEST(ModelScan, OnlyTheSecondOfTwoOverlappingStartsReachesTheModel) {
     m.start(Target::folder(two));
     ASSERT_TRUE(waitFor([&] { return !m.scanning() && m.current(); }));
     EXPECT_EQ(m.result()->root->name, two);
-    for (const auto& p : seen) EXPECT_TRUE(p.startsWith(QString::fromStdString(two))) << p.toStdString();
+    for (const auto& p : seen)
+        EXPECT_TRUE(p.startsWith(QString::fromStdString(two))) << p.toStdString();
     ASSERT_EQ(m.historyEntries().size(), 1u);
     EXPECT_EQ(m.historyEntries()[0].path, two);
 }

@@ -20,8 +20,8 @@ bool nameOwned(bool wanted) {
     QElapsedTimer clock;
     clock.start();
     while (clock.elapsed() < 10000) {
-        if (QDBusConnection::sessionBus().interface()->isServiceRegistered(QStringLiteral("org.freedesktop.FileManager1")) ==
-            wanted)
+        if (QDBusConnection::sessionBus().interface()->isServiceRegistered(
+                QStringLiteral("org.freedesktop.FileManager1")) == wanted)
             return true;
         QThread::msleep(20);
     }
@@ -45,7 +45,8 @@ TEST(FileUri, PercentEncodesBytesButKeepsSlashes) {
         {"/home/me/写真", "file:///home/me/%E5%86%99%E7%9C%9F"},
         {"/home/me/bad\xff", "file:///home/me/bad%FF"},
     };
-    for (const auto& c : cases) EXPECT_EQ(fileUri(c.path), c.uri) << c.path;
+    for (const auto& c : cases)
+        EXPECT_EQ(fileUri(c.path), c.uri) << c.path;
 }
 
 TEST(FileManagerRevealer, AsksTheFileManagerToShowTheItem) {
@@ -53,7 +54,8 @@ TEST(FileManagerRevealer, AsksTheFileManagerToShowTheItem) {
     TempDir dir;
     const std::string log = dir / "shown";
     QProcess fake;
-    fake.start(QStringLiteral(TOKIRO_PYTHON), {QString::fromUtf8(TOKIRO_FAKE_FILE_MANAGER), QString::fromStdString(log)});
+    fake.start(QStringLiteral(TOKIRO_PYTHON),
+               {QString::fromUtf8(TOKIRO_FAKE_FILE_MANAGER), QString::fromStdString(log)});
     ASSERT_TRUE(fake.waitForStarted());
     if (!nameOwned(true)) {
         fake.kill();

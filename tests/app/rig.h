@@ -11,12 +11,14 @@
 #include <gtest/gtest.h>
 
 // Readable QString values in failure messages.
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+inline void PrintTo(const QString& s, std::ostream* os) {
+    *os << '"' << s.toStdString() << '"';
+}
 
 namespace tokiro::test {
 
-
-inline const QString noEarlier = QStringLiteral("比べられる前の記録がまだない。もう一度調べると、ここに差が出る。");
+inline const QString noEarlier =
+    QStringLiteral("比べられる前の記録がまだない。もう一度調べると、ここに差が出る。");
 
 struct Answers final : Confirmation {
     std::vector<Alert> asked;
@@ -44,7 +46,9 @@ struct Reveals final : Revealer {
     }
 };
 
-inline std::string home() { return ::getenv("HOME"); }
+inline std::string home() {
+    return ::getenv("HOME");
+}
 
 // A model over a real store in its own folder and the real Trash of the test's $HOME.
 struct Rig {
@@ -61,7 +65,9 @@ struct Rig {
     Model& m() { return *model; }
 };
 
-inline bool waitFor(const std::function<bool()>& done, int ms = 20000) { return QTest::qWaitFor(done, ms); }
+inline bool waitFor(const std::function<bool()>& done, int ms = 20000) {
+    return QTest::qWaitFor(done, ms);
+}
 
 // A place in $HOME: three files big enough to stay nodes, one small file folded into its folder.
 inline std::string makePlace(const std::string& name) {
@@ -85,12 +91,14 @@ inline Node* child(Node* parent, const std::string& name) {
 // Scans, and waits until the record is saved and its first comparison has an outcome.
 inline void scanAndSave(Model& m, const std::string& path) {
     m.start(Target::folder(path));
-    ASSERT_TRUE(waitFor([&] { return !m.scanning() && m.current() && m.hasChanges(); })) << m.message().toStdString();
+    ASSERT_TRUE(waitFor([&] { return !m.scanning() && m.current() && m.hasChanges(); }))
+        << m.message().toStdString();
 }
 
 inline std::int64_t totalOf(const Summary& s) {
     std::int64_t sum = 0;
-    for (const auto& [c, bytes] : s.totals) sum += bytes;
+    for (const auto& [c, bytes] : s.totals)
+        sum += bytes;
     return sum;
 }
 
@@ -105,6 +113,5 @@ inline ScanResult treeOf(std::initializer_list<std::pair<Category, std::int64_t>
     }
     return r;
 }
-
 
 } // namespace tokiro::test

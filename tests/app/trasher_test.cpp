@@ -13,8 +13,12 @@ using namespace tokiro::test;
 
 namespace {
 
-std::string home() { return ::getenv("HOME"); }
-std::string trashDir() { return std::string(::getenv("XDG_DATA_HOME")) + "/Trash"; }
+std::string home() {
+    return ::getenv("HOME");
+}
+std::string trashDir() {
+    return std::string(::getenv("XDG_DATA_HOME")) + "/Trash";
+}
 
 std::string slurp(const std::string& path) {
     std::ifstream in(path, std::ios::binary);

@@ -9,23 +9,30 @@ namespace {
 
 Summary summaryOf(std::initializer_list<std::pair<Category, std::int64_t>> totals) {
     Summary s;
-    for (auto [c, bytes] : totals) s.totals[c] = bytes;
+    for (auto [c, bytes] : totals)
+        s.totals[c] = bytes;
     return s;
 }
 
 std::vector<std::string> ids(const std::vector<Segment>& segments) {
     std::vector<std::string> out;
-    for (const auto& s : segments) out.push_back(s.id);
+    for (const auto& s : segments)
+        out.push_back(s.id);
     return out;
 }
 
-Sunburst::Rgb rainbowAt(double mid, bool dark) { return Sunburst::color(Sunburst::rainbow(mid, 1, dark)).rgb; }
+Sunburst::Rgb rainbowAt(double mid, bool dark) {
+    return Sunburst::color(Sunburst::rainbow(mid, 1, dark)).rgb;
+}
 
 } // namespace
 
 TEST(Segments, RanksColoursAndTheRest) {
-    const auto summary = summaryOf({{Category::music, 300}, {Category::system, 500}, {Category::photos, 300},
-                                    {Category::videos, 0}, {Category::other, 100}});
+    const auto summary = summaryOf({{Category::music, 300},
+                                    {Category::system, 500},
+                                    {Category::photos, 300},
+                                    {Category::videos, 0},
+                                    {Category::other, 100}});
     const DiskSpace space{10'000, 8'000}; // 2,000 used, 1,200 explained
     auto list = segments(&summary, false, space, Target::Kind::home, true);
     EXPECT_EQ(ids(list), (std::vector<std::string>{"c9", "c1", "c3", "c11", "rest"}));
@@ -51,9 +58,12 @@ TEST(Segments, RestTitleAndItsAbsence) {
     const auto summary = summaryOf({{Category::apps, 100}});
     EXPECT_NE(segments(&summary, false, {1000, 500}, Target::Kind::wholeDisk, true).back().title,
               "調べた場所の外");
-    EXPECT_EQ(segments(&summary, false, {1000, 500}, Target::Kind::folder, true).back().title, "調べた場所の外");
-    EXPECT_EQ(ids(segments(&summary, false, {1000, 900}, Target::Kind::home, true)), std::vector<std::string>{"c0"});
-    EXPECT_EQ(ids(segments(&summary, false, {1000, 950}, Target::Kind::home, true)), std::vector<std::string>{"c0"});
+    EXPECT_EQ(segments(&summary, false, {1000, 500}, Target::Kind::folder, true).back().title,
+              "調べた場所の外");
+    EXPECT_EQ(ids(segments(&summary, false, {1000, 900}, Target::Kind::home, true)),
+              std::vector<std::string>{"c0"});
+    EXPECT_EQ(ids(segments(&summary, false, {1000, 950}, Target::Kind::home, true)),
+              std::vector<std::string>{"c0"});
     // No summary, or a scan under way: only the used space.
     for (auto list : {segments(nullptr, false, {1000, 400}, Target::Kind::home, true),
                       segments(&summary, true, {1000, 400}, Target::Kind::home, true)}) {
@@ -68,9 +78,10 @@ TEST(Segments, PercentText) {
     struct Case {
         std::int64_t bytes, total;
         const char* text;
-    } cases[] = {{0, 100, "<0.1%"}, {99, 100'000, "<0.1%"}, {100, 100'000, "0.1%"}, {125, 1000, "12.5%"},
-                 {1, 0, "100.0%"}, {1000, 1000, "100.0%"}};
-    for (const auto& c : cases) EXPECT_EQ(percentText(c.bytes, c.total), c.text) << c.bytes << "/" << c.total;
+    } cases[] = {{0, 100, "<0.1%"},    {99, 100'000, "<0.1%"}, {100, 100'000, "0.1%"},
+                 {125, 1000, "12.5%"}, {1, 0, "100.0%"},       {1000, 1000, "100.0%"}};
+    for (const auto& c : cases)
+        EXPECT_EQ(percentText(c.bytes, c.total), c.text) << c.bytes << "/" << c.total;
 }
 
 TEST(Segments, FreeColour) {
@@ -96,9 +107,18 @@ TEST(StackedBar, WidthsHoverAndPopup) {
     struct Case {
         double x;
         std::optional<std::size_t> hit;
-    } cases[] = {{0, 0}, {299.9, 0}, {300, 1}, {303.9, 1}, {304, std::nullopt}, {305.9, std::nullopt},
-                 {306, 3}, {365.9, 3}, {366, std::nullopt}, {-1, std::nullopt}};
-    for (const auto& c : cases) EXPECT_EQ(barHover(pieces, c.x), c.hit) << c.x;
+    } cases[] = {{0, 0},
+                 {299.9, 0},
+                 {300, 1},
+                 {303.9, 1},
+                 {304, std::nullopt},
+                 {305.9, std::nullopt},
+                 {306, 3},
+                 {365.9, 3},
+                 {366, std::nullopt},
+                 {-1, std::nullopt}};
+    for (const auto& c : cases)
+        EXPECT_EQ(barHover(pieces, c.x), c.hit) << c.x;
     EXPECT_EQ(popupCenter(600, 590), 500);
     EXPECT_EQ(popupCenter(600, 20), 100);
     EXPECT_EQ(popupCenter(600, 250), 250);

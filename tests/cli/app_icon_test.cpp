@@ -18,18 +18,12 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string quoted(const std::string& s) {
-    std::string out = "'";
-    for (char c : s)
-        out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return out + "'";
-}
-
 // Always without a display, whatever the machine running the tests has.
 int makeIcon(const std::string& folder) {
     int status = -1;
-    test::run("env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM " + quoted(test::tokiroBinary()) +
-                  " --make-icon " + quoted(folder) + " 2>&1",
+    test::run("env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM " +
+                  test::shellQuoted(test::tokiroBinary()) + " --make-icon " + test::shellQuoted(folder) +
+                  " 2>&1",
               &status);
     return status;
 }

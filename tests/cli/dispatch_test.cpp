@@ -33,7 +33,8 @@ TEST(Dispatch, TheFirstApplicableModeWins) {
     for (const auto& c : cases) {
         auto mode = dispatch(c.args);
         std::string joined;
-        for (const auto& a : c.args) joined += a + " ";
+        for (const auto& a : c.args)
+            joined += a + " ";
         EXPECT_EQ(mode.kind, c.kind) << joined;
         EXPECT_EQ(mode.operands, c.operands) << joined;
     }

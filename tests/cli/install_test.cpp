@@ -17,13 +17,6 @@ namespace {
 
 const std::string desktopEntry = std::string(TOKIRO_SOURCE_DIR) + "/data/tokiro.desktop";
 
-std::string quoted(const std::string& s) {
-    std::string out = "'";
-    for (char c : s)
-        out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return out + "'";
-}
-
 std::string contents(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), {}};
@@ -51,7 +44,8 @@ std::map<std::string, std::string> entryKeys(const std::string& path) {
 
 TEST(DesktopEntry, PassesTheValidatorWithoutHints) {
     int status = -1;
-    const std::string out = test::run("desktop-file-validate " + quoted(desktopEntry) + " 2>&1", &status);
+    const std::string out =
+        test::run("desktop-file-validate " + test::shellQuoted(desktopEntry) + " 2>&1", &status);
     ASSERT_NE(status, 127) << "desktop-file-validate is missing: run scripts/deps";
     EXPECT_EQ(status, 0) << out;
     EXPECT_EQ(out, "");
@@ -65,9 +59,10 @@ TEST(DesktopEntry, PassesTheValidatorWithoutHints) {
 TEST(Install, PutsTheBinaryTheEntryAndTheIconsInPlace) {
     test::TempDir prefix;
     int status = -1;
-    const std::string out = test::run(quoted(TOKIRO_CMAKE) + " --install " + quoted(TOKIRO_BUILD_DIR) +
-                                          " --prefix " + quoted(prefix.path()) + " 2>&1",
-                                      &status);
+    const std::string out =
+        test::run(test::shellQuoted(TOKIRO_CMAKE) + " --install " + test::shellQuoted(TOKIRO_BUILD_DIR) +
+                      " --prefix " + test::shellQuoted(prefix.path()) + " 2>&1",
+                  &status);
     ASSERT_EQ(status, 0) << out;
 
     const auto keys = entryKeys(desktopEntry);
@@ -90,7 +85,9 @@ TEST(Install, PutsTheBinaryTheEntryAndTheIconsInPlace) {
     // The installed program finds its window module where it was installed.
     EXPECT_TRUE(fs::is_regular_file(prefix / "lib/tokiro/libtokiro_gui.so"));
     const std::string icons = prefix / "drawn";
-    test::run("env -u DISPLAY -u WAYLAND_DISPLAY " + quoted(binary) + " --make-icon " + quoted(icons), &status);
+    test::run("env -u DISPLAY -u WAYLAND_DISPLAY " + test::shellQuoted(binary) + " --make-icon " +
+                  test::shellQuoted(icons),
+              &status);
     EXPECT_EQ(status, 0);
     EXPECT_TRUE(fs::is_regular_file(icons + "/icon_16x16.png"));
 }

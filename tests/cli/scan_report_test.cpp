@@ -5,13 +5,7 @@
 
 using namespace tokiro;
 
-namespace {
-std::string quoted(const std::string& s) {
-    std::string out = "'";
-    for (char c : s) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return out + "'";
-}
-} // namespace
+namespace {} // namespace
 
 TEST(ScanReport, OneLineForAFolder) {
     test::TempDir dir;
@@ -19,9 +13,10 @@ TEST(ScanReport, OneLineForAFolder) {
     test::makeDir(home);
     test::makeDir(home + "/empty folder");
     int status = -1;
-    std::string out = test::run("HOME=" + quoted(home) + " " + quoted(test::tokiroBinary()) + " --scan " +
-                                    quoted(home + "/empty folder"),
-                                &status);
+    std::string out =
+        test::run("HOME=" + test::shellQuoted(home) + " " + test::shellQuoted(test::tokiroBinary()) +
+                      " --scan " + test::shellQuoted(home + "/empty folder"),
+                  &status);
     EXPECT_EQ(status, 0);
     EXPECT_EQ(out, "合計 " + format(test::allocated(home + "/empty folder")) +
                        "・読めなかった 0件・最後に見た場所 ~/empty folder\n");
@@ -32,7 +27,8 @@ TEST(ScanReport, NoResultMeansStatusOneAndNoOutput) {
     test::writeFile(dir / "file", 10);
     for (const std::string& path : {dir / "missing", dir / "file"}) {
         int status = -1;
-        std::string out = test::run(quoted(test::tokiroBinary()) + " --scan " + quoted(path), &status);
+        std::string out = test::run(
+            test::shellQuoted(test::tokiroBinary()) + " --scan " + test::shellQuoted(path), &status);
         EXPECT_EQ(status, 1) << path;
         EXPECT_EQ(out, "") << path;
     }
@@ -44,7 +40,8 @@ TEST(ScanReport, NeedsNoDisplay) {
     test::TempDir dir;
     int status = -1;
     std::string out = test::run("env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM " +
-                                    quoted(test::tokiroBinary()) + " --scan " + quoted(dir.path()) + " 2>&1",
+                                    test::shellQuoted(test::tokiroBinary()) + " --scan " +
+                                    test::shellQuoted(dir.path()) + " 2>&1",
                                 &status);
     EXPECT_EQ(status, 0) << out;
     EXPECT_EQ(out.rfind("合計 ", 0), 0u) << out;

@@ -42,7 +42,8 @@ TEST(Guard, FurtherCases) {
         {"/Users/x/Library/Logs", false},
         {"/Users/x/.config/x", false},
     };
-    for (const auto& c : cases) EXPECT_EQ(Guard::canTrash(c.path, "/Users/x"), c.expected) << c.path;
+    for (const auto& c : cases)
+        EXPECT_EQ(Guard::canTrash(c.path, "/Users/x"), c.expected) << c.path;
 }
 
 TEST(Guard, BadInputIsRefusedWithoutFailing) {
@@ -65,7 +66,8 @@ TEST(Guard, BadInputIsRefusedWithoutFailing) {
         {std::string("/Users/x/Downloads/a\0b", 23), "/Users/x", true},
         {longPath, "/Users/x", true},
     };
-    for (const auto& c : cases) EXPECT_EQ(Guard::canTrash(c.path, c.home), c.expected) << c.path.substr(0, 60);
+    for (const auto& c : cases)
+        EXPECT_EQ(Guard::canTrash(c.path, c.home), c.expected) << c.path.substr(0, 60);
     EXPECT_FALSE(Guard::canTrashResolved("", "/Users/x"));
     EXPECT_FALSE(Guard::canTrashResolved("relative", ""));
 }
@@ -75,17 +77,19 @@ TEST(Guard, Standardize) {
         const char* in;
         const char* out;
     } cases[] = {
-        {"/", "/"},         {"/a/./b/", "/a/b"},    {"//a//b", "/a/b"},       {"/a/../..", "/"},
-        {"/../a", "/a"},    {"/a/b/../c", "/a/c"},  {"a/../b", "a/../b"},     {"./a/", "a"},
-        {"", ""},           {"/a/..", "/"},         {"/a/...", "/a/..."},     {"/a/.b", "/a/.b"},
+        {"/", "/"},      {"/a/./b/", "/a/b"},   {"//a//b", "/a/b"},   {"/a/../..", "/"},
+        {"/../a", "/a"}, {"/a/b/../c", "/a/c"}, {"a/../b", "a/../b"}, {"./a/", "a"},
+        {"", ""},        {"/a/..", "/"},        {"/a/...", "/a/..."}, {"/a/.b", "/a/.b"},
     };
-    for (const auto& c : cases) EXPECT_EQ(Guard::standardize(c.in), c.out) << c.in;
+    for (const auto& c : cases)
+        EXPECT_EQ(Guard::standardize(c.in), c.out) << c.in;
 }
 
 TEST(Guard, ResolvedFollowsLinksInTheParentAndTheHome) {
     test::TempDir dir;
     const std::string home = dir / "home";
-    for (const char* d : {"", "/Library", "/Library/Preferences", "/Downloads", "/.ssh"}) test::makeDir(home + d);
+    for (const char* d : {"", "/Library", "/Library/Preferences", "/Downloads", "/.ssh"})
+        test::makeDir(home + d);
     test::makeDir(dir / "elsewhere");
     test::writeFile(home + "/Library/Preferences/x.plist", 10);
     test::makeSymlink(home + "/Library/Preferences", home + "/Downloads/innocent");
@@ -180,7 +184,8 @@ TEST(Guard, LinuxStandardFoldersCachesAndTrash) {
         {".config/app", false},
         {"work/big.iso", true},
     };
-    for (const auto& c : cases) EXPECT_EQ(Guard::canTrash(home + "/" + c.relative, home), c.expected) << c.relative;
+    for (const auto& c : cases)
+        EXPECT_EQ(Guard::canTrash(home + "/" + c.relative, home), c.expected) << c.relative;
     // A home without the file keeps the built-in folders only.
     EXPECT_TRUE(Guard::canTrash(dir / "other/ダウンロード", dir / "other"));
 }

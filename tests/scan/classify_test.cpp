@@ -10,13 +10,24 @@ TEST(ClassifyFile, ByLastExtensionLowerCased) {
         const char* name;
         Category expected;
     } cases[] = {
-        {"IMG_0001.JPG", C::photos},      {"Makefile", C::other},        {"archive.tar.gz", C::archives},
-        {"movie.mov", C::videos},         {"song.FLAC", C::music},       {"report.pdf", C::documents},
-        {"/a/b/notes.txt", C::documents}, {"dir.v2/README", C::other},   {"trailing.", C::other},
-        {"photo.jpeg.bak", C::other},     {"x.7z", C::archives},         {"image.svg", C::photos},
-        {"", C::other},                   {"\xff\xfe.zip", C::archives}, {"名前.mp4", C::videos},
+        {"IMG_0001.JPG", C::photos},
+        {"Makefile", C::other},
+        {"archive.tar.gz", C::archives},
+        {"movie.mov", C::videos},
+        {"song.FLAC", C::music},
+        {"report.pdf", C::documents},
+        {"/a/b/notes.txt", C::documents},
+        {"dir.v2/README", C::other},
+        {"trailing.", C::other},
+        {"photo.jpeg.bak", C::other},
+        {"x.7z", C::archives},
+        {"image.svg", C::photos},
+        {"", C::other},
+        {"\xff\xfe.zip", C::archives},
+        {"名前.mp4", C::videos},
     };
-    for (const auto& c : cases) EXPECT_EQ(Classify::file(c.name), c.expected) << c.name;
+    for (const auto& c : cases)
+        EXPECT_EQ(Classify::file(c.name), c.expected) << c.name;
 }
 
 TEST(ClassifyFolder, RulesApplyInOrder) {
@@ -40,7 +51,8 @@ TEST(ClassifyFolder, RulesApplyInOrder) {
         {"Foo.APP", "/Users/x/Foo.APP", std::nullopt, std::nullopt, "suffix is case-sensitive"},
         {".Trash", "/Users/x/.Trash", std::nullopt, C::trash, "trash"},
         {"Anything", "/Users/x/.Trash/Anything", C::trash, C::trash, "inside the trash"},
-        {"Photos.photoslibrary", "/Users/x/Pictures/Photos.photoslibrary", std::nullopt, C::photos, "library"},
+        {"Photos.photoslibrary", "/Users/x/Pictures/Photos.photoslibrary", std::nullopt, C::photos,
+         "library"},
         {"Caches", "/x/Photos.photoslibrary/Caches", C::photos, C::photos, "rule 1 before 6"},
         {".git", "/Users/x/work/.git", std::nullopt, C::dev, "dev name"},
         {".cache", "/Users/x/.cache", std::nullopt, C::cache, "hidden cache"},
@@ -94,7 +106,8 @@ TEST(ClassifyFolder, PlatformPlaces) {
         {".config", "/Users/x/.config", std::nullopt, std::nullopt},
 #endif
     };
-    for (const auto& c : cases) EXPECT_EQ(Classify::folder(c.name, c.path, c.inherited), c.expected) << c.path;
+    for (const auto& c : cases)
+        EXPECT_EQ(Classify::folder(c.name, c.path, c.inherited), c.expected) << c.path;
 }
 
 TEST(ClassifyFile, PlatformPackages) {

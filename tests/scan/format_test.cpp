@@ -37,7 +37,8 @@ TEST(Format, UnitsDigitsAndBoundaries) {
         {INT64_MAX, "9.22 EB"},
         {-1500, "-2 KB"},
     };
-    for (const auto& c : cases) EXPECT_EQ(format(c.bytes), c.expected) << c.bytes;
+    for (const auto& c : cases)
+        EXPECT_EQ(format(c.bytes), c.expected) << c.bytes;
 }
 
 TEST(Format, SignedUsesPlusOrTheMinusSign) {

@@ -43,10 +43,12 @@ std::string compareWalks(const std::string& root, unsigned threads) {
     auto parallel = Scanner::scanParallel(root, flag, {}, threads);
     if (!serial || !parallel) return std::string("no result from ") + (serial ? "parallel" : "serial");
     if (serial->unreadable != parallel->unreadable)
-        return "unreadable " + std::to_string(serial->unreadable) + " vs " + std::to_string(parallel->unreadable);
+        return "unreadable " + std::to_string(serial->unreadable) + " vs " +
+               std::to_string(parallel->unreadable);
     if (auto d = difference(*serial->root, *parallel->root); !d.empty()) return d;
     // What a record keeps of the two trees must be the same text too.
-    if (Records::encodeSnapshot(*serial) != Records::encodeSnapshot(*parallel)) return "record snapshots differ";
+    if (Records::encodeSnapshot(*serial) != Records::encodeSnapshot(*parallel))
+        return "record snapshots differ";
     return "";
 }
 
@@ -75,8 +77,8 @@ void buildTree(const std::string& root, std::uint32_t seed, const TreeShape& sha
     auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
     const std::string stems[] = {"a", "写真", "ファイル 名", std::string("bad\xff\xfe"), "x y", "データ"};
     const std::string exts[] = {".txt", ".mp4", ".jpg", ".zip", ".mp3", "", ".JPG", ".bin"};
-    const std::string folderNames[] = {"d", "Tool.app", "node_modules", "Caches", "資料", std::string("\xe3\x81"),
-                                       "Library", "empty"};
+    const std::string folderNames[] = {
+        "d", "Tool.app", "node_modules", "Caches", "資料", std::string("\xe3\x81"), "Library", "empty"};
     const std::int64_t sizes[] = {0, 1, 4096, 500'000, 999'936, 1'000'448, 1'500'000, 3'000'000};
 
     std::vector<std::string> folders{root};
@@ -139,7 +141,8 @@ void buildTree(const std::string& root, std::uint32_t seed, const TreeShape& sha
 std::size_t openDescriptors() {
     std::size_t n = 0;
     if (DIR* d = ::opendir("/proc/self/fd")) {
-        while (::readdir(d)) ++n;
+        while (::readdir(d))
+            ++n;
         ::closedir(d);
     }
     return n;
@@ -149,11 +152,11 @@ std::size_t openDescriptors() {
 
 TEST(ParallelScanner, GivesTheSerialWalksTreeOnRandomTrees) {
     const TreeShape shapes[] = {
-        {1, 3, 6, 0, 0},     // shallow
-        {4, 3, 5, 0, 2},     // deep, with locked folders
-        {2, 6, 8, 0, 3},     // wide
-        {2, 2, 4, 3000, 1},  // one folder listed in several reads
-        {3, 4, 3, 6000, 2},  // several reads, deep, locked
+        {1, 3, 6, 0, 0},    // shallow
+        {4, 3, 5, 0, 2},    // deep, with locked folders
+        {2, 6, 8, 0, 3},    // wide
+        {2, 2, 4, 3000, 1}, // one folder listed in several reads
+        {3, 4, 3, 6000, 2}, // several reads, deep, locked
     };
     for (std::uint32_t seed = 1; seed <= 10; ++seed) {
         const TreeShape& shape = shapes[seed % std::size(shapes)];
@@ -183,7 +186,8 @@ TEST(ParallelScanner, HardLinkKeptWhereThePreorderWalkMeetsItFirst) {
     test::makeHardLink(dir / "a/b/c/movie.mp4", dir / "z.mp4");
     test::makeHardLink(dir / "a/b/c/note.txt", dir / "z.txt");
     test::makeHardLink(dir / "z-small", dir / "a/b/c/z-small-again.txt");
-    for (unsigned threads : {1u, 2u, 8u}) EXPECT_EQ(compareWalks(dir.path(), threads), "") << threads;
+    for (unsigned threads : {1u, 2u, 8u})
+        EXPECT_EQ(compareWalks(dir.path(), threads), "") << threads;
 }
 
 TEST(ParallelScanner, FallsBackToPathsWhenDescriptorsRunShort) {
@@ -201,7 +205,9 @@ TEST(ParallelScanner, FallsBackToPathsWhenDescriptorsRunShort) {
     // With few descriptors allowed, most folders must be opened by their path.
     for (unsigned threads : {1u, 8u})
         EXPECT_EQ(test::runUnprivileged([&] {
-                      struct rlimit limit {32, 32};
+                      struct rlimit limit {
+                          32, 32
+                      };
                       if (::setrlimit(RLIMIT_NOFILE, &limit) != 0) return std::string("setrlimit failed");
                       return "ok:" + compareWalks(dir / "root", threads);
                   }),

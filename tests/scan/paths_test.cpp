@@ -25,7 +25,8 @@ TEST(Paths, DisplayShortensTheHomeFolder) {
         {"/Users", "/Users"},
         {"/Users/x/写真", "~/写真"},
     };
-    for (const auto& c : cases) EXPECT_EQ(Paths::display(c.path, "/Users/x"), c.expected) << c.path;
+    for (const auto& c : cases)
+        EXPECT_EQ(Paths::display(c.path, "/Users/x"), c.expected) << c.path;
 }
 
 TEST(Paths, DisplayReadsTheEnvironmentsHome) {
@@ -34,8 +35,10 @@ TEST(Paths, DisplayReadsTheEnvironmentsHome) {
     setenv("HOME", "/home/test", 1);
     EXPECT_EQ(Paths::display("/home/test/a"), "~/a");
     EXPECT_EQ(Paths::homeDirectory(), "/home/test");
-    if (saved) setenv("HOME", keep.c_str(), 1);
-    else unsetenv("HOME");
+    if (saved)
+        setenv("HOME", keep.c_str(), 1);
+    else
+        unsetenv("HOME");
 }
 
 TEST(Paths, LastComponentAndJoin) {

@@ -9,8 +9,8 @@
 #include <unistd.h>
 
 using namespace tokiro;
-using tokiro::test::TempDir;
 using tokiro::test::allocated;
+using tokiro::test::TempDir;
 
 namespace {
 
@@ -28,7 +28,8 @@ const Node* child(const Node& n, const std::string& name) {
 // Every folder holds its own allocation plus its loose bytes plus its children.
 void expectSizesAddUp(const Node& n, std::int64_t own) {
     std::int64_t sum = n.looseTotal();
-    for (const auto& c : n.children) sum += c->size;
+    for (const auto& c : n.children)
+        sum += c->size;
     EXPECT_EQ(n.size, own + sum) << n.path();
 }
 
@@ -39,7 +40,8 @@ TEST(Scanner, SmallFilesGoToLooseLargeOnesBecomeNodes) {
     const std::string root = dir / "plain";
     test::makeDir(root);
     test::writeFile(root + "/big.bin", 2'097'152);
-    for (const char* name : {"a.txt", "b.txt", "c.TXT"}) test::writeFile(root + "/" + name, 4096);
+    for (const char* name : {"a.txt", "b.txt", "c.TXT"})
+        test::writeFile(root + "/" + name, 4096);
     test::writeFile(root + "/small.bin", 500'000);
 
     auto result = scanPath(root);
@@ -56,7 +58,8 @@ TEST(Scanner, SmallFilesGoToLooseLargeOnesBecomeNodes) {
     EXPECT_EQ(big.category, Category::other);
     EXPECT_EQ(big.path(), root + "/big.bin");
     EXPECT_EQ(big.parent, &r);
-    const std::int64_t txt = allocated(root + "/a.txt") + allocated(root + "/b.txt") + allocated(root + "/c.TXT");
+    const std::int64_t txt =
+        allocated(root + "/a.txt") + allocated(root + "/b.txt") + allocated(root + "/c.TXT");
     EXPECT_EQ(r.loose.get(Category::documents), txt);
     EXPECT_EQ(r.loose.get(Category::other), allocated(root + "/small.bin"));
     EXPECT_EQ(r.size, allocated(root) + big.size + txt + allocated(root + "/small.bin"));
@@ -66,7 +69,8 @@ TEST(Scanner, SmallFilesGoToLooseLargeOnesBecomeNodes) {
 TEST(Scanner, ThresholdFollowsTheAllocatedSize) {
     TempDir dir;
     // Allocation granularity differs between file systems: the expectation comes from stat.
-    for (std::int64_t bytes : {999'000, 999'936, 1'000'448, 1'001'000}) test::writeFile(dir / std::to_string(bytes), bytes);
+    for (std::int64_t bytes : {999'000, 999'936, 1'000'448, 1'001'000})
+        test::writeFile(dir / std::to_string(bytes), bytes);
     auto result = scanPath(dir.path());
     ASSERT_TRUE(result);
     std::int64_t loose = 0;
@@ -87,7 +91,8 @@ TEST(Scanner, ThresholdFollowsTheAllocatedSize) {
 
 TEST(Scanner, HardLinksCountOnceAndSymlinksAsThemselves) {
     TempDir dir;
-    for (const char* d : {"a", "b", "c"}) test::makeDir(dir / d);
+    for (const char* d : {"a", "b", "c"})
+        test::makeDir(dir / d);
     test::writeFile(dir / "a/movie.mp4", 5'000'000);
     test::makeHardLink(dir / "a/movie.mp4", dir / "b/again.mp4");
     test::makeSymlink(dir / "a/movie.mp4", dir / "c/link.mov");
@@ -172,8 +177,10 @@ TEST(Node, DeepChainsAreSummedAndFreedWithoutRecursion) {
     constexpr int depth = 300'000;
     auto root = std::make_unique<Node>("/deep", true, std::nullopt, nullptr);
     Node* tip = root.get();
-    for (int i = 0; i < depth; ++i) tip = tip->addChild("d", true, std::nullopt);
-    for (Node* n = tip; n; n = n->parent) n->size = (n->children.empty() ? 0 : n->children[0]->size) + 1;
+    for (int i = 0; i < depth; ++i)
+        tip = tip->addChild("d", true, std::nullopt);
+    for (Node* n = tip; n; n = n->parent)
+        n->size = (n->children.empty() ? 0 : n->children[0]->size) + 1;
     Summary summary(*root);
     EXPECT_EQ(summary.totals.at(Category::other), depth + 1);
     root.reset();

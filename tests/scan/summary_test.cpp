@@ -18,13 +18,15 @@ std::vector<std::string> names(const Summary& s, Category c) {
     std::vector<std::string> out;
     auto it = s.items.find(c);
     if (it != s.items.end())
-        for (const Node* n : it->second) out.push_back(n->name);
+        for (const Node* n : it->second)
+            out.push_back(n->name);
     return out;
 }
 
 std::int64_t totalOf(const Summary& s) {
     std::int64_t sum = 0;
-    for (const auto& [c, bytes] : s.totals) sum += bytes;
+    for (const auto& [c, bytes] : s.totals)
+        sum += bytes;
     return sum;
 }
 
@@ -67,7 +69,8 @@ TEST(Summary, StableOrderAndTheCutAtSixty) {
     Summary s(root);
     auto list = names(s, Category::music);
     ASSERT_EQ(list.size(), 60u);
-    for (int i = 0; i < 10; ++i) EXPECT_EQ(list[static_cast<std::size_t>(i)], "f" + std::to_string(i) + ".mp3");
+    for (int i = 0; i < 10; ++i)
+        EXPECT_EQ(list[static_cast<std::size_t>(i)], "f" + std::to_string(i) + ".mp3");
     EXPECT_EQ(list[10], "f69.mp3");
     EXPECT_EQ(list.back(), "f20.mp3");
     EXPECT_EQ(totalOf(s), root.size);
@@ -127,8 +130,8 @@ TEST(Summary, TotalsOfAScannedTreeAddUpToTheRoot) {
 #ifdef __linux__
 TEST(Summary, LinuxHomePlacesLandInTheirCategories) {
     test::TempDir dir;
-    for (const char* d : {".local", ".local/share", ".local/share/Trash", ".local/share/Trash/files", ".cache",
-                          ".cache/thumbs", ".config", ".config/editor", "music"})
+    for (const char* d : {".local", ".local/share", ".local/share/Trash", ".local/share/Trash/files",
+                          ".cache", ".cache/thumbs", ".config", ".config/editor", "music"})
         test::makeDir(dir / d);
     test::writeFile(dir / ".local/share/Trash/files/old.iso", 3'000'000);
     test::writeFile(dir / ".cache/thumbs/t.bin", 2'000'000);

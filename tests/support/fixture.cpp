@@ -7,8 +7,8 @@
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
-#include <stdexcept>
 #include <grp.h>
+#include <stdexcept>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -16,7 +16,9 @@
 namespace tokiro::test {
 
 namespace {
-[[noreturn]] void fail(const std::string& what) { throw std::runtime_error(what + ": " + std::strerror(errno)); }
+[[noreturn]] void fail(const std::string& what) {
+    throw std::runtime_error(what + ": " + std::strerror(errno));
+}
 
 // Makes every folder writable again so that removal cannot fail on a locked fixture folder.
 void unlock(const std::string& root) {
@@ -57,7 +59,8 @@ void writeFile(const std::string& path, std::int64_t bytes) {
     std::array<char, 65536> chunk;
     chunk.fill('x');
     while (bytes > 0) {
-        auto n = static_cast<std::size_t>(std::min<std::int64_t>(bytes, static_cast<std::int64_t>(chunk.size())));
+        auto n =
+            static_cast<std::size_t>(std::min<std::int64_t>(bytes, static_cast<std::int64_t>(chunk.size())));
         auto written = ::write(fd, chunk.data(), n);
         if (written <= 0) {
             ::close(fd);
@@ -82,9 +85,13 @@ struct stat statOf(const std::string& path) {
     return st;
 }
 
-std::int64_t allocated(const std::string& path) { return static_cast<std::int64_t>(statOf(path).st_blocks) * 512; }
+std::int64_t allocated(const std::string& path) {
+    return static_cast<std::int64_t>(statOf(path).st_blocks) * 512;
+}
 
-bool isRoot() { return ::geteuid() == 0; }
+bool isRoot() {
+    return ::geteuid() == 0;
+}
 
 std::string runUnprivileged(const std::function<std::string()>& body) {
     int fds[2];
@@ -112,12 +119,34 @@ std::string runUnprivileged(const std::function<std::string()>& body) {
     std::string out;
     char buf[4096];
     ssize_t n;
-    while ((n = ::read(fds[0], buf, sizeof buf)) > 0) out.append(buf, static_cast<std::size_t>(n));
+    while ((n = ::read(fds[0], buf, sizeof buf)) > 0)
+        out.append(buf, static_cast<std::size_t>(n));
     ::close(fds[0]);
     int status = 0;
     ::waitpid(pid, &status, 0);
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return {};
     return out;
+}
+
+std::string shellQuoted(const std::string& s) {
+    std::string out = "'";
+    for (char c : s)
+        out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return out + "'";
+}
+
+std::string makePrivateHome(const std::string& prefix) {
+    std::string pattern = "/tmp/" + prefix + "-XXXXXX";
+    std::vector<char> buf(pattern.begin(), pattern.end());
+    buf.push_back('\0');
+    if (!mkdtemp(buf.data())) fail("mkdtemp");
+    const std::string home = buf.data();
+    ::chmod(home.c_str(), 0755);
+    std::filesystem::create_directories(home + "/.local/share");
+    ::setenv("HOME", home.c_str(), 1);
+    ::setenv("XDG_DATA_HOME", (home + "/.local/share").c_str(), 1);
+    ::unsetenv("XDG_CONFIG_HOME");
+    return home;
 }
 
 std::string run(const std::string& command, int* status) {
@@ -126,7 +155,8 @@ std::string run(const std::string& command, int* status) {
     std::string out;
     char buf[4096];
     std::size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, pipe)) > 0) out.append(buf, n);
+    while ((n = std::fread(buf, 1, sizeof buf, pipe)) > 0)
+        out.append(buf, n);
     int rc = ::pclose(pipe);
     if (status) *status = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
     return out;

@@ -39,6 +39,13 @@ bool isRoot();
 // permission bits are really enforced — and returns what it returned. Empty on a child crash.
 std::string runUnprivileged(const std::function<std::string()>& body);
 
+// `s` as one word for the shell, whatever it holds.
+std::string shellQuoted(const std::string& s);
+
+// A fresh home folder with ~/.local/share, set as $HOME and $XDG_DATA_HOME for this process
+// (before GIO or Qt read and cache them). The caller removes it.
+std::string makePrivateHome(const std::string& prefix);
+
 // Runs a command line and returns its standard output; `status` gets the exit status.
 std::string run(const std::string& command, int* status = nullptr);
 

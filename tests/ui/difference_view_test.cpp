@@ -13,12 +13,14 @@ HistoryEntry entry(std::string id, double date, std::string path) {
 TEST(Differences, CandidatesAreEarlierRecordsOfTheSamePlaceNewestFirst) {
     const HistoryEntry current = entry("c", 500, "/p");
     const std::vector<HistoryEntry> history = {
-        entry("later", 600, "/p"), current,          entry("other", 400, "/q"),
-        entry("n", 450, "/p"),     entry("same", 500, "/p"), entry("o", 100, "/p"),
+        entry("later", 600, "/p"), current,
+        entry("other", 400, "/q"), entry("n", 450, "/p"),
+        entry("same", 500, "/p"),  entry("o", 100, "/p"),
         entry("case", 300, "/P"),
     };
     std::vector<std::string> ids;
-    for (const auto& e : ui::Differences::candidates(history, current)) ids.push_back(e.id);
+    for (const auto& e : ui::Differences::candidates(history, current))
+        ids.push_back(e.id);
     EXPECT_EQ(ids, (std::vector<std::string>{"n", "o"}));
 }
 
@@ -40,7 +42,11 @@ TEST(Differences, RowNamesAndTheirFolders) {
         {home + "/Downloads/movie.mkv", "movie.mkv", QString::fromUtf8(Paths::display(home + "/Downloads"))},
         {"/srv/data", "data", "/srv"},
         {"/top", "top", "/"},
-        {"/srv/\xff\xfe" "bad", QString::fromUtf8("\xff\xfe" "bad"), "/srv"},
+        {"/srv/\xff\xfe"
+         "bad",
+         QString::fromUtf8("\xff\xfe"
+                           "bad"),
+         "/srv"},
     };
     for (const auto& k : cases) {
         const Change change{k.path, false, 1, 2};

@@ -28,7 +28,8 @@ struct Window {
         engine.addImportPath(QStringLiteral("qrc:/"));
         engine.setInitialProperties({{QStringLiteral("model"), QVariant::fromValue(rig.model.get())}});
         engine.load(QUrl(QStringLiteral("qrc:/Tokiro/qml/Main.qml")));
-        if (!engine.rootObjects().isEmpty()) window = qobject_cast<QQuickWindow*>(engine.rootObjects().first());
+        if (!engine.rootObjects().isEmpty())
+            window = qobject_cast<QQuickWindow*>(engine.rootObjects().first());
     }
     Model& m() { return rig.m(); }
 
@@ -53,8 +54,7 @@ struct Window {
             if (c->objectName() == name) return c;
         return nullptr;
     }
-    template <typename T = QQuickItem>
-    T* find(const QString& name) {
+    template <typename T = QQuickItem> T* find(const QString& name) {
         return qobject_cast<T*>(named(window->contentItem(), name));
     }
     void click(QQuickItem* item, QPointF local) {
@@ -123,7 +123,8 @@ TEST(FolderTabs, FolderTabNavigatesSelectsAndTrashes) {
     ASSERT_EQ(w.rig.answers.asked.size(), 1u);
     EXPECT_EQ(child(root, "top.bin"), nullptr);
     EXPECT_FALSE(w.m().selected().valid());
-    for (const auto& arc : ring->arcs()) EXPECT_NE(arc.name, "top.bin");
+    for (const auto& arc : ring->arcs())
+        EXPECT_NE(arc.name, "top.bin");
 }
 
 TEST(FolderTabs, FolderTabRefusesTheTrashWhereTheGuardDoes) {
@@ -179,7 +180,8 @@ TEST(FolderTabs, DifferenceTabShowsGrowthRedAndVanishedGreen) {
     scanAndSave(w.m(), place);
     w.m().setTab(Model::differenceTab);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(w.window));
-    ASSERT_TRUE(waitFor([&] { return w.m().hasChanges() && w.m().diffNote().contains(QStringLiteral("合計")); }));
+    ASSERT_TRUE(
+        waitFor([&] { return w.m().hasChanges() && w.m().diffNote().contains(QStringLiteral("合計")); }));
 
     auto* list = w.find("changeList");
     ASSERT_NE(list, nullptr);
@@ -199,7 +201,8 @@ TEST(FolderTabs, DifferenceTabShowsGrowthRedAndVanishedGreen) {
     ASSERT_NE(delta(grown), nullptr);
     ASSERT_NE(delta(gone), nullptr) << [&] {
         std::string rows;
-        for (auto* r : Window::all(list, "change:")) rows += r->objectName().toStdString() + " ";
+        for (auto* r : Window::all(list, "change:"))
+            rows += r->objectName().toStdString() + " ";
         return rows;
     }();
     EXPECT_EQ(delta(grown)->property("color").value<QColor>(), theme.red());

@@ -13,7 +13,8 @@ using ui::FolderList::rest;
 
 std::vector<std::string> names(const std::vector<const Node*>& nodes) {
     std::vector<std::string> out;
-    for (const Node* n : nodes) out.push_back(n->name);
+    for (const Node* n : nodes)
+        out.push_back(n->name);
     return out;
 }
 
@@ -39,7 +40,8 @@ TEST(FolderList, CutAtTwoHundredWithTheRestInTheSmallFilesRow) {
     // Child i has 1000 + i bytes: the largest are the last ones added.
     const auto sum = [](int from, int to) {
         std::int64_t s = 0;
-        for (int i = from; i < to; ++i) s += 1000 + i;
+        for (int i = from; i < to; ++i)
+            s += 1000 + i;
         return s;
     };
     const Case cases[] = {
@@ -49,7 +51,8 @@ TEST(FolderList, CutAtTwoHundredWithTheRestInTheSmallFilesRow) {
     };
     for (const auto& k : cases) {
         Node root("/r", true, Category::other, nullptr);
-        for (int i = 0; i < k.children; ++i) addFile(root, "c" + std::to_string(i), 1000 + i);
+        for (int i = 0; i < k.children; ++i)
+            addFile(root, "c" + std::to_string(i), 1000 + i);
         root.loose.add(Category::documents, k.loose);
         root.size = sum(0, k.children) + k.loose;
         const auto rows = listed(root);

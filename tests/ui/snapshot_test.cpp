@@ -10,23 +10,19 @@ using namespace tokiro;
 
 namespace {
 
-std::string quoted(const std::string& s) {
-    std::string out = "'";
-    for (char c : s) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return out + "'";
-}
-
 // The snapshot as a user without a display would run it: no display, an empty home.
 int snapshot(const std::string& home, const std::string& args, bool darkDesktop = false) {
-    std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM HOME=" + quoted(home) + " ";
-    std::string tokiro = quoted(test::tokiroBinary()) + " --snapshot " + args;
+    std::string command =
+        "env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM HOME=" + test::shellQuoted(home) + " ";
+    std::string tokiro = test::shellQuoted(test::tokiroBinary()) + " --snapshot " + args;
     if (darkDesktop) {
         // A desktop that prefers dark, answered by a stand-in portal on a private bus.
         const std::string ready = home + "/portal-ready";
         command += "dbus-run-session -- sh -c " +
-                   quoted(std::string(TOKIRO_FAKE_PORTAL) + " 1 " + quoted(ready) + " 30 & " +
-                          "for i in $(seq 100); do [ -e " + quoted(ready) + " ] && break; sleep 0.05; done; " +
-                          tokiro + "; status=$?; kill $! 2>/dev/null; exit $status");
+                   test::shellQuoted(std::string(TOKIRO_FAKE_PORTAL) + " 1 " + test::shellQuoted(ready) +
+                                     " 30 & " + "for i in $(seq 100); do [ -e " + test::shellQuoted(ready) +
+                                     " ] && break; sleep 0.05; done; " + tokiro +
+                                     "; status=$?; kill $! 2>/dev/null; exit $status");
     } else {
         command += tokiro;
     }
@@ -38,7 +34,8 @@ int snapshot(const std::string& home, const std::string& args, bool darkDesktop 
 std::size_t distinctColours(const QImage& image) {
     std::set<QRgb> colours;
     for (int y = 0; y < image.height(); y += 3)
-        for (int x = 0; x < image.width(); x += 3) colours.insert(image.pixel(x, y));
+        for (int x = 0; x < image.width(); x += 3)
+            colours.insert(image.pixel(x, y));
     return colours.size();
 }
 
@@ -57,7 +54,9 @@ protected:
 
 TEST_F(Snapshot, WritesTheWindowWithoutADisplay) {
     const std::string png = dir / "out.png";
-    ASSERT_EQ(snapshot(dir / "home", quoted(dir / "data") + " " + quoted(png) + " --light"), 0);
+    ASSERT_EQ(
+        snapshot(dir / "home", test::shellQuoted(dir / "data") + " " + test::shellQuoted(png) + " --light"),
+        0);
     QImage image(QString::fromStdString(png));
     ASSERT_FALSE(image.isNull());
     EXPECT_EQ(image.size(), QSize(1120, 780));
@@ -68,8 +67,11 @@ TEST_F(Snapshot, WritesTheWindowWithoutADisplay) {
 
 TEST_F(Snapshot, LightAndDarkDiffer) {
     const std::string dark = dir / "dark.png", light = dir / "light.png";
-    ASSERT_EQ(snapshot(dir / "home", quoted(dir / "data") + " " + quoted(dark), true), 0);
-    ASSERT_EQ(snapshot(dir / "home", quoted(dir / "data") + " " + quoted(light) + " --light", true), 0);
+    ASSERT_EQ(snapshot(dir / "home", test::shellQuoted(dir / "data") + " " + test::shellQuoted(dark), true),
+              0);
+    ASSERT_EQ(snapshot(dir / "home",
+                       test::shellQuoted(dir / "data") + " " + test::shellQuoted(light) + " --light", true),
+              0);
     QImage a(QString::fromStdString(dark)), b(QString::fromStdString(light));
     ASSERT_FALSE(a.isNull());
     ASSERT_FALSE(b.isNull());
@@ -79,12 +81,16 @@ TEST_F(Snapshot, LightAndDarkDiffer) {
 
 TEST_F(Snapshot, FolderTabDiffersAndNoResultWritesNothing) {
     const std::string categories = dir / "c.png", folders = dir / "f.png";
-    ASSERT_EQ(snapshot(dir / "home", quoted(dir / "data") + " " + quoted(categories) + " --light"), 0);
-    ASSERT_EQ(snapshot(dir / "home", quoted(dir / "data") + " " + quoted(folders) + " --light --folders"), 0);
+    ASSERT_EQ(snapshot(dir / "home",
+                       test::shellQuoted(dir / "data") + " " + test::shellQuoted(categories) + " --light"),
+              0);
+    ASSERT_EQ(snapshot(dir / "home", test::shellQuoted(dir / "data") + " " + test::shellQuoted(folders) +
+                                         " --light --folders"),
+              0);
     EXPECT_NE(QImage(QString::fromStdString(categories)), QImage(QString::fromStdString(folders)));
 
     const std::string none = dir / "none.png";
-    EXPECT_EQ(snapshot(dir / "home", quoted(dir / "missing") + " " + quoted(none)), 1);
+    EXPECT_EQ(snapshot(dir / "home", test::shellQuoted(dir / "missing") + " " + test::shellQuoted(none)), 1);
     EXPECT_FALSE(std::filesystem::exists(none));
 }
 

@@ -108,7 +108,8 @@ TEST(SunburstItem, HoveringNeverRedoesTheLayoutButAppearanceAndFocusDo) {
     Chart c;
     const int before = c.item.layoutRevision();
     QSignalSpy hovers(&c.item, &ui::SunburstItem::hoverChanged);
-    for (double deg = 0; deg < 360; deg += 7) c.item.hoverAt(Chart::at(ring1, deg).x(), Chart::at(ring1, deg).y());
+    for (double deg = 0; deg < 360; deg += 7)
+        c.item.hoverAt(Chart::at(ring1, deg).x(), Chart::at(ring1, deg).y());
     c.item.leave();
     EXPECT_GT(hovers.count(), 2);
     EXPECT_EQ(c.item.layoutRevision(), before);

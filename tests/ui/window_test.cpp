@@ -46,7 +46,8 @@ template <typename Condition> bool waitFor(Condition condition, int ms = 10000) 
 // Items by objectName along the visual tree (delegates need not have a QObject parent).
 void collect(QQuickItem* item, const QString& name, QList<QQuickItem*>& out) {
     if (item->objectName() == name) out.push_back(item);
-    for (QQuickItem* child : item->childItems()) collect(child, name, out);
+    for (QQuickItem* child : item->childItems())
+        collect(child, name, out);
 }
 
 QList<QQuickItem*> findAll(QQuickWindow* window, const QString& name) {
@@ -64,22 +65,37 @@ QPoint centerOf(QQuickItem* item) {
     return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
 }
 
-std::string home;
+// The private home that the test main set up.
+std::string home() {
+    return std::getenv("HOME");
+}
+
+// A model over the real store, the real Trash and the test's answers, shown in the real window.
+struct Shown {
+    Answers answers;
+    SystemTrasher trasher;
+    Model model{Services{Store(home() + "/.local/share/ときろ"), answers, answers, answers, trasher}};
+    QQmlApplicationEngine engine;
+    QQuickWindow* window = nullptr;
+
+    Shown() {
+        model.init(false);
+        window = ui::loadMainWindow(engine, model);
+    }
+};
 
 TEST(Window, ScanSwitchTabsPickACategoryAndTrashAnItem) {
-    const std::string data = home + "/data";
+    const std::string data = home() + "/data";
     test::makeDir(data);
     test::makeDir(data + "/videos");
     test::writeFile(data + "/videos/movie.mkv", 3'000'000);
     test::writeFile(data + "/report.pdf", 1'500'000);
     test::writeFile(data + "/notes.txt", 2'000);
 
-    Answers answers;
-    SystemTrasher trasher;
-    Model model(Services{Store(home + "/.local/share/ときろ"), answers, answers, answers, trasher});
-    model.init(false);
-    QQmlApplicationEngine engine;
-    QQuickWindow* window = ui::loadMainWindow(engine, model);
+    Shown shown;
+    Model& model = shown.model;
+    Answers& answers = shown.answers;
+    QQuickWindow* window = shown.window;
     ASSERT_NE(window, nullptr);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
     EXPECT_TRUE(find(window, "startScreen")->isVisible());
@@ -113,7 +129,8 @@ TEST(Window, ScanSwitchTabsPickACategoryAndTrashAnItem) {
     QQuickItem* row = nullptr;
     ASSERT_TRUE(waitFor([&] {
         for (auto* item : findAll(window, "nodeRow"))
-            if (item->isVisible() && item->property("node").value<NodeRef>().name() == "movie.mkv") row = item;
+            if (item->isVisible() && item->property("node").value<NodeRef>().name() == "movie.mkv")
+                row = item;
         return row != nullptr;
     }));
     QList<QQuickItem*> buttons;
@@ -127,31 +144,30 @@ TEST(Window, ScanSwitchTabsPickACategoryAndTrashAnItem) {
 
     answers.yes = true;
     QTest::mouseClick(window, Qt::LeftButton, {}, centerOf(trashButton));
-    ASSERT_TRUE(waitFor([&] { return model.message().startsWith("ゴミ箱に入れた："); })) << model.message().toStdString();
+    ASSERT_TRUE(waitFor([&] { return model.message().startsWith("ゴミ箱に入れた："); }))
+        << model.message().toStdString();
     ASSERT_EQ(answers.asked.size(), 1u);
     EXPECT_EQ(answers.asked[0].message, "「movie.mkv」をゴミ箱に入れる？");
     EXPECT_EQ(answers.asked[0].cancelButton, "やめる");
     EXPECT_FALSE(std::filesystem::exists(data + "/videos/movie.mkv"));
-    EXPECT_TRUE(std::filesystem::exists(home + "/.local/share/Trash/files/movie.mkv"));
+    EXPECT_TRUE(std::filesystem::exists(home() + "/.local/share/Trash/files/movie.mkv"));
     EXPECT_TRUE(model.categoryItems(id(Category::videos)).isEmpty());
     EXPECT_TRUE(waitFor([&] {
         for (auto* item : findAll(window, "nodeRow"))
-            if (item->isVisible() && item->property("node").value<NodeRef>().name() == "movie.mkv") return false;
+            if (item->isVisible() && item->property("node").value<NodeRef>().name() == "movie.mkv")
+                return false;
         return true;
     }));
 }
 
 TEST(Window, AFolderThatCannotBeScannedLeadsBackToTheStartWithItsMessage) {
-    Answers answers;
-    SystemTrasher trasher;
-    Model model(Services{Store(home + "/.local/share/ときろ"), answers, answers, answers, trasher});
-    model.init(false);
-    QQmlApplicationEngine engine;
-    QQuickWindow* window = ui::loadMainWindow(engine, model);
+    Shown shown;
+    Model& model = shown.model;
+    QQuickWindow* window = shown.window;
     ASSERT_NE(window, nullptr);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
 
-    model.start(Target::folder(home + "/no such folder"));
+    model.start(Target::folder(home() + "/no such folder"));
     ASSERT_TRUE(waitFor([&] { return !model.scanning(); }));
     QQuickItem* start = find(window, "startScreen");
     ASSERT_NE(start, nullptr);
@@ -164,19 +180,3 @@ TEST(Window, AFolderThatCannotBeScannedLeadsBackToTheStartWithItsMessage) {
 }
 
 } // namespace
-
-int main(int argc, char** argv) {
-    // A home of our own before anything (GIO, Qt) reads the environment.
-    test::TempDir dir;
-    home = dir / "home";
-    test::makeDir(home);
-    test::makeDir(home + "/.local");
-    test::makeDir(home + "/.local/share");
-    ::setenv("HOME", home.c_str(), 1);
-    ::setenv("XDG_DATA_HOME", (home + "/.local/share").c_str(), 1);
-    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    ::testing::InitGoogleTest(&argc, argv);
-    QApplication app(argc, argv);
-    const int status = RUN_ALL_TESTS();
-    return status;
-}
