@@ -105,6 +105,17 @@ TEST(Window, ScanSwitchTabsPickACategoryAndTrashAnItem) {
     ASSERT_TRUE(waitFor([&] { return find(window, "tab1") != nullptr; }));
     EXPECT_FALSE(find(window, "startScreen")->isVisible());
 
+    // Once the scan is recorded, the records menu lists it first, before its divider and the
+    // delete submenu.
+    ASSERT_TRUE(waitFor([&] { return model.historyEntries().size() == 1; }));
+    QObject* menu = window->findChild<QObject*>("recordsMenu");
+    ASSERT_NE(menu, nullptr);
+    ASSERT_TRUE(waitFor([&] { return menu->property("count").toInt() == 3; }));
+    QQuickItem* first = nullptr;
+    QMetaObject::invokeMethod(menu, "itemAt", Q_RETURN_ARG(QQuickItem*, first), Q_ARG(int, 0));
+    ASSERT_NE(first, nullptr);
+    EXPECT_TRUE(first->property("text").toString().startsWith(Model::when(model.historyEntries()[0].date)));
+
     // The picker writes the model's tab.
     QTest::mouseClick(window, Qt::LeftButton, {}, centerOf(find(window, "tab1")));
     EXPECT_TRUE(waitFor([&] { return model.tab() == 1; }));

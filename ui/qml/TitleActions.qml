@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls.Basic
+import QtQml
 import Tokiro
 
 // The records menu and the rescan / another-place buttons in the window's top-right corner.
@@ -40,24 +41,34 @@ Rectangle {
 
             Menu {
                 id: recordsMenu
-                Repeater {
+                objectName: "recordsMenu"
+                width: 340
+                // Instantiators put the records before the separator and the submenu; a
+                // Repeater inside a Menu would append them after the static items.
+                Instantiator {
                     model: actions.model.history
                     delegate: MenuItem {
                         required property var modelData
                         text: Texts.recordLabel(modelData)
                         onTriggered: actions.model.open(modelData)
                     }
+                    onObjectAdded: (index, object) => recordsMenu.insertItem(index, object)
+                    onObjectRemoved: (index, object) => recordsMenu.removeItem(object)
                 }
                 MenuSeparator {}
                 Menu {
+                    id: deleteMenu
                     title: "記録を消す"
-                    Repeater {
+                    width: 340
+                    Instantiator {
                         model: actions.model.history
                         delegate: MenuItem {
                             required property var modelData
                             text: Texts.recordLabel(modelData)
                             onTriggered: actions.model.deleteRecord(modelData)
                         }
+                        onObjectAdded: (index, object) => deleteMenu.insertItem(index, object)
+                        onObjectRemoved: (index, object) => deleteMenu.removeItem(object)
                     }
                 }
             }
