@@ -28,23 +28,29 @@ Item {
 
     Menu {
         id: menu
-        MenuItem {
-            text: "ときろを隠す\tCtrl+H"
+        width: 220
+        KeyMenuItem {
+            text: "ときろを隠す"
+            key: "H"
             onTriggered: appMenu.window.showMinimized()
         }
-        MenuItem {
-            text: "ときろを終了\tCtrl+Q"
+        KeyMenuItem {
+            text: "ときろを終了"
+            key: "Q"
             onTriggered: Qt.quit()
         }
         MenuSeparator {}
         Menu {
             title: "ウインドウ"
-            MenuItem {
-                text: "閉じる\tCtrl+W"
+            width: 200
+            KeyMenuItem {
+                text: "閉じる"
+                key: "W"
                 onTriggered: appMenu.window.close()
             }
-            MenuItem {
-                text: "しまう\tCtrl+M"
+            KeyMenuItem {
+                text: "しまう"
+                key: "M"
                 onTriggered: appMenu.window.showMinimized()
             }
         }
