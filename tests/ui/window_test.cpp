@@ -1,6 +1,4 @@
-#include "app/model.h"
-#include "app/trasher.h"
-#include "support/fixture.h"
+#include "app/rig.h"
 #include "ui/shell.h"
 
 #include <QApplication>
@@ -16,32 +14,9 @@
 Q_IMPORT_QML_PLUGIN(TokiroPlugin)
 
 using namespace tokiro;
+using test::waitFor;
 
 namespace {
-
-// The user's answers, given by the test.
-struct Answers final : Confirmation, FolderChooser, Revealer {
-    bool yes = true;
-    std::vector<Alert> asked;
-    std::vector<std::string> revealed;
-    bool confirm(const Alert& alert) override {
-        asked.push_back(alert);
-        return yes;
-    }
-    std::optional<std::string> chooseFolder(const std::string&) override { return std::nullopt; }
-    bool reveal(const std::string& path) override {
-        revealed.push_back(path);
-        return true;
-    }
-};
-
-template <typename Condition> bool waitFor(Condition condition, int ms = 10000) {
-    for (int waited = 0; waited < ms; waited += 20) {
-        if (condition()) return true;
-        QTest::qWait(20);
-    }
-    return condition();
-}
 
 // Items by objectName along the visual tree (delegates need not have a QObject parent).
 void collect(QQuickItem* item, const QString& name, QList<QQuickItem*>& out) {
@@ -65,16 +40,11 @@ QPoint centerOf(QQuickItem* item) {
     return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
 }
 
-// The private home that the test main set up.
-std::string home() {
-    return std::getenv("HOME");
-}
-
-// A model over the real store, the real Trash and the test's answers, shown in the real window.
+// The model of the app tests' rig, shown in the real window.
 struct Shown {
-    Answers answers;
-    SystemTrasher trasher;
-    Model model{Services{Store(home() + "/.local/share/ときろ"), answers, answers, answers, trasher}};
+    test::Rig rig;
+    Model& model = rig.m();
+    test::Answers& answers = rig.answers;
     QQmlApplicationEngine engine;
     QQuickWindow* window = nullptr;
 
@@ -85,7 +55,7 @@ struct Shown {
 };
 
 TEST(Window, ScanSwitchTabsPickACategoryAndTrashAnItem) {
-    const std::string data = home() + "/data";
+    const std::string data = test::home() + "/data";
     test::makeDir(data);
     test::makeDir(data + "/videos");
     test::writeFile(data + "/videos/movie.mkv", 3'000'000);
@@ -94,7 +64,7 @@ TEST(Window, ScanSwitchTabsPickACategoryAndTrashAnItem) {
 
     Shown shown;
     Model& model = shown.model;
-    Answers& answers = shown.answers;
+    test::Answers& answers = shown.answers;
     QQuickWindow* window = shown.window;
     ASSERT_NE(window, nullptr);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
@@ -153,7 +123,7 @@ TEST(Window, ScanSwitchTabsPickACategoryAndTrashAnItem) {
     QTest::mouseMove(window, centerOf(row));
     ASSERT_TRUE(waitFor([&] { return trashButton->parentItem()->opacity() == 1; }));
 
-    answers.yes = true;
+    answers.answer = [](const Alert&) { return true; };
     QTest::mouseClick(window, Qt::LeftButton, {}, centerOf(trashButton));
     ASSERT_TRUE(waitFor([&] { return model.message().startsWith("ゴミ箱に入れた："); }))
         << model.message().toStdString();
@@ -161,7 +131,7 @@ TEST(Window, ScanSwitchTabsPickACategoryAndTrashAnItem) {
     EXPECT_EQ(answers.asked[0].message, "「movie.mkv」をゴミ箱に入れる？");
     EXPECT_EQ(answers.asked[0].cancelButton, "やめる");
     EXPECT_FALSE(std::filesystem::exists(data + "/videos/movie.mkv"));
-    EXPECT_TRUE(std::filesystem::exists(home() + "/.local/share/Trash/files/movie.mkv"));
+    EXPECT_TRUE(std::filesystem::exists(test::home() + "/.local/share/Trash/files/movie.mkv"));
     EXPECT_TRUE(model.categoryItems(id(Category::videos)).isEmpty());
     EXPECT_TRUE(waitFor([&] {
         for (auto* item : findAll(window, "nodeRow"))
@@ -178,7 +148,7 @@ TEST(Window, AFolderThatCannotBeScannedLeadsBackToTheStartWithItsMessage) {
     ASSERT_NE(window, nullptr);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
 
-    model.start(Target::folder(home() + "/no such folder"));
+    model.start(Target::folder(test::home() + "/no such folder"));
     ASSERT_TRUE(waitFor([&] { return !model.scanning(); }));
     QQuickItem* start = find(window, "startScreen");
     ASSERT_NE(start, nullptr);
