@@ -16,6 +16,7 @@ RowLayout {
     ScrollView {
         Layout.preferredWidth: 300
         Layout.fillHeight: true
+        clip: true
         contentWidth: availableWidth
         ScrollBar.vertical.policy: ScrollBar.AsNeeded
 

@@ -36,6 +36,8 @@ ColumnLayout {
         Layout.fillHeight: true
         Loader {
             anchors.fill: parent
+            // A small window must not let a tab draw past its card.
+            clip: true
             sourceComponent: results.model.tab === 0 ? categoryTab : results.model.tab === 1 ? folderTab : differenceTab
         }
     }
