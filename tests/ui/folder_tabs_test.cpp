@@ -1,5 +1,6 @@
 // The folder and difference tabs in a real off-screen window over a real model and store.
 #include "app/rig.h"
+#include "scene.h"
 #include "scan/paths.h"
 #include "ui/icons.h"
 #include "ui/sunburst_item.h"
@@ -58,6 +59,7 @@ struct Window {
         return qobject_cast<T*>(named(window->contentItem(), name));
     }
     void click(QQuickItem* item, QPointF local) {
+        waitStill(item);
         QTest::mouseClick(window, Qt::LeftButton, {}, item->mapToScene(local).toPoint());
     }
     void click(QQuickItem* item) { click(item, QPointF(item->width() / 2, item->height() / 2)); }

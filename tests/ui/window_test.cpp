@@ -1,4 +1,5 @@
 #include "app/rig.h"
+#include "scene.h"
 #include "ui/shell.h"
 
 #include <QApplication>
@@ -37,6 +38,7 @@ QQuickItem* find(QQuickWindow* window, const QString& name) {
 }
 
 QPoint centerOf(QQuickItem* item) {
+    test::waitStill(item);
     return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
 }
 
