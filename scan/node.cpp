@@ -26,6 +26,18 @@ Loose& Loose::operator=(const Loose& other) {
     return *this;
 }
 
+Loose Loose::fromDense(std::uint16_t present, const std::int64_t (&bytes)[categoryCount]) {
+    Loose out;
+    out.mask_ = static_cast<std::uint16_t>(present & ((1u << categoryCount) - 1));
+    if (const auto n = out.count()) {
+        out.values_ = std::make_unique<std::int64_t[]>(n);
+        std::size_t i = 0;
+        for (int c = 0; c < categoryCount; ++c)
+            if (out.mask_ & (1u << c)) out.values_[i++] = bytes[c];
+    }
+    return out;
+}
+
 bool operator==(const Loose& a, const Loose& b) {
     return a.mask_ == b.mask_ && std::equal(a.values_.get(), a.values_.get() + a.count(), b.values_.get());
 }

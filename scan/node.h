@@ -79,6 +79,10 @@ public:
     Loose(Loose&&) noexcept = default;
     Loose& operator=(Loose&&) noexcept = default;
 
+    // Buckets built in one allocation: `present` has a bit per category (1 << id), `bytes` one
+    // count per category in declared order, of which only the present ones are read.
+    static Loose fromDense(std::uint16_t present, const std::int64_t (&bytes)[categoryCount]);
+
     std::int64_t get(Category c) const;
     void add(Category c, std::int64_t bytes);
     void set(Category c, std::int64_t bytes);

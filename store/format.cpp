@@ -391,7 +391,7 @@ public:
             return skip();
         case Frame::object:
             if (f.key == Key::l) {
-                f.node->loose = Loose{};
+                pendingPresent_ = 0;
                 frames_.push_back({Frame::loose, f.node, f.depth});
                 return true;
             }
@@ -426,11 +426,17 @@ public:
             if (f.depth > 0) f.node->name = nodeName(std::move(f.node->name), f.depth);
             return true;
         case Frame::pair:
+            // A later pair of the same category replaces an earlier one.
             if (!f.pairBad && f.count == 2)
-                if (auto c = categoryFromRaw(f.values[0])) f.node->loose.set(*c, f.values[1]);
+                if (auto c = categoryFromRaw(f.values[0])) {
+                    pendingPresent_ = static_cast<std::uint16_t>(pendingPresent_ | (1u << id(*c)));
+                    pendingBytes_[id(*c)] = f.values[1];
+                }
+            return true;
+        case Frame::loose:
+            f.node->loose = Loose::fromDense(pendingPresent_, pendingBytes_);
             return true;
         case Frame::kids:
-        case Frame::loose:
             return true;
         }
         return false;
@@ -575,6 +581,9 @@ private:
     }
 
     std::vector<Frame> frames_;
+    // The loose pairs of the array being read ("l" arrays do not nest): one allocation per node.
+    std::uint16_t pendingPresent_ = 0;
+    std::int64_t pendingBytes_[categoryCount] = {};
     bool started_ = false;
 };
 
