@@ -99,7 +99,6 @@ struct BigFolder {
 
 struct Task {
     Node* node = nullptr;
-    std::string path; // spelled as fts spells it: the parent's path, one "/", the name
     std::shared_ptr<const Frame> frame;
     std::shared_ptr<DirHandle> dir; // the parent folder for a folder task (null: open by path)
     // Set for a chunk of a large folder's listing: its entries to stat into `part`.
@@ -115,6 +114,11 @@ struct alignas(64) Worker {
     std::vector<Link> links;
     std::vector<std::unique_ptr<BigFolder>> bigFolders;
     std::vector<Task> found; // sub-folders of the listing at hand, queued together
+    // The folder at hand's path and a sub-folder's, rebuilt here rather than carried in each
+    // task: a string made by one thread and freed by another costs both of them.
+    std::string path;
+    std::string childPath;
+    std::vector<const Node*> chain;
     std::int64_t unreadable = 0;
     // Read by the progress report while the worker runs.
     std::atomic<std::int64_t> entries{0};
@@ -129,13 +133,26 @@ struct alignas(64) Worker {
     }
 };
 
-std::string childPath(const std::string& parent, const char* name) {
-    // fts drops one trailing slash of the parent before it appends "/" and the name.
-    std::string p = parent;
-    if (!p.empty() && p.back() == '/') p.pop_back();
-    p += '/';
-    p += name;
-    return p;
+// `parent`, then the name, spelled as fts spells it: it drops one trailing slash of the parent
+// before it appends "/" and the name.
+void appendChild(std::string& out, const std::string& parent, std::string_view name) {
+    out.assign(parent);
+    if (!out.empty() && out.back() == '/') out.pop_back();
+    out += '/';
+    out += name;
+}
+
+// The path of `node` in the walk's spelling: the root's name is the path as given.
+void pathOf(const Node* node, std::string& out, std::vector<const Node*>& chain) {
+    chain.clear();
+    for (; node->parent; node = node->parent)
+        chain.push_back(node);
+    out = node->name;
+    std::string step;
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+        appendChild(step, out, (*it)->name);
+        out.swap(step);
+    }
 }
 
 bool isCycle(const Frame* frame, dev_t dev, ino_t ino) {
@@ -272,8 +289,8 @@ private:
 
     std::shared_ptr<DirHandle> open(Worker& w, const Task& task) {
         constexpr int flags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
-        const int fd = task.dir ? ::openat(task.dir->fd, task.node->name.c_str(), flags)
-                                : ::open(task.path.c_str(), flags);
+        const int fd =
+            task.dir ? ::openat(task.dir->fd, task.node->name.c_str(), flags) : ::open(w.path.c_str(), flags);
         if (fd < 0) {
             ++w.unreadable;
             return nullptr;
@@ -289,7 +306,8 @@ private:
     }
 
     void readFolder(Worker& w, Task& task) {
-        if (task.frame->parent) announce(task.path); // the root was reported before the walk
+        pathOf(task.node, w.path, w.chain);
+        if (task.frame->parent) announce(w.path); // the root was reported before the walk
         auto dir = open(w, task);
         if (!dir) return;
         task.dir.reset(); // the parent is no longer needed by this folder
@@ -325,8 +343,7 @@ private:
                 return;
             }
             b->inFlight.fetch_add(1, std::memory_order_acq_rel);
-            Task chunk{node,    task.path, task.frame, dir, b, p, std::vector<char>(data, data + length),
-                       position};
+            Task chunk{node, task.frame, dir, b, p, std::vector<char>(data, data + length), position};
             push(std::move(chunk));
         };
         handOut(w.buffer.data(), first);
@@ -343,6 +360,7 @@ private:
     }
 
     void statChunk(Worker& w, Task& task) {
+        pathOf(task.node, w.path, w.chain);
         statEntries(w, task, task.dir, task.chunk.data(), static_cast<long>(task.chunk.size()),
                     task.firstPosition, task.part->children, task.part->loose);
         task.chunk = {};
@@ -375,8 +393,8 @@ private:
 
             if (S_ISDIR(st.st_mode) && !isCycle(task.frame.get(), st.st_dev, st.st_ino)) {
                 w.count(allocated);
-                std::string path = childPath(task.path, name);
-                auto category = Classify::folder(name, path, folder->category);
+                appendChild(w.childPath, w.path, name);
+                auto category = Classify::folder(name, w.childPath, folder->category);
                 children.push_back(std::make_unique<Node>(name, true, category, folder));
                 Node* child = children.back().get();
                 child->size = allocated;
@@ -385,7 +403,7 @@ private:
                 // Past the descriptor budget the sub-folder opens by its path instead.
                 std::shared_ptr<DirHandle> parent;
                 if (openHandles_.load(std::memory_order_relaxed) < handleLimit_) parent = dir;
-                w.found.push_back(Task{child, std::move(path), std::move(frame), std::move(parent)});
+                w.found.push_back(Task{child, std::move(frame), std::move(parent)});
                 continue;
             }
 
@@ -516,9 +534,9 @@ std::optional<ScanResult> scanParallel(const std::string& path, const CancelFlag
     if (progress) progress(1, 0, path);
 
     Walk walk(cancel, st.st_dev, threads);
-    walk.run(Task{root.get(), path, std::make_shared<const Frame>(Frame{nullptr, 0, st.st_dev, st.st_ino}),
-                  nullptr},
-             progress, rootBytes);
+    walk.run(
+        Task{root.get(), std::make_shared<const Frame>(Frame{nullptr, 0, st.st_dev, st.st_ino}), nullptr},
+        progress, rootBytes);
     if (cancel.isCancelled()) return std::nullopt;
 
     std::int64_t unreadable = 0;
