@@ -1,8 +1,8 @@
 // The folder and difference tabs in a real off-screen window over a real model and store.
 #include "app/rig.h"
-#include "scene.h"
 #include "scan/paths.h"
-#include "ui/icons.h"
+#include "scene.h"
+#include "ui/shell.h"
 #include "ui/sunburst_item.h"
 #include "ui/texts.h"
 #include "ui/theme.h"
@@ -25,12 +25,7 @@ struct Window {
 
     Window() {
         rig.answers.answer = [](const Alert&) { return true; };
-        engine.addImageProvider(QStringLiteral("icon"), new ui::IconProvider);
-        engine.addImportPath(QStringLiteral("qrc:/"));
-        engine.setInitialProperties({{QStringLiteral("model"), QVariant::fromValue(rig.model.get())}});
-        engine.load(QUrl(QStringLiteral("qrc:/Tokiro/qml/Main.qml")));
-        if (!engine.rootObjects().isEmpty())
-            window = qobject_cast<QQuickWindow*>(engine.rootObjects().first());
+        window = ui::loadMainWindow(engine, *rig.model);
     }
     Model& m() { return rig.m(); }
 
