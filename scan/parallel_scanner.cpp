@@ -108,9 +108,17 @@ struct Task {
     std::uint64_t firstPosition = 0;
 };
 
+// Left uninitialised: the kernel fills what a listing needs, and a worker that never reads
+// a large folder never touches its pages.
+struct ListingBuffer {
+    std::unique_ptr<char[]> bytes{new char[listingBuffer]};
+    char* data() { return bytes.get(); }
+    static constexpr std::size_t size() { return listingBuffer; }
+};
+
 struct alignas(64) Worker {
-    std::vector<char> buffer = std::vector<char>(listingBuffer);
-    std::vector<char> second = std::vector<char>(listingBuffer);
+    ListingBuffer buffer;
+    ListingBuffer second;
     std::vector<Link> links;
     std::vector<std::unique_ptr<BigFolder>> bigFolders;
     std::vector<Task> found; // sub-folders of the listing at hand, queued together
