@@ -29,27 +29,14 @@ struct Window {
     }
     Model& m() { return rig.m(); }
 
-    // Items are reached through the visual tree: what a Loader or a list creates is not
-    // necessarily a QObject child of the item it shows in.
-    static void collect(QQuickItem* item, const QString& prefix, bool visibleOnly, QList<QQuickItem*>& out) {
-        for (QQuickItem* c : item->childItems()) {
-            if (c->objectName().startsWith(prefix) && (!visibleOnly || c->isVisible())) out.append(c);
-            collect(c, prefix, visibleOnly, out);
-        }
-    }
     // Visible ones only: lists keep pooled delegates around.
     static QList<QQuickItem*> all(QQuickItem* within, const QString& prefix) {
         QList<QQuickItem*> out;
-        collect(within, prefix, true, out);
+        collectItems(
+            within, [&](QQuickItem* c) { return c->objectName().startsWith(prefix) && c->isVisible(); }, out);
         return out;
     }
-    static QQuickItem* named(QQuickItem* within, const QString& name) {
-        QList<QQuickItem*> found;
-        collect(within, name, false, found);
-        for (QQuickItem* c : found)
-            if (c->objectName() == name) return c;
-        return nullptr;
-    }
+    static QQuickItem* named(QQuickItem* within, const QString& name) { return itemNamed(within, name); }
     template <typename T = QQuickItem> T* find(const QString& name) {
         return qobject_cast<T*>(named(window->contentItem(), name));
     }

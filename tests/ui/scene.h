@@ -5,6 +5,28 @@
 
 namespace tokiro::test {
 
+// The items below `root` whose objectName `match` accepts, reached through the visual tree:
+// what a Loader or a list creates is not necessarily a QObject child of the item it shows in.
+template <typename Match> void collectItems(QQuickItem* root, const Match& match, QList<QQuickItem*>& out) {
+    for (QQuickItem* child : root->childItems()) {
+        if (match(child)) out.append(child);
+        collectItems(child, match, out);
+    }
+}
+
+inline QList<QQuickItem*> itemsNamed(QQuickItem* root, const QString& name) {
+    QList<QQuickItem*> out;
+    collectItems(
+        root, [&](QQuickItem* item) { return item->objectName() == name; }, out);
+    return out;
+}
+
+// The first item called `name` below `root`, or null.
+inline QQuickItem* itemNamed(QQuickItem* root, const QString& name) {
+    const auto found = itemsNamed(root, name);
+    return found.isEmpty() ? nullptr : found.first();
+}
+
 // Layouts settle over a few frames (the ring gives room to the selection panel when it
 // appears, a list lays out its new rows): wait until the item has stayed put, or a click
 // lands where it used to be.

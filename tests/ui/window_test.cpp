@@ -19,22 +19,12 @@ using test::waitFor;
 
 namespace {
 
-// Items by objectName along the visual tree (delegates need not have a QObject parent).
-void collect(QQuickItem* item, const QString& name, QList<QQuickItem*>& out) {
-    if (item->objectName() == name) out.push_back(item);
-    for (QQuickItem* child : item->childItems())
-        collect(child, name, out);
-}
-
 QList<QQuickItem*> findAll(QQuickWindow* window, const QString& name) {
-    QList<QQuickItem*> out;
-    collect(window->contentItem(), name, out);
-    return out;
+    return test::itemsNamed(window->contentItem(), name);
 }
 
 QQuickItem* find(QQuickWindow* window, const QString& name) {
-    auto all = findAll(window, name);
-    return all.isEmpty() ? nullptr : all.first();
+    return test::itemNamed(window->contentItem(), name);
 }
 
 QPoint centerOf(QQuickItem* item) {
@@ -116,9 +106,7 @@ TEST(Window, ScanSwitchTabsPickACategoryAndTrashAnItem) {
                 row = item;
         return row != nullptr;
     }));
-    QList<QQuickItem*> buttons;
-    collect(row, "trashButton", buttons);
-    QQuickItem* trashButton = buttons.value(0);
+    QQuickItem* trashButton = test::itemNamed(row, "trashButton");
     ASSERT_NE(trashButton, nullptr);
     // The actions show only under the pointer.
     EXPECT_EQ(trashButton->parentItem()->opacity(), 0);
