@@ -5,6 +5,7 @@
 # parallel and serial walks limited to two cores.
 #   BENCH_DIR  where the trees are built and kept between runs (default /tmp/tokiro-bench)
 #   RUNS       timed runs per command (default 7)
+#   BENCH_TREES  space-separated folders to measure instead (default: the three trees and /usr)
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
@@ -43,8 +44,18 @@ build tree400k tree 400000 40000
 build flat200k flat 200000
 
 trees=("$data/tree200k" "$data/tree400k" "$data/flat200k" /usr)
+[ -n "${BENCH_TREES:-}" ] && read -ra trees <<<"$BENCH_TREES"
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
+
+# Peak resident KiB of a command, the median of five runs (the parallel walk's peak varies
+# with how the workers happen to interleave).
+peak() {
+  for _ in 1 2 3 4 5; do /usr/bin/time -f %M "$@" 2>&1 >/dev/null | tail -1; done | sort -n | sed -n 3p
+}
+# What each program costs before it holds any node: both scanning an empty folder.
+mkdir -p "$out/empty"
+echo "$(peak "$tokiro" --scan "$out/empty") $(peak du -sx "$out/empty")" >"$out/empty.mem"
 
 for t in "${trees[@]}"; do
   name=$(basename "$t")
@@ -57,14 +68,15 @@ for t in "${trees[@]}"; do
     -n gdu "gdu -n -x $t" \
     -n ncdu "ncdu -0 -o /dev/null -x $t" >/dev/null 2>&1
   for cmd in "$tokiro --scan" "$walk serial" "$floor" "du -sx" "gdu -n -x" "ncdu -0 -o /dev/null -x"; do
-    /usr/bin/time -f %M $cmd "$t" 2>&1 >/dev/null | tail -1
+    peak $cmd "$t"
   done >"$out/$name.mem"
   taskset -c 0,1 hyperfine -N --style none --warmup 1 --runs "$runs" --export-json "$out/$name.2core.json" \
     -n tokiro "$tokiro --scan $t" -n serial "$walk serial $t" -n floor "$floor $t" >/dev/null 2>&1
   nodes=$("$walk" serial "$t" | sed -E 's/.* ([0-9]+) nodes.*/\1/')
   python3 - "$out/$name" "$nodes" <<'PY'
-import json, statistics, sys
+import json, os, statistics, sys
 base, nodes = sys.argv[1], int(sys.argv[2])
+empty_tokiro, empty_du = (int(x) for x in open(os.path.join(os.path.dirname(base), "empty.mem")).read().split())
 def medians(path):
     return {r["command"]: statistics.median(r["times"]) for r in json.load(open(path))["results"]}
 m = medians(base + ".json")
@@ -76,9 +88,11 @@ for name, v in m.items():
 two = medians(base + ".2core.json")
 print(f"2 cores: tokiro {two['tokiro']:.3f} s, serial {two['serial']:.3f} s, floor {two['floor']:.3f} s"
       f" (serial ÷ tokiro {two['serial'] / two['tokiro']:.2f})")
-extra = (mem["serial"] - mem["du"]) * 1024 / max(nodes, 1)
-print(f"nodes {nodes}; serial peak over du: {extra:.0f} B/node (bar 150); "
-      f"gdu ÷ tokiro {m['gdu'] / t:.2f} (bar 1.7); tokiro ÷ floor {t / m['floor']:.2f} (bar 1.25); "
+per = lambda kib: kib * 1024 / max(nodes, 1)
+print(f"nodes {nodes}; tokiro --scan peak over du: {per(mem['tokiro'] - mem['du']):.0f} B/node (bar 150), of which "
+      f"{per(empty_tokiro - empty_du):.0f} before any node (empty folder: tokiro {empty_tokiro} KiB, du {empty_du} KiB) "
+      f"and {per(mem['tokiro'] - empty_tokiro):.0f} for the nodes; serial walk over du: {per(mem['serial'] - mem['du']):.0f} B/node")
+print(f"gdu ÷ tokiro {m['gdu'] / t:.2f} (bar 1.7); tokiro ÷ floor {t / m['floor']:.2f} (bar 1.25); "
       f"serial ÷ du {m['serial'] / m['du']:.2f} (bar 1.25); tokiro memory ÷ gdu {mem['tokiro'] / mem['gdu']:.2f}")
 PY
 done
