@@ -6,17 +6,24 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <string_view>
 #include <system_error>
 #include <unistd.h>
 #include <unordered_map>
+#include <vector>
 
 namespace tokiro {
 
 namespace {
 
 constexpr const char* indexName = "index.json";
+constexpr const char* temporaryPrefix = ".tmp-";
+// The mkstemp template's six letters.
+constexpr std::size_t temporaryNameLength = 5 + 6;
+constexpr double abandonedAfterSeconds = 3'600;
 
 // The whole file, or nothing when it cannot be read or is larger than `limit`.
 std::optional<std::string> readSmallFile(const std::string& path, std::int64_t limit) {
@@ -87,7 +94,7 @@ std::optional<StoreError> Store::makeDirectory() const {
 }
 
 std::variant<std::string, StoreError> Store::writeTemporary(const std::string& data) const {
-    std::string path = Paths::join(directory_, ".tmp-XXXXXX");
+    std::string path = Paths::join(directory_, std::string(temporaryPrefix) + "XXXXXX");
     int fd = -1;
     if (int rc = ops_->createTemporary(path, fd)) return StoreError::of(rc);
     int rc = ops_->write(fd, data.data(), data.size());
@@ -112,6 +119,7 @@ std::variant<HistoryEntry, StoreError> Store::save(const ScanResult& result, con
                                                    const DiskSpace& space, double now) const {
     if (auto error = makeDirectory()) return *error;
     if (!Records::fileName(now)) return StoreError::of(EINVAL);
+    removeAbandonedTemporaries(now);
 
     auto temporary = writeTemporary(Records::encodeSnapshot(result));
     if (auto* error = std::get_if<StoreError>(&temporary)) return *error;
@@ -155,6 +163,25 @@ std::variant<HistoryEntry, StoreError> Store::save(const ScanResult& result, con
     for (const auto& path : pruned)
         ops_->remove(path);
     return entry;
+}
+
+void Store::removeAbandonedTemporaries(double now) const {
+    DIR* dir = ::opendir(directory_.c_str());
+    if (!dir) return;
+    std::vector<std::string> abandoned;
+    while (const dirent* e = ::readdir(dir)) {
+        std::string_view name = e->d_name;
+        if (name.size() != temporaryNameLength || !name.starts_with(temporaryPrefix)) continue;
+        struct stat st;
+        // Only plain files: a link or folder under such a name is nothing we wrote.
+        if (::fstatat(::dirfd(dir), e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode))
+            continue;
+        if (static_cast<double>(st.st_mtime) < now - abandonedAfterSeconds)
+            abandoned.push_back(Paths::join(directory_, std::string(name)));
+    }
+    ::closedir(dir);
+    for (const auto& path : abandoned)
+        ops_->remove(path);
 }
 
 std::vector<HistoryEntry> Store::loadIndex() const {

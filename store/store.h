@@ -55,6 +55,9 @@ private:
     std::optional<StoreError> makeDirectory() const;
     // Writes `data` to a new temporary file in the folder, synced; returns its path.
     std::variant<std::string, StoreError> writeTemporary(const std::string& data) const;
+    // Removes the temporary files that a write cut short by a crash left behind. Only files
+    // untouched for an hour before `now`: another process may be writing one right now.
+    void removeAbandonedTemporaries(double now) const;
 
     std::string directory_;
     std::shared_ptr<const FileOps> ops_;

@@ -129,6 +129,41 @@ TEST_F(StoreTest, SameSecondGetsSuffixes) {
     EXPECT_EQ(idsOf(store.loadIndex()), (std::vector<std::string>{second.id, first.id, third.id}));
 }
 
+TEST_F(StoreTest, SavingRemovesOnlyTemporariesAbandonedForAnHour) {
+    const double now = 2'000'000'000;
+    saved(store, Target::folder("/t"), now - 86'400);
+    test::writeFile(tmp / "outside", 10);
+    struct Case {
+        const char* name;
+        double age; // seconds before `now`
+        bool link;
+        bool kept;
+    };
+    const Case cases[] = {
+        {".tmp-Ab3xQz", 7'200, false, false},
+        {".tmp-fresh1", 600, false, true},  // another process may still be writing it
+        {".tmp-linked", 7'200, true, true}, // not a file we wrote
+        {".tmp-toolongname", 7'200, false, true},
+        {"notes.txt", 7'200, false, true},
+    };
+    for (const auto& c : cases) {
+        std::string path = Paths::join(dir, c.name);
+        if (c.link)
+            test::makeSymlink(tmp / "outside", path);
+        else
+            spit(path, "partial");
+        const timespec times[2] = {{static_cast<time_t>(now - c.age), 0}, {static_cast<time_t>(now - c.age), 0}};
+        ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW), 0) << c.name;
+    }
+
+    saved(store, Target::folder("/t"), now);
+    auto files = filesIn(dir);
+    for (const auto& c : cases)
+        EXPECT_EQ(files.count(c.name), c.kept ? 1u : 0u) << c.name;
+    EXPECT_EQ(slurp(tmp / "outside").size(), 10u);
+    EXPECT_EQ(store.loadIndex().size(), 2u);
+}
+
 TEST_F(StoreTest, CorruptIndexListsOnlyTheNextSaveAndPrunesNothing) {
     std::vector<HistoryEntry> old;
     for (int i = 0; i < 5; ++i)
