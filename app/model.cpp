@@ -4,6 +4,7 @@
 #include "guard/guard.h"
 #include "scan/format.h"
 #include "scan/paths.h"
+#include "scan/sizes.h"
 #include "scan/scanner.h"
 #include "store/fold.h"
 
@@ -280,7 +281,7 @@ void Model::loadDiff() {
             auto loaded = store.load(baseEntry);
             auto outcome = std::make_shared<std::optional<std::pair<std::vector<Change>, std::int64_t>>>();
             if (loaded && loaded->root)
-                outcome->emplace(Records::diff(*loaded->root, *now), now->size - loaded->root->size);
+                outcome->emplace(Records::diff(*loaded->root, *now), subtractSizes(now->size, loaded->root->size));
             outbox->post([outcome, baseEntry, current, token](Model& m) {
                 if (m.diffToken_ != token) return;
                 if (!*outcome) {

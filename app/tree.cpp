@@ -1,5 +1,7 @@
 #include "app/tree.h"
 
+#include "scan/sizes.h"
+
 #include <algorithm>
 #include <utility>
 #include <vector>
@@ -55,7 +57,7 @@ std::unique_ptr<Node> detach(Node* node) {
     std::unique_ptr<Node> owned = std::move(*it);
     kids.erase(it);
     for (Node* a = parent; a; a = a->parent)
-        a->size -= owned->size;
+        a->size = subtractSizes(a->size, owned->size);
     return owned;
 }
 

@@ -1,6 +1,7 @@
 #include "chart/sunburst.h"
 
 #include "scan/paths.h"
+#include "scan/sizes.h"
 
 #include <algorithm>
 #include <limits>
@@ -15,15 +16,6 @@ struct Builder {
     std::vector<Arc> arcs;
     // Reused across folders: a redraw should not allocate once per folder.
     std::vector<std::vector<const Node*>> pickedByRing;
-
-    // Saturating, so that corrupt sizes from a record cannot overflow into a bogus remainder.
-    static std::int64_t plus(std::int64_t a, std::int64_t b) {
-        std::int64_t sum;
-        if (__builtin_add_overflow(a, b, &sum))
-            return b > 0 ? std::numeric_limits<std::int64_t>::max()
-                         : std::numeric_limits<std::int64_t>::min();
-        return sum;
-    }
 
     std::string nextId(int ring) const { return std::to_string(ring) + "-" + std::to_string(arcs.size()); }
 
@@ -55,11 +47,11 @@ struct Builder {
                             start + angle, ring, paint.rgb, paint.light, 1});
             if (ring < levels && child.isDirectory && !child.children.empty())
                 add(child, ring + 1, start, start + angle);
-            placed = plus(placed, child.size);
+            placed = addSizes(placed, child.size);
             start += angle;
         }
 
-        const std::int64_t rest = folder.size - placed;
+        const std::int64_t rest = subtractSizes(folder.size, placed);
         if (rest <= 0) return;
         const double restAngle = span * static_cast<double>(rest) / total;
         if (restAngle < remainderDegrees) return;

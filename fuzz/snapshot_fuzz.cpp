@@ -1,4 +1,5 @@
 // Any bytes as a snapshot: never a crash, and what is accepted writes back to a fixed point.
+#include "scan/summary.h"
 #include "store/fold.h"
 #include "store/format.h"
 
@@ -23,5 +24,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     auto third = tokiro::Records::readSnapshot(twice);
     if (!third || tokiro::Records::encodeSnapshot(*third) != twice) std::abort();
     if (!tokiro::Records::diff(*result->root, *result->root).empty()) std::abort();
+    // Sizes are taken as stored: what is computed from them must stay defined (UBSan checks).
+    const tokiro::Summary summary(*result->root);
+    if (summary.totals.size() > static_cast<std::size_t>(tokiro::categoryCount)) std::abort();
     return 0;
 }

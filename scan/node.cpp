@@ -1,6 +1,7 @@
 #include "scan/node.h"
 
 #include "scan/paths.h"
+#include "scan/sizes.h"
 
 #include <algorithm>
 
@@ -63,7 +64,8 @@ std::int64_t Loose::get(Category c) const {
 }
 
 void Loose::add(Category c, std::int64_t bytes) {
-    slot(c) += bytes;
+    std::int64_t& value = slot(c);
+    value = addSizes(value, bytes);
 }
 void Loose::set(Category c, std::int64_t bytes) {
     slot(c) = bytes;
@@ -72,7 +74,7 @@ void Loose::set(Category c, std::int64_t bytes) {
 std::int64_t Loose::total() const {
     std::int64_t sum = 0;
     for (std::size_t i = 0; i < count(); ++i)
-        sum += values_[i];
+        sum = addSizes(sum, values_[i]);
     return sum;
 }
 

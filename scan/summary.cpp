@@ -1,6 +1,7 @@
 #include "scan/summary.h"
 
 #include "scan/paths.h"
+#include "scan/sizes.h"
 
 #include <algorithm>
 #include <string_view>
@@ -43,17 +44,22 @@ private:
     void visit(const Node& n) {
         if (n.isDirectory) {
             for (const auto& [c, bytes] : n.loose.entries())
-                out_.totals[c] += bytes;
-            std::int64_t own = n.size - n.looseTotal();
+                add(c, bytes);
+            std::int64_t own = subtractSizes(n.size, n.looseTotal());
             for (const auto& child : n.children)
-                own -= child->size;
-            out_.totals[n.category.value_or(Category::other)] += std::max<std::int64_t>(own, 0);
+                own = subtractSizes(own, child->size);
+            add(n.category.value_or(Category::other), std::max<std::int64_t>(own, 0));
             if (n.category && !(n.parent && n.parent->category == n.category)) offer(n, *n.category);
         } else {
             const Category c = n.category.value_or(Category::other);
-            out_.totals[c] += n.size;
+            add(c, n.size);
             if (!(n.parent && n.parent->category == c)) found[c].push_back(&n);
         }
+    }
+
+    void add(Category c, std::int64_t bytes) {
+        auto& total = out_.totals[c];
+        total = addSizes(total, bytes);
     }
 
     void offer(const Node& node, Category c) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "scan/sizes.h"
+
 #include <cstdint>
 #include <string>
 
@@ -25,7 +27,7 @@ struct Change {
     std::int64_t before = 0; // 0 when absent in the earlier tree
     std::int64_t after = 0;  // 0 when absent in the later tree
 
-    std::int64_t delta() const { return after - before; }
+    std::int64_t delta() const { return subtractSizes(after, before); }
     friend bool operator==(const Change&, const Change&) = default;
 };
 

@@ -1,6 +1,7 @@
 #include "ui/folder_view.h"
 
 #include "scan/paths.h"
+#include "scan/sizes.h"
 
 #include <algorithm>
 
@@ -21,8 +22,8 @@ std::vector<const Node*> listed(const Node& folder, std::size_t limit) {
 std::int64_t rest(const Node& folder, const std::vector<const Node*>& listed) {
     std::int64_t shown = 0;
     for (const Node* n : listed)
-        shown += n->size;
-    return folder.size - shown;
+        shown = addSizes(shown, n->size);
+    return subtractSizes(folder.size, shown);
 }
 
 std::int64_t largest(const std::vector<const Node*>& listed) {

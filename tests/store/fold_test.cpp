@@ -1,9 +1,11 @@
+#include "chart/sunburst.h"
 #include "scan/summary.h"
 #include "store/fold.h"
 #include "store/format.h"
 #include "trees.h"
 
 #include <gtest/gtest.h>
+#include <limits>
 
 namespace tokiro {
 namespace {
@@ -213,6 +215,39 @@ TEST(Diff, LimitKeepsTheLargestAndTiesGoByPath) {
     EXPECT_EQ(changes[3].path, "/r/f1146");
     for (std::size_t i = 1; i < changes.size(); ++i)
         EXPECT_GE(std::llabs(changes[i - 1].delta()), std::llabs(changes[i].delta()));
+}
+
+// A damaged or crafted record may hold any 64-bit size; what is computed from them saturates.
+TEST(Sizes, ExtremeSizesFromARecordSaturate) {
+    constexpr auto max = std::numeric_limits<std::int64_t>::max();
+    auto read = [](const char* text) {
+        auto result = Records::readSnapshot(text);
+        EXPECT_TRUE(result) << text;
+        return result ? std::move(result->root) : nullptr;
+    };
+    auto now = read(R"({"version":1,"unreadable":0,"root":{"n":"/t","d":true,"s":9223372036854775807,)"
+                    R"("l":[[1,9223372036854775807],[7,9223372036854775807]],"k":[)"
+                    R"({"n":"a","d":false,"s":9223372036854775807,"c":3},)"
+                    R"({"n":"b","d":false,"s":9223372036854775807,"c":3}]}})");
+    auto before = read(R"({"version":1,"unreadable":0,"root":{"n":"/t","d":true,"s":-9223372036854775807,)"
+                       R"("k":[{"n":"a","d":false,"s":-9223372036854775807,"c":3}]}})");
+    ASSERT_TRUE(now && before);
+
+    EXPECT_EQ(now->looseTotal(), max);
+    const Summary summary(*now);
+    for (auto c : {Category::photos, Category::cache, Category::music})
+        EXPECT_EQ(summary.totals.at(c), max) << id(c);
+
+    auto changes = diff(*before, *now, 1);
+    ASSERT_FALSE(changes.empty());
+    for (const auto& c : changes)
+        EXPECT_EQ(c.delta(), max) << c.path;
+
+    // Children that add up past the limit leave no remainder of the folder to draw.
+    now->loose = Loose{};
+    now->size = 1;
+    for (const auto& arc : Sunburst::layout(*now))
+        EXPECT_GT(arc.bytes, 0) << arc.name;
 }
 
 } // namespace
