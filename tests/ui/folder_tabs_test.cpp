@@ -11,6 +11,7 @@
 #include <QQmlExtensionPlugin>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QWheelEvent>
 #include <filesystem>
 
 Q_IMPORT_QML_PLUGIN(TokiroPlugin)
@@ -146,6 +147,42 @@ TEST(FolderTabs, FolderTabRefusesTheTrashWhereTheGuardDoes) {
     QTest::qWait(50);
     EXPECT_TRUE(w.rig.answers.asked.empty());
     EXPECT_TRUE(std::filesystem::exists(place + "/.git/pack.bin"));
+}
+
+TEST(FolderTabs, AtTheSmallestWindowTheSelectionPanelScrollsIntoReach) {
+    const std::string place = home() + "/small";
+    std::filesystem::remove_all(place);
+    makeDir(place);
+    writeFile(place + "/big.bin", 4'000'000);
+    writeFile(place + "/other.bin", 3'000'000);
+
+    Window w;
+    ASSERT_NE(w.window, nullptr);
+    w.window->resize(860, 640);
+    scanAndSave(w.m(), place);
+    w.m().setTab(1);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w.window));
+    auto* ring = w.find<ui::SunburstItem>("ring");
+    auto* column = w.find("leftColumn");
+    auto* trash = w.find("trashSelected");
+    ASSERT_TRUE(ring && column && trash);
+    ASSERT_TRUE(waitFor([&] { return !ring->arcs().empty(); }));
+    ASSERT_TRUE(w.clickSegment(ring, "big.bin"));
+    ASSERT_TRUE(waitFor([&] { return trash->isVisible(); }));
+    waitStill(trash);
+    // The ring keeps its minimum, so the panel starts below the column's visible part.
+    EXPECT_GE(ring->width(), 320);
+    const auto bottomOf = [&](QQuickItem* item) { return item->mapToItem(column, QPointF(0, item->height())).y(); };
+    ASSERT_GT(bottomOf(trash), column->height());
+
+    const QPointF at = ring->mapToScene(QPointF(ring->width() / 2, ring->height() * 0.9));
+    QWheelEvent wheel(at, w.window->mapToGlobal(at), {}, QPoint(0, -600), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(w.window, &wheel);
+    ASSERT_TRUE(waitFor([&] { return bottomOf(trash) <= column->height(); }));
+    w.click(trash);
+    ASSERT_TRUE(waitFor([&] { return !std::filesystem::exists(place + "/big.bin"); }));
+    EXPECT_TRUE(std::filesystem::exists(place + "/other.bin"));
 }
 
 TEST(FolderTabs, DifferenceTabShowsGrowthRedAndVanishedGreen) {

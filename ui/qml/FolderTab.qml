@@ -70,152 +70,167 @@ ColumnLayout {
         Layout.fillHeight: true
         spacing: 0
 
-        ColumnLayout {
-            id: left
-            Layout.preferredWidth: 440
-            Layout.maximumWidth: 440
+        // The ring keeps its 320 minimum even where the column is shorter than that (a small
+        // window): the column then scrolls, so the selection panel below stays in reach.
+        Flickable {
+            id: leftScroll
+            objectName: "leftColumn"
+            // 440 for the column's content, padded 12 on either side.
+            Layout.preferredWidth: 464
+            Layout.maximumWidth: 464
             Layout.fillHeight: true
-            Layout.leftMargin: 12
-            Layout.rightMargin: 12
-            spacing: 8
-            readonly property real ringSize: Math.max(320, Math.min(width, height - panel.implicitHeight - 16))
+            contentWidth: width
+            contentHeight: left.height
+            interactive: contentHeight > height
+            boundsBehavior: Flickable.StopAtBounds
+            clip: true
+            ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
 
-            Item {
-                id: stage
-                Layout.alignment: Qt.AlignHCenter
-                Layout.preferredWidth: left.ringSize
-                Layout.preferredHeight: left.ringSize
+            ColumnLayout {
+                id: left
+                x: 12
+                width: leftScroll.width - 24
+                height: Math.max(leftScroll.height, implicitHeight)
+                spacing: 8
+                readonly property real ringSize: Math.max(320, Math.min(width, leftScroll.height - panel.implicitHeight - 16))
 
-                // A new focus fades in and grows from 0.9 about the centre.
-                ParallelAnimation {
-                    id: appear
-                    NumberAnimation { target: stage; property: "opacity"; from: 0; to: 1; duration: 250; easing.type: Easing.InOutQuad }
-                    NumberAnimation { target: stage; property: "scale"; from: 0.9; to: 1; duration: 250; easing.type: Easing.InOutQuad }
+                Item {
+                    id: stage
+                    Layout.alignment: Qt.AlignHCenter
+                    Layout.preferredWidth: left.ringSize
+                    Layout.preferredHeight: left.ringSize
+
+                    // A new focus fades in and grows from 0.9 about the centre.
+                    ParallelAnimation {
+                        id: appear
+                        NumberAnimation { target: stage; property: "opacity"; from: 0; to: 1; duration: 250; easing.type: Easing.InOutQuad }
+                        NumberAnimation { target: stage; property: "scale"; from: 0.9; to: 1; duration: 250; easing.type: Easing.InOutQuad }
+                    }
+
+                    SunburstItem {
+                        id: ring
+                        objectName: "ring"
+                        anchors.fill: parent
+                        focusNode: tab.current
+                        selected: tab.selection
+                        revision: view.revision
+                        dark: Theme.dark
+                        accent: Theme.accent
+                        onFocusNodeChanged: appear.restart()
+                        onOpen: node => view.go(node)
+                        onUp: view.up()
+                        onSelect: node => tab.model.selected = node
+                    }
+
+                    Column {
+                        anchors.centerIn: parent
+                        width: 1.7 * ring.discRadius
+                        spacing: 2
+                        Icon {
+                            anchors.horizontalCenter: parent.horizontalCenter
+                            visible: ring.overCenter && ring.hasParent
+                            name: "arrow.up"
+                            size: 11
+                            tint: Theme.secondary
+                        }
+                        UText {
+                            objectName: "centerName"
+                            width: parent.width
+                            horizontalAlignment: Text.AlignHCenter
+                            text: ring.active ? ring.activeName : (view.crumbTitles[view.crumbTitles.length - 1] ?? "")
+                            size: 13
+                            weight: Font.DemiBold
+                            wrapMode: Text.Wrap
+                            maximumLineCount: 2
+                            elide: Text.ElideRight
+                        }
+                        UText {
+                            objectName: "centerSize"
+                            width: parent.width
+                            height: 26
+                            horizontalAlignment: Text.AlignHCenter
+                            verticalAlignment: Text.AlignVCenter
+                            text: Texts.format(ring.active ? ring.activeBytes : tab.current.size)
+                            size: 18
+                            weight: Font.DemiBold
+                            color: ring.active ? ring.activeColor : Theme.text
+                            fontSizeMode: Text.HorizontalFit
+                            minimumPixelSize: 11
+                        }
+                        UText {
+                            anchors.horizontalCenter: parent.horizontalCenter
+                            visible: ring.active
+                            text: ring.activeShare
+                            size: 11
+                            color: Theme.secondary
+                        }
+                    }
                 }
 
-                SunburstItem {
-                    id: ring
-                    objectName: "ring"
-                    anchors.fill: parent
-                    focusNode: tab.current
-                    selected: tab.selection
-                    revision: view.revision
-                    dark: Theme.dark
-                    accent: Theme.accent
-                    onFocusNodeChanged: appear.restart()
-                    onOpen: node => view.go(node)
-                    onUp: view.up()
-                    onSelect: node => tab.model.selected = node
-                }
+                Item {
+                    id: panel
+                    objectName: "selectionPanel"
+                    Layout.fillWidth: true
+                    implicitHeight: tab.selection.valid ? selectedRow.implicitHeight + 20 : hint.implicitHeight
 
-                Column {
-                    anchors.centerIn: parent
-                    width: 1.7 * ring.discRadius
-                    spacing: 2
-                    Icon {
+                    UText {
+                        id: hint
+                        visible: !tab.selection.valid
                         anchors.horizontalCenter: parent.horizontalCenter
-                        visible: ring.overCenter && ring.hasParent
-                        name: "arrow.up"
-                        size: 11
-                        tint: Theme.secondary
-                    }
-                    UText {
-                        objectName: "centerName"
-                        width: parent.width
-                        horizontalAlignment: Text.AlignHCenter
-                        text: ring.active ? ring.activeName : (view.crumbTitles[view.crumbTitles.length - 1] ?? "")
-                        size: 13
-                        weight: Font.DemiBold
-                        wrapMode: Text.Wrap
-                        maximumLineCount: 2
-                        elide: Text.ElideRight
-                    }
-                    UText {
-                        objectName: "centerSize"
-                        width: parent.width
-                        height: 26
-                        horizontalAlignment: Text.AlignHCenter
-                        verticalAlignment: Text.AlignVCenter
-                        text: Texts.format(ring.active ? ring.activeBytes : tab.current.size)
-                        size: 18
-                        weight: Font.DemiBold
-                        color: ring.active ? ring.activeColor : Theme.text
-                        fontSizeMode: Text.HorizontalFit
-                        minimumPixelSize: 11
-                    }
-                    UText {
-                        anchors.horizontalCenter: parent.horizontalCenter
-                        visible: ring.active
-                        text: ring.activeShare
+                        text: "輪の中のファイルを押すと、ここに操作が出る"
                         size: 11
                         color: Theme.secondary
                     }
-                }
-            }
-
-            Item {
-                id: panel
-                objectName: "selectionPanel"
-                Layout.fillWidth: true
-                implicitHeight: tab.selection.valid ? selectedRow.implicitHeight + 20 : hint.implicitHeight
-
-                UText {
-                    id: hint
-                    visible: !tab.selection.valid
-                    anchors.horizontalCenter: parent.horizontalCenter
-                    text: "輪の中のファイルを押すと、ここに操作が出る"
-                    size: 11
-                    color: Theme.secondary
-                }
-                Rectangle {
-                    visible: tab.selection.valid
-                    anchors.fill: parent
-                    radius: 12
-                    color: Theme.alpha(Theme.text, 0.06)
-                    RowLayout {
-                        id: selectedRow
+                    Rectangle {
+                        visible: tab.selection.valid
                         anchors.fill: parent
-                        anchors.margins: 10
-                        spacing: 6
-                        Icon {
-                            name: tab.selection.isDirectory ? "folder.fill" : "doc.fill"
-                            tint: Theme.secondary
-                            size: 16
-                        }
-                        ColumnLayout {
-                            Layout.fillWidth: true
-                            spacing: 1
-                            UText {
+                        radius: 12
+                        color: Theme.alpha(Theme.text, 0.06)
+                        RowLayout {
+                            id: selectedRow
+                            anchors.fill: parent
+                            anchors.margins: 10
+                            spacing: 6
+                            Icon {
+                                name: tab.selection.isDirectory ? "folder.fill" : "doc.fill"
+                                tint: Theme.secondary
+                                size: 16
+                            }
+                            ColumnLayout {
                                 Layout.fillWidth: true
-                                text: tab.selection.name
-                                elide: Text.ElideMiddle
-                                maximumLineCount: 1
+                                spacing: 1
+                                UText {
+                                    Layout.fillWidth: true
+                                    text: tab.selection.name
+                                    elide: Text.ElideMiddle
+                                    maximumLineCount: 1
+                                }
+                                UText {
+                                    text: Texts.format(tab.selection.size)
+                                    size: 11
+                                    color: Theme.secondary
+                                }
                             }
-                            UText {
-                                text: Texts.format(tab.selection.size)
-                                size: 11
-                                color: Theme.secondary
+                            SymbolButton {
+                                objectName: "revealSelected"
+                                symbol: "magnifyingglass"
+                                tip: Texts.revealTip
+                                onClicked: tab.model.reveal(tab.selection)
                             }
-                        }
-                        SymbolButton {
-                            objectName: "revealSelected"
-                            symbol: "magnifyingglass"
-                            tip: Texts.revealTip
-                            onClicked: tab.model.reveal(tab.selection)
-                        }
-                        SymbolButton {
-                            objectName: "trashSelected"
-                            readonly property bool allowed: Views.canTrash(tab.selection)
-                            symbol: "trash"
-                            available: allowed
-                            tip: allowed ? "ゴミ箱に入れる" : Texts.refusedTip
-                            onClicked: tab.model.trash(tab.selection)
+                            SymbolButton {
+                                objectName: "trashSelected"
+                                readonly property bool allowed: Views.canTrash(tab.selection)
+                                symbol: "trash"
+                                available: allowed
+                                tip: allowed ? "ゴミ箱に入れる" : Texts.refusedTip
+                                onClicked: tab.model.trash(tab.selection)
+                            }
                         }
                     }
                 }
-            }
 
-            Item { Layout.fillHeight: true }
+                Item { Layout.fillHeight: true }
+            }
         }
 
         Rectangle {
