@@ -1,6 +1,8 @@
 #include "scan/paths.h"
 
 #include <gtest/gtest.h>
+#include <pwd.h>
+#include <unistd.h>
 
 using namespace tokiro;
 
@@ -35,6 +37,11 @@ TEST(Paths, DisplayReadsTheEnvironmentsHome) {
     setenv("HOME", "/home/test", 1);
     EXPECT_EQ(Paths::display("/home/test/a"), "~/a");
     EXPECT_EQ(Paths::homeDirectory(), "/home/test");
+    // Without HOME the password database answers.
+    unsetenv("HOME");
+    const passwd* pw = ::getpwuid(::getuid());
+    ASSERT_TRUE(pw && pw->pw_dir && *pw->pw_dir);
+    EXPECT_EQ(Paths::homeDirectory(), pw->pw_dir);
     if (saved)
         setenv("HOME", keep.c_str(), 1);
     else
