@@ -1,11 +1,16 @@
 #include "app/values.h"
 
+#include "scan/paths.h"
+
 #include <algorithm>
 
 namespace tokiro {
 
 QString NodeRef::name() const {
     return valid() ? QString::fromUtf8(node_->name) : QString();
+}
+QString NodeRef::title() const {
+    return valid() ? QString::fromUtf8(Paths::lastPathComponent(node_->name)) : QString();
 }
 qint64 NodeRef::size() const {
     return valid() ? node_->size : 0;

@@ -20,6 +20,7 @@ class NodeRef {
     QML_VALUE_TYPE(nodeRef)
     Q_PROPERTY(bool valid READ valid)
     Q_PROPERTY(QString name READ name)
+    Q_PROPERTY(QString title READ title) // the name's last component: the scanned root is a whole path
     Q_PROPERTY(qint64 size READ size)
     Q_PROPERTY(bool isDirectory READ isDirectory)
     Q_PROPERTY(QString path READ path)
@@ -44,6 +45,7 @@ public:
     }
 
     QString name() const;
+    QString title() const;
     qint64 size() const;
     bool isDirectory() const;
     QString path() const;

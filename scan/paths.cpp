@@ -58,6 +58,17 @@ std::string lastPathComponent(std::string_view path) {
     return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
 }
 
+std::string parentPath(std::string_view path) {
+    while (path.size() > 1 && path.back() == '/')
+        path.remove_suffix(1);
+    auto slash = path.rfind('/');
+    if (slash == std::string_view::npos) return {};
+    path = path.substr(0, slash);
+    while (path.size() > 1 && path.back() == '/')
+        path.remove_suffix(1);
+    return path.empty() ? "/" : std::string(path);
+}
+
 std::string join(std::string_view base, std::string_view name) {
     std::string out(base);
     while (!out.empty() && out.back() == '/')

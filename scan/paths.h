@@ -26,6 +26,10 @@ std::string temporaryDirectory();
 // "/" for the root, the input itself when it has no slash.
 std::string lastPathComponent(std::string_view path);
 
+// The path without its last component and the slashes before it: "/a/b/" gives "/a", "/a" and
+// "/" give "/", a bare name gives "".
+std::string parentPath(std::string_view path);
+
 // `base` and `name` joined with exactly one slash between them.
 std::string join(std::string_view base, std::string_view name);
 

@@ -114,8 +114,9 @@ bool Views::canTrash(const tokiro::NodeRef& node) {
 
 QString Views::parentDisplay(const tokiro::NodeRef& node) {
     const Node* n = node.node();
-    if (!n || !n->parent) return {};
-    return QString::fromUtf8(Paths::display(n->parent->path()));
+    if (!n) return {};
+    // The scanned root can be an item too: its folder is its own path without the last part.
+    return QString::fromUtf8(Paths::display(n->parent ? n->parent->path() : Paths::parentPath(n->name)));
 }
 
 } // namespace tokiro::ui

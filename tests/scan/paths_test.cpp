@@ -48,6 +48,14 @@ TEST(Paths, DisplayReadsTheEnvironmentsHome) {
         unsetenv("HOME");
 }
 
+TEST(Paths, ParentPath) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"/a/b", "/a"}, {"/a/b/", "/a"}, {"/a", "/"}, {"/", "/"}, {"name", ""}, {"", ""}, {"//a//b", "//a"},
+    };
+    for (const auto& [path, parent] : cases)
+        EXPECT_EQ(Paths::parentPath(path), parent) << path;
+}
+
 TEST(Paths, LastComponentAndJoin) {
     EXPECT_EQ(Paths::lastPathComponent("/Users/x/Documents"), "Documents");
     EXPECT_EQ(Paths::lastPathComponent("/Users/x/Documents/"), "Documents");

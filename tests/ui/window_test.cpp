@@ -131,6 +131,33 @@ TEST(Window, ScanSwitchTabsPickACategoryAndTrashAnItem) {
     }));
 }
 
+TEST(Window, TheScannedFolderAsAnItemIsNamedLikeAnyOther) {
+    // A scanned folder that has a category of its own is listed among that category's items,
+    // though its node's name is the whole path.
+    const std::string parent = test::home() + "/project";
+    const std::string place = parent + "/node_modules";
+    test::makeDir(parent);
+    test::makeDir(place);
+    test::writeFile(place + "/bundle.js", 2'000'000);
+
+    Shown shown;
+    ASSERT_NE(shown.window, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(shown.window));
+    shown.model.start(Target::folder(place));
+    ASSERT_TRUE(waitFor([&] { return shown.model.hasResult() && !shown.model.scanning(); }));
+    shown.model.setCategory(id(Category::dev));
+
+    QQuickItem* text = nullptr;
+    ASSERT_TRUE(waitFor([&] {
+        for (auto* item : findAll(shown.window, "nodeRow"))
+            if (item->isVisible() && item->property("node").value<NodeRef>().name() == QString::fromStdString(place))
+                text = test::itemNamed(item, "nodeRowText");
+        return text != nullptr;
+    }));
+    EXPECT_EQ(text->property("title").toString(), "node_modules");
+    EXPECT_EQ(text->property("detail").toString(), "~/project");
+}
+
 TEST(Window, AFolderThatCannotBeScannedLeadsBackToTheStartWithItsMessage) {
     Shown shown;
     Model& model = shown.model;

@@ -201,7 +201,7 @@ ColumnLayout {
                                 spacing: 1
                                 UText {
                                     Layout.fillWidth: true
-                                    text: tab.selection.name
+                                    text: tab.selection.title
                                     elide: Text.ElideMiddle
                                     maximumLineCount: 1
                                 }

@@ -30,8 +30,9 @@ Rectangle {
         spacing: 8
 
         SizeRow {
+            objectName: "nodeRowText"
             Layout.fillWidth: true
-            title: row.node.name
+            title: row.node.title
             detail: row.detail
             bytes: row.node.size
             fraction: row.node.size / Math.max(row.largest, 1)
