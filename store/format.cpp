@@ -686,8 +686,8 @@ SnapshotReader::~SnapshotReader() = default;
 bool SnapshotReader::feed(std::string_view piece) {
     if (impl_->failed) return false;
     json::error_code ec;
-    impl_->parser.write_some(true, piece.data(), piece.size(), ec);
-    if (ec) impl_->failed = true;
+    const std::size_t used = impl_->parser.write_some(true, piece.data(), piece.size(), ec);
+    if (ec || used != piece.size()) impl_->failed = true;
     return !impl_->failed;
 }
 
@@ -710,8 +710,9 @@ std::optional<ScanResult> readSnapshot(std::string_view text) {
 std::optional<std::vector<HistoryEntry>> readIndex(std::string_view text) {
     json::basic_parser<IndexEvents> parser{options()};
     json::error_code ec;
-    parser.write_some(false, text.data(), text.size(), ec);
-    if (ec || !parser.done() || !parser.handler().complete) return std::nullopt;
+    // The parser stops quietly after one whole value: whatever follows must not be ignored.
+    const std::size_t used = parser.write_some(false, text.data(), text.size(), ec);
+    if (ec || used != text.size() || !parser.done() || !parser.handler().complete) return std::nullopt;
     auto entries = std::move(parser.handler().entries);
     sortNewestFirst(entries);
     return entries;
