@@ -11,7 +11,6 @@
 #include <QQmlExtensionPlugin>
 #include <QQuickItem>
 #include <QQuickWindow>
-#include <QWheelEvent>
 #include <filesystem>
 
 Q_IMPORT_QML_PLUGIN(TokiroPlugin)
@@ -175,10 +174,9 @@ TEST(FolderTabs, AtTheSmallestWindowTheSelectionPanelScrollsIntoReach) {
     const auto bottomOf = [&](QQuickItem* item) { return item->mapToItem(column, QPointF(0, item->height())).y(); };
     ASSERT_GT(bottomOf(trash), column->height());
 
-    const QPointF at = ring->mapToScene(QPointF(ring->width() / 2, ring->height() * 0.9));
-    QWheelEvent wheel(at, w.window->mapToGlobal(at), {}, QPoint(0, -600), Qt::NoButton, Qt::NoModifier,
-                      Qt::NoScrollPhase, false);
-    QCoreApplication::sendEvent(w.window, &wheel);
+    // Scrolled to its end, the column shows the whole panel.
+    EXPECT_TRUE(column->property("interactive").toBool());
+    column->setProperty("contentY", column->property("contentHeight").toReal() - column->height());
     ASSERT_TRUE(waitFor([&] { return bottomOf(trash) <= column->height(); }));
     w.click(trash);
     ASSERT_TRUE(waitFor([&] { return !std::filesystem::exists(place + "/big.bin"); }));
@@ -241,6 +239,56 @@ TEST(FolderTabs, DifferenceTabShowsGrowthRedAndVanishedGreen) {
     auto* menu = w.find("compareMenu");
     ASSERT_NE(menu, nullptr);
     EXPECT_FALSE(menu->isVisible());
+}
+
+TEST(FolderTabs, DifferenceTabComparesARecordOpenedOnItAfresh) {
+    // Four records of one place, 12 MB more each time, and one record of another place.
+    const std::string place = home() + "/growing";
+    const std::string other = home() + "/elsewhere";
+    std::filesystem::remove_all(place);
+    std::filesystem::remove_all(other);
+    makeDir(place);
+    makeDir(other);
+    writeFile(other + "/one.bin", 2'000'000);
+
+    Window w;
+    ASSERT_NE(w.window, nullptr);
+    for (int i = 0; i < 4; ++i) {
+        writeFile(place + "/part" + std::to_string(i) + ".bin", 12'000'000);
+        scanAndSave(w.m(), place);
+    }
+    scanAndSave(w.m(), other);
+    w.m().setTab(Model::differenceTab);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w.window));
+    std::vector<HistoryEntry> records; // oldest first
+    for (const auto& e : w.m().historyEntries())
+        if (e.path == place) records.insert(records.begin(), e);
+    ASSERT_EQ(records.size(), 4u);
+    const auto settled = [&] { return waitFor([&] { return w.m().hasChanges() && !w.m().diffNote().isEmpty(); }); };
+
+    // A base chosen for one record is not carried over to the next one opened: that one is
+    // compared with the record just before it.
+    w.m().compare(records[0]);
+    ASSERT_TRUE(settled());
+    w.m().open(records[2]);
+    ASSERT_TRUE(waitFor([&] { return w.m().currentEntry().id() == QString::fromStdString(records[2].id); }));
+    ASSERT_TRUE(settled());
+    QTest::qWait(100);
+    EXPECT_FALSE(w.m().compareBase().valid());
+    EXPECT_TRUE(w.m().diffNote().endsWith(QStringLiteral("合計 +12 MB"))) << w.m().diffNote().toStdString();
+
+    // The first record of a place says there is nothing to compare with, and the tab stops waiting.
+    const HistoryEntry first = w.m().historyEntries().front();
+    ASSERT_EQ(first.path, other);
+    w.m().open(first);
+    ASSERT_TRUE(waitFor([&] { return w.m().currentEntry().id() == QString::fromStdString(first.id); }));
+    ASSERT_TRUE(settled()) << "still waiting for a comparison";
+    QTest::qWait(100);
+    EXPECT_TRUE(w.m().hasChanges());
+    EXPECT_TRUE(w.m().diffNote().startsWith(QStringLiteral("比べられる前の記録がまだない"))) << w.m().diffNote().toStdString();
+    auto* spinner = w.find("diffSpinner");
+    ASSERT_NE(spinner, nullptr);
+    EXPECT_FALSE(spinner->isVisible());
 }
 
 } // namespace

@@ -14,9 +14,13 @@ Item {
         model: tab.model
     }
 
-    Component.onCompleted: model.loadDiff()
+    // Later, not at once: the tab is rebuilt and the record changes while the model is still
+    // putting a newly opened record in place, which goes on to clear the changes and the
+    // chosen base. Comparing then would be undone, or use the old base.
+    function compare() { tab.model.loadDiff() }
+    Component.onCompleted: Qt.callLater(compare)
     // Another record opened while the tab is shown compares that one.
-    onEntryIdChanged: model.loadDiff()
+    onEntryIdChanged: Qt.callLater(compare)
 
     BusyIndicator {
         objectName: "diffSpinner"
