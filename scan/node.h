@@ -1,6 +1,7 @@
 #pragma once
 
 #include "scan/category.h"
+#include "scan/sizes.h"
 
 #include <algorithm>
 #include <atomic>
@@ -157,7 +158,7 @@ private:
 struct DiskSpace {
     std::int64_t total = 0;
     std::int64_t free = 0;
-    std::int64_t used() const { return total - free; }
+    std::int64_t used() const { return subtractSizes(total, free); }
 
     // The volume holding the whole-disk target; 0 for what cannot be read.
     static DiskSpace current();

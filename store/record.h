@@ -16,7 +16,7 @@ struct HistoryEntry {
     std::int64_t total = 0;
     std::int64_t free = 0;
 
-    std::int64_t used() const { return total - free; }
+    std::int64_t used() const { return subtractSizes(total, free); }
     friend bool operator==(const HistoryEntry&, const HistoryEntry&) = default;
 };
 

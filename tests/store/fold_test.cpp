@@ -238,6 +238,12 @@ TEST(Sizes, ExtremeSizesFromARecordSaturate) {
     for (auto c : {Category::photos, Category::cache, Category::music})
         EXPECT_EQ(summary.totals.at(c), max) << id(c);
 
+    auto index = Records::readIndex(
+        R"([{"id":"a.json","date":5,"kind":"home","path":"/h","total":-9223372036854775808,"free":1}])");
+    ASSERT_TRUE(index && index->size() == 1);
+    EXPECT_EQ(index->front().used(), std::numeric_limits<std::int64_t>::min());
+    EXPECT_EQ((DiskSpace{-max, max}).used(), std::numeric_limits<std::int64_t>::min());
+
     auto changes = diff(*before, *now, 1);
     ASSERT_FALSE(changes.empty());
     for (const auto& c : changes)
