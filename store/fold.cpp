@@ -87,12 +87,14 @@ void walk(const Node& node, const std::string& path, WalkMap& into) {
     while (!pending.empty()) {
         Item item = std::move(pending.back());
         pending.pop_back();
+        std::string key = storedText(item.path);
         // Children go on the stack in reverse so that they are recorded in tree order, and a
         // later duplicate overwrites an earlier one.
         for (auto it = item.node->children.rbegin(); it != item.node->children.rend(); ++it)
-            pending.push_back({it->get(), Paths::join(item.path, (*it)->name), item.path});
-        into.insert_or_assign(item.path,
-                              Walked{item.node->size, item.node->isDirectory, std::move(item.parent)});
+            pending.push_back({it->get(), Paths::join(item.path, (*it)->name), key});
+        Walked walked{item.node->size, item.node->isDirectory, std::move(item.parent), {}};
+        if (key != item.path) walked.path = std::move(item.path);
+        into.insert_or_assign(std::move(key), std::move(walked));
     }
 }
 
@@ -144,7 +146,9 @@ std::vector<Change> diff(const Node& oldRoot, const Node& newRoot, std::int64_t 
         Wide magnitude = row.delta < 0 ? -row.delta : row.delta;
         if (magnitude < minimum || marked.count(*row.path)) continue;
         Change c;
-        c.path = *row.path;
+        // The scanned tree's own text where there is one: it names the file on disk.
+        const Walked* own = row.now && !row.now->path.empty() ? row.now : row.old;
+        c.path = own && !own->path.empty() ? own->path : *row.path;
         c.isDirectory = (row.now ? row.now : row.old)->isDirectory;
         c.before = row.old ? row.old->size : 0;
         c.after = row.now ? row.now->size : 0;

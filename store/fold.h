@@ -50,11 +50,14 @@ std::unique_ptr<Node> node(const NodeRecord& record, Node* parent, int depth);
 struct Walked {
     std::int64_t size = 0;
     bool isDirectory = false;
-    std::optional<std::string> parent; // the parent's path; none for the root
+    std::optional<std::string> parent; // the parent's key; none for the root
+    std::string path;                  // the tree's own path, when it differs from its key
 };
+// Keyed by path as a record keeps it (`storedText`), so that a scanned tree and one read back
+// from a record meet even where names are not UTF-8.
 using WalkMap = std::unordered_map<std::string, Walked>;
 
-// Records `path` for `node` and every path below it; a later node with the same path wins.
+// Records `path` for `node` and every path below it; a later node with the same key wins.
 void walk(const Node& node, const std::string& path, WalkMap& into);
 
 // Items whose size changed by at least `minimum`, largest change first, at most `limit`.

@@ -153,6 +153,25 @@ public:
 
 } // namespace
 
+std::string storedText(std::string_view text) {
+    const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+    const auto* end = p + text.size();
+    std::string out;
+    out.reserve(text.size());
+    while (p < end) {
+        if (*p < 0x80) {
+            out.push_back(static_cast<char>(*p++));
+        } else if (std::size_t n = utf8Length(p, end)) {
+            out.append(reinterpret_cast<const char*>(p), n);
+            p += n;
+        } else {
+            out.append("\xEF\xBF\xBD");
+            ++p;
+        }
+    }
+    return out;
+}
+
 std::string encodeSnapshot(const ScanResult& result) {
     Writer w;
     w.raw("{\"version\":1,\"unreadable\":");

@@ -32,6 +32,10 @@ std::string nodeName(std::string stored, int depth);
 // Nothing when the time is not finite or outside what the calendar functions take.
 std::optional<std::string> fileName(double seconds, int suffix = 1);
 
+// `text` as a record keeps it: well-formed UTF-8 unchanged, each byte that starts no character
+// replaced by U+FFFD. A path read back from a record equals the scanned one put through this.
+std::string storedText(std::string_view text);
+
 // Compact UTF-8 JSON of the compacted tree. Invalid UTF-8 in names is written as U+FFFD, so
 // any tree encodes; nodes below `maxDepth` are left out, as readers would drop them anyway.
 std::string encodeSnapshot(const ScanResult& result);

@@ -144,7 +144,8 @@ std::variant<HistoryEntry, StoreError> Store::save(const ScanResult& result, con
     ops_->setMode(file, 0600);
     ops_->syncDirectory(directory_); // durability only; the file is complete either way
 
-    HistoryEntry entry{name, now, kind(target), target.path(), space.total, space.free};
+    // The path as the index will give it back, so that this entry counts with the place's others.
+    HistoryEntry entry{name, now, kind(target), Records::storedText(target.path()), space.total, space.free};
     auto entries = loadIndex();
     entries.push_back(entry);
     Records::sortNewestFirst(entries);

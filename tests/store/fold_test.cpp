@@ -196,6 +196,28 @@ TEST(Diff, SameTreeHasNoChanges) {
     EXPECT_TRUE(diff(*tree, *tree).empty());
 }
 
+TEST(Diff, NamesThatAreNotUtf8MeetTheirRecord) {
+    // A record keeps such names repaired; the scanned tree has the bytes from disk.
+    const auto scanned = [](std::int64_t grown) {
+        auto root = std::make_unique<Node>("/t/caf\xe9", true, std::nullopt, nullptr);
+        Node* folder = root->addChild("d\xff", true, std::nullopt);
+        folder->addChild("big\xfe.bin", false, Category::other)->size = grown;
+        folder->size = grown;
+        root->size = grown;
+        return ScanResult{std::move(root), 0};
+    };
+    auto record = Records::readSnapshot(Records::encodeSnapshot(scanned(20'000'000)));
+    ASSERT_TRUE(record);
+    EXPECT_TRUE(diff(*record->root, *scanned(20'000'000).root).empty());
+
+    auto now = scanned(50'000'000);
+    auto changes = diff(*record->root, *now.root);
+    ASSERT_EQ(changes.size(), 1u);
+    // Named as on disk, so that it can be shown in the file manager.
+    EXPECT_EQ(changes[0].path, "/t/caf\xe9/d\xff/big\xfe.bin");
+    EXPECT_EQ(changes[0].delta(), 30'000'000);
+}
+
 TEST(Diff, LimitKeepsTheLargestAndTiesGoByPath) {
     std::vector<std::tuple<std::string, std::int64_t, bool>> before, after;
     std::int64_t sum = 0;

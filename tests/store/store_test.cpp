@@ -62,24 +62,30 @@ protected:
 };
 
 TEST_F(StoreTest, SevenSavesLeaveFiveNewestFirst) {
-    std::vector<HistoryEntry> all;
-    for (int i = 0; i < 7; ++i)
-        all.push_back(saved(store, Target::folder("/t"), 1'000'000 + i * 3'600));
-    auto index = store.loadIndex();
-    ASSERT_EQ(index.size(), 5u);
-    for (int i = 0; i < 5; ++i)
-        EXPECT_EQ(index[i], all[6 - i]);
-    auto files = filesIn(dir);
-    EXPECT_EQ(files.size(), 6u);
-    EXPECT_TRUE(files.count("index.json"));
-    EXPECT_FALSE(files.count(all[0].id));
-    EXPECT_FALSE(files.count(all[1].id));
+    // A place whose path is not UTF-8 counts as the index gives its path back.
+    for (const std::string place : {"/t", "/t/caf\xe9"}) {
+        SCOPED_TRACE(place);
+        const std::string folder = place == "/t" ? dir : dir + "-other";
+        Store store{folder};
+        std::vector<HistoryEntry> all;
+        for (int i = 0; i < 7; ++i)
+            all.push_back(saved(store, Target::folder(place), 1'000'000 + i * 3'600));
+        auto index = store.loadIndex();
+        ASSERT_EQ(index.size(), 5u);
+        for (int i = 0; i < 5; ++i)
+            EXPECT_EQ(index[i], all[6 - i]);
+        auto files = filesIn(folder);
+        EXPECT_EQ(files.size(), 6u);
+        EXPECT_TRUE(files.count("index.json"));
+        EXPECT_FALSE(files.count(all[0].id));
+        EXPECT_FALSE(files.count(all[1].id));
 
-    auto opened = store.load(index[0]);
-    ASSERT_TRUE(opened);
-    EXPECT_EQ(opened->unreadable, 3);
-    EXPECT_EQ(opened->root->size, 5'014'068);
-    EXPECT_EQ(index[0].used(), 600);
+        auto opened = store.load(index[0]);
+        ASSERT_TRUE(opened);
+        EXPECT_EQ(opened->unreadable, 3);
+        EXPECT_EQ(opened->root->size, 5'014'068);
+        EXPECT_EQ(index[0].used(), 600);
+    }
 }
 
 TEST_F(StoreTest, FolderAndFilesArePrivate) {
