@@ -84,7 +84,10 @@ std::optional<StoreError> Store::makeDirectory() const {
     for (std::size_t pos = 1;; ++pos) {
         pos = directory_.find('/', pos);
         std::string part = directory_.substr(0, pos);
-        if (int rc = ops_->makeDirectory(part, 0700); rc != 0 && rc != EEXIST) return StoreError::of(rc);
+        int rc = ops_->makeDirectory(part, 0700);
+        if (rc != 0 && rc != EEXIST) return StoreError::of(rc);
+        // A restrictive umask would leave even us without access to a folder just made.
+        if (rc == 0) ops_->setMode(part, 0700);
         if (pos == std::string::npos) break;
     }
     struct stat st;

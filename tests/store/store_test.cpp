@@ -89,7 +89,12 @@ TEST_F(StoreTest, SevenSavesLeaveFiveNewestFirst) {
 }
 
 TEST_F(StoreTest, FolderAndFilesArePrivate) {
+    // Whatever the umask: one that takes the owner's write and search bits must not lock us out.
+    const mode_t mask = ::umask(0277);
     saved(store, Target::folder("/t"), 1'000'000);
+    saved(store, Target::folder("/t"), 1'000'001);
+    ::umask(mask);
+    EXPECT_EQ(store.loadIndex().size(), 2u);
     EXPECT_EQ(test::statOf(dir).st_mode & 07777, 0700u);
     EXPECT_EQ(test::statOf(tmp / "share").st_mode & 07777, 0700u); // a missing parent too
     for (const auto& name : filesIn(dir))
