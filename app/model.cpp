@@ -129,6 +129,7 @@ void Model::start(const Target& target) {
     setSummary(std::nullopt);
     setCurrentEntry(std::nullopt);
     setChanges(std::nullopt);
+    ++diffToken_; // a comparison still underway belongs to the tree that was on screen
     setCompareBase(std::nullopt);
     setMessage({});
 
@@ -215,6 +216,7 @@ void Model::open(const HistoryEntry& entry) {
             m.setSpace(DiskSpace{entry.total, entry.free});
             m.setCurrentEntry(entry);
             m.setChanges(std::nullopt);
+            ++m.diffToken_;
             m.setCompareBase(std::nullopt);
         });
     });

@@ -171,6 +171,21 @@ TEST(ModelRecords, ASaveFinishingAfterAnotherRecordWasOpenedOnlyAddsToTheHistory
     EXPECT_FALSE(m.hasChanges()); // no comparison started
 }
 
+TEST(ModelRecords, AComparisonUnderwayWhenAScanStartsIsDropped) {
+    Saved t(2);
+    auto& m = t.rig.m();
+    const std::string dir = m.store().directory();
+    m.loadDiff();
+    m.start(Target::folder(t.place)); // before the comparison can report back
+    // The new scan's record cannot be saved, so nothing compares it afresh.
+    fs::rename(dir, dir + ".away");
+    writeFile(dir, 1);
+    ASSERT_TRUE(waitFor([&] { return !m.scanning() && !m.message().isEmpty(); }));
+    QTest::qWait(200);
+    EXPECT_TRUE(m.message().startsWith(QStringLiteral("記録を残せなかった："))) << m.message().toStdString();
+    EXPECT_FALSE(m.hasChanges());
+}
+
 TEST(ModelRecords, AStoreFolderThatCannotBeMadeIsReportedAndTheScanStaysShown) {
     TempDir dir;
     writeFile(dir / "file", 1);
