@@ -27,7 +27,7 @@ std::optional<std::string> SystemTrasher::moveToTrash(const std::string& path) {
     const bool moved = g_file_trash(file, nullptr, &error);
     g_object_unref(file);
     if (moved) return std::nullopt;
-    std::string description = error && error->message ? error->message : "unknown error";
+    std::string description = error && error->message ? error->message : "原因不明";
     if (error) g_error_free(error);
     return description;
 }
