@@ -6,6 +6,7 @@
 #include "store/store.h"
 
 #include <chrono>
+#include <cstdlib>
 #include <cstdio>
 #include <filesystem>
 #include <sys/stat.h>
@@ -17,7 +18,11 @@ namespace {
 // Saves and reopens the scan in a throw-away store and prints its size and both times.
 void runSaveTest(const std::string& path, const ScanResult& result) {
     using Clock = std::chrono::steady_clock;
-    Store store(Paths::temporaryDirectory() + "tokiro-size-test");
+    // A folder of our own, new and private: a fixed name in a shared temporary folder could be
+    // someone else's, and everything in it is removed afterwards.
+    std::string folder = Paths::temporaryDirectory() + "tokiro-size-test-XXXXXX";
+    if (!::mkdtemp(folder.data())) return;
+    Store store(folder);
     auto t0 = Clock::now();
     DiskSpace space = DiskSpace::current();
     auto outcome = store.save(result, Target::folder(path), space);

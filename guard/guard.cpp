@@ -2,6 +2,7 @@
 
 #include "scan/paths.h"
 
+#include <algorithm>
 #include <array>
 #include <climits>
 #include <cstdlib>
@@ -187,8 +188,9 @@ bool canTrash(std::string_view path, std::string_view home) {
     if (components.size() == 1 && contains(standardFolders, lowered[0])) return false;
 #ifdef __linux__
     if (components.size() == 1 && contains(linuxStandardFolders, lowered[0])) return false;
+    // The folder itself or one holding it: moving either takes the user's folder along.
     for (const auto& dir : userDirs(h))
-        if (dir == lowered) return false;
+        if (dir.size() >= lowered.size() && std::equal(lowered.begin(), lowered.end(), dir.begin())) return false;
 #endif
     return !insidePackage(lowered);
 }
@@ -200,7 +202,7 @@ bool canTrash(std::string_view path) {
 bool canTrashResolved(std::string_view path, std::string_view home) {
     if (!canTrash(path, home)) return false;
     // Resolve the folder the item is in, not the item: a link is judged, and trashed, as a link.
-    const std::string s = standardize(path);
+    const std::string s = standardize(Paths::plain(path));
     const auto slash = s.rfind('/');
     if (slash == std::string::npos) return false;
     const std::string parent = slash == 0 ? "/" : s.substr(0, slash);

@@ -110,6 +110,8 @@ TEST(Guard, ResolvedFollowsLinksInTheParentAndTheHome) {
         {home + "/Downloads/missing/deeper/file", home, true, true}, // unresolvable: as given
         {home + "/Downloads/innocent", home, true, true},
         {home + "/.ssh/id", home, false, false},
+        // The data-volume prefix names the same place and is followed through the same links.
+        {"/System/Volumes/Data" + home + "/Downloads/innocent/x.plist", home, true, false},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(Guard::canTrash(c.path, c.home), c.plain) << c.path;
@@ -169,6 +171,8 @@ TEST(Guard, LinuxStandardFoldersCachesAndTrash) {
         {"Media/Music", false},
         {"media/music", false},
         {"Media/Music/a.flac", true},
+        {"Media", false}, // it holds the music folder
+        {"Media/Other", true},
         {"Videos", false},
         {"templates", false},
         {"Downloads", false}, // the built-in list still holds

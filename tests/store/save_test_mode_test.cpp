@@ -1,5 +1,6 @@
 #include "support/fixture.h"
 
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <regex>
 #include <sys/stat.h>
@@ -26,8 +27,7 @@ TEST(SaveTestMode, PrintsOneLineAndRemovesItsFolder) {
     EXPECT_TRUE(std::regex_match(line, std::regex("記録 [0-9,]+ (KB|バイト)・保存 [0-9]+\\.[0-9]{2}秒・"
                                                   "読み込み [0-9]+\\.[0-9]{2}秒・合計一致 true\n")))
         << line;
-    struct stat st;
-    EXPECT_NE(::stat((tmp / "t/tokiro-size-test").c_str(), &st), 0);
+    EXPECT_TRUE(std::filesystem::is_empty(tmp / "t")) << "the temporary store is left behind";
 }
 
 TEST(SaveTestMode, FailedSavePrintsNothingMore) {
