@@ -1,5 +1,6 @@
 #include "app/rig.h"
 #include "scene.h"
+#include "ui/category_charts.h"
 #include "ui/shell.h"
 
 #include <QApplication>
@@ -156,6 +157,45 @@ TEST(Window, TheScannedFolderAsAnItemIsNamedLikeAnyOther) {
     }));
     EXPECT_EQ(text->property("title").toString(), "node_modules");
     EXPECT_EQ(text->property("detail").toString(), "~/project");
+}
+
+TEST(Window, ItemRowsTakeTheirCategorysNewColourAfterATrashMove) {
+    // Videos lead until the larger one goes to the Trash; then photos lead, and the colours
+    // follow the ranks.
+    const std::string place = test::home() + "/ranked";
+    std::filesystem::remove_all(place);
+    test::makeDir(place);
+    test::writeFile(place + "/a.mp4", 3'000'000);
+    test::writeFile(place + "/b.mov", 1'500'000);
+    test::writeFile(place + "/c.jpg", 2'500'000);
+
+    Shown shown;
+    Model& model = shown.model;
+    ASSERT_NE(shown.window, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(shown.window));
+    model.start(Target::folder(place));
+    ASSERT_TRUE(waitFor([&] { return model.hasResult() && !model.scanning(); }));
+    model.setCategory(id(Category::videos));
+    auto* charts = shown.window->findChild<ui::CategoryCharts*>();
+    ASSERT_NE(charts, nullptr);
+
+    const auto rowColour = [&](const QString& name) {
+        for (auto* item : findAll(shown.window, "nodeRow"))
+            if (item->isVisible() && item->property("node").value<NodeRef>().name() == name)
+                return item->property("barColor").value<QColor>();
+        return QColor();
+    };
+    const auto videos = [&] { return charts->colorOf(id(Category::videos), QColor()); };
+    ASSERT_TRUE(waitFor([&] { return rowColour("b.mov") == videos(); }));
+    const QColor before = videos();
+
+    shown.answers.answer = [](const Alert&) { return true; };
+    Node* big = test::child(model.result()->root.get(), "a.mp4");
+    ASSERT_NE(big, nullptr);
+    model.trash(big);
+    ASSERT_TRUE(waitFor([&] { return !std::filesystem::exists(place + "/a.mp4"); }));
+    ASSERT_TRUE(waitFor([&] { return videos() != before; })) << "the ranks did not change";
+    EXPECT_TRUE(waitFor([&] { return rowColour("b.mov") == videos(); }));
 }
 
 TEST(Window, AFolderThatCannotBeScannedLeadsBackToTheStartWithItsMessage) {

@@ -10,7 +10,9 @@ RowLayout {
     required property CategoryCharts charts
     readonly property int current: model.category >= 0 ? model.category : 11
     readonly property var items: model.hasSummary ? model.categoryItems(current) : []
-    readonly property color currentColor: charts.colorOf(current, Theme.secondary)
+    // Read through the segments so that the colour follows them: a Trash move can re-rank
+    // the categories, and with them their colours.
+    readonly property color currentColor: { charts.categorySegments; return charts.colorOf(current, Theme.secondary) }
     spacing: 0
 
     ScrollView {
