@@ -17,6 +17,10 @@ bool isContainer(const Node& node) {
         "Library", "Application Support", "Containers", "Group Containers", "Caches",
         "Logs",    "Applications",        ".cache",     "private",          "usr",
         "opt",
+#ifdef __linux__
+        // Where Linux keeps each application's data, caches and logs, one folder per program.
+        ".config", ".local", "share", ".var", "app", "snap", "cache", "log",
+#endif
     };
     return node.isDirectory && names.count(Paths::lastPathComponent(node.name)) > 0;
 }

@@ -131,9 +131,12 @@ TEST(Summary, TotalsOfAScannedTreeAddUpToTheRoot) {
 TEST(Summary, LinuxHomePlacesLandInTheirCategories) {
     test::TempDir dir;
     for (const char* d : {".local", ".local/share", ".local/share/Trash", ".local/share/Trash/files",
-                          ".cache", ".cache/thumbs", ".config", ".config/editor", "music"})
+                          ".local/share/game", ".var", ".var/app", ".var/app/org.viewer", ".cache",
+                          ".cache/thumbs", ".config", ".config/editor", "music"})
         test::makeDir(dir / d);
     test::writeFile(dir / ".local/share/Trash/files/old.iso", 3'000'000);
+    test::writeFile(dir / ".local/share/game/save.dat", 1'100'000);
+    test::writeFile(dir / ".var/app/org.viewer/data.bin", 1'300'000);
     test::writeFile(dir / ".cache/thumbs/t.bin", 2'000'000);
     test::writeFile(dir / ".config/editor/state.db", 1'500'000);
     test::writeFile(dir / "music/a.flac", 1'200'000);
@@ -147,6 +150,9 @@ TEST(Summary, LinuxHomePlacesLandInTheirCategories) {
     EXPECT_EQ(names(s, Category::trash), std::vector<std::string>{"Trash"});
     EXPECT_EQ(names(s, Category::cache), std::vector<std::string>{"thumbs"});
     EXPECT_EQ(names(s, Category::music), std::vector<std::string>{"a.flac"});
+    // Each program's folder is an item of its own, not the hidden folders that hold them all
+    // (".local" would take the Trash along).
+    EXPECT_EQ(names(s, Category::appData), (std::vector<std::string>{"editor", "org.viewer", "game"}));
     EXPECT_EQ(totalOf(s), result->root->size);
 }
 #endif
