@@ -30,7 +30,13 @@ std::string display(std::string_view path) {
 }
 
 std::string homeDirectory() {
-    if (const char* home = std::getenv("HOME"); home && *home) return home;
+    if (const char* home = std::getenv("HOME"); home && *home) {
+        // "/home/u/" names the same folder, and paths below it must still read "~/…".
+        std::string_view h = home;
+        while (h.size() > 1 && h.back() == '/')
+            h.remove_suffix(1);
+        return std::string(h);
+    }
     // The reentrant lookup: this may run on several threads at once.
     const long hint = ::sysconf(_SC_GETPW_R_SIZE_MAX);
     std::vector<char> buffer(hint > 0 ? static_cast<std::size_t>(hint) : 16'384);

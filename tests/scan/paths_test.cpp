@@ -37,6 +37,9 @@ TEST(Paths, DisplayReadsTheEnvironmentsHome) {
     setenv("HOME", "/home/test", 1);
     EXPECT_EQ(Paths::display("/home/test/a"), "~/a");
     EXPECT_EQ(Paths::homeDirectory(), "/home/test");
+    setenv("HOME", "/home/test//", 1);
+    EXPECT_EQ(Paths::display("/home/test/a"), "~/a");
+    EXPECT_EQ(Paths::homeDirectory(), "/home/test");
     // Without HOME the password database answers.
     unsetenv("HOME");
     const passwd* pw = ::getpwuid(::getuid());
