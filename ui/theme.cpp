@@ -16,22 +16,31 @@ Theme::Appearance chosen = Theme::Appearance::system;
 
 // org.freedesktop.appearance color-scheme: 0 no preference, 1 dark, 2 light; nothing when no
 // portal answers within a short time.
-std::optional<uint> portalColorScheme() {
-    auto bus = QDBusConnection::sessionBus();
-    if (!bus.isConnected()) return std::nullopt;
-    auto call =
-        QDBusMessage::createMethodCall("org.freedesktop.portal.Desktop", "/org/freedesktop/portal/desktop",
-                                       "org.freedesktop.portal.Settings", "Read");
-    call << QStringLiteral("org.freedesktop.appearance") << QStringLiteral("color-scheme");
-    QDBusMessage reply = bus.call(call, QDBus::Block, 500);
-    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) return std::nullopt;
-    // The value arrives as a variant, which older portals wrap in a second variant.
-    QVariant v = reply.arguments().first();
+constexpr const char* portalService = "org.freedesktop.portal.Desktop";
+constexpr const char* portalPath = "/org/freedesktop/portal/desktop";
+constexpr const char* portalSettings = "org.freedesktop.portal.Settings";
+
+// The value arrives as a variant, which older portals wrap in a second variant.
+std::optional<uint> schemeOf(QVariant v) {
     for (int i = 0; i < 3 && v.canConvert<QDBusVariant>(); ++i)
         v = v.value<QDBusVariant>().variant();
     bool ok = false;
     uint value = v.toUInt(&ok);
     return ok ? std::optional<uint>(value) : std::nullopt;
+}
+
+bool paletteIsDark() {
+    return QGuiApplication::palette().color(QPalette::Window).lightnessF() < 0.5;
+}
+
+std::optional<uint> portalColorScheme() {
+    auto bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected()) return std::nullopt;
+    auto call = QDBusMessage::createMethodCall(portalService, portalPath, portalSettings, "Read");
+    call << QStringLiteral("org.freedesktop.appearance") << QStringLiteral("color-scheme");
+    QDBusMessage reply = bus.call(call, QDBus::Block, 500);
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) return std::nullopt;
+    return schemeOf(reply.arguments().first());
 }
 } // namespace
 
@@ -46,8 +55,20 @@ Theme::Theme(QObject* parent)
         break;
     case Appearance::system:
         dark_ = systemPrefersDark();
+        if (auto bus = QDBusConnection::sessionBus(); bus.isConnected())
+            bus.connect(portalService, portalPath, portalSettings, "SettingChanged", this,
+                        SLOT(settingChanged(QString, QString, QDBusVariant)));
         break;
     }
+}
+
+void Theme::settingChanged(const QString& group, const QString& key, const QDBusVariant& value) {
+    if (group != QLatin1String("org.freedesktop.appearance") || key != QLatin1String("color-scheme")) return;
+    const auto scheme = schemeOf(value.variant());
+    const bool dark = scheme && *scheme != 0 ? *scheme == 1 : paletteIsDark();
+    if (dark == dark_) return;
+    dark_ = dark;
+    emit changed();
 }
 
 Theme* Theme::create(QQmlEngine*, QJSEngine*) {
@@ -60,7 +81,7 @@ void Theme::setAppearance(Appearance appearance) {
 
 bool Theme::systemPrefersDark() {
     if (auto scheme = portalColorScheme(); scheme && *scheme != 0) return *scheme == 1;
-    return QGuiApplication::palette().color(QPalette::Window).lightnessF() < 0.5;
+    return paletteIsDark();
 }
 
 QColor Theme::text() const {

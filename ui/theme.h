@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QDBusVariant>
 #include <QEasingCurve>
 #include <QObject>
 #include <QtQml/qqmlregistration.h>
@@ -11,8 +12,9 @@ class QJSEngine;
 namespace tokiro::ui {
 
 // The light or dark look of the window and the few named colours the views share. Dark comes
-// from the desktop portal's colour scheme, else from the palette's window lightness; the
-// application can force light (the snapshot's --light) before the first view is built.
+// from the desktop portal's colour scheme, else from the palette's window lightness, and
+// follows the portal when the desktop switches; the application can force light (the
+// snapshot's --light) before the first view is built.
 class Theme : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -63,6 +65,10 @@ public:
 
 signals:
     void changed();
+
+private slots:
+    // The portal's notice of a changed setting: a new colour scheme restyles the window.
+    void settingChanged(const QString& group, const QString& key, const QDBusVariant& value);
 
 private:
     bool dark_;

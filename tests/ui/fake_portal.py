@@ -2,7 +2,8 @@
 # A stand-in for the desktop portal on a private session bus: answers
 # org.freedesktop.portal.Settings.Read("org.freedesktop.appearance", "color-scheme") with
 # argv[1] (0 no preference, 1 dark, 2 light), touches argv[2] once the name is owned, and
-# exits after argv[3] seconds.
+# exits after argv[3] seconds. With argv[4], the desktop switches to that scheme 0.2 s after
+# the first question: later answers give it, and SettingChanged announces it.
 import sys
 
 import dbus
@@ -13,15 +14,31 @@ from gi.repository import GLib
 scheme = int(sys.argv[1])
 ready = sys.argv[2]
 lifetime = float(sys.argv[3]) if len(sys.argv) > 3 else 60
+switch_to = int(sys.argv[4]) if len(sys.argv) > 4 else None
 
 
 class Settings(dbus.service.Object):
     @dbus.service.method("org.freedesktop.portal.Settings", in_signature="ss", out_signature="v")
     def Read(self, namespace, key):
+        global switch_to
         if namespace == "org.freedesktop.appearance" and key == "color-scheme":
+            answer = scheme
+            if switch_to is not None:
+                GLib.timeout_add(200, self.switch, switch_to)
+                switch_to = None
             # Portals of this era wrap the value in a second variant.
-            return dbus.types.UInt32(scheme, variant_level=1)
+            return dbus.types.UInt32(answer, variant_level=1)
         raise dbus.exceptions.DBusException("not found", name="org.freedesktop.portal.Error.NotFound")
+
+    def switch(self, to):
+        global scheme
+        scheme = to
+        self.SettingChanged("org.freedesktop.appearance", "color-scheme", dbus.types.UInt32(to, variant_level=1))
+        return False
+
+    @dbus.service.signal("org.freedesktop.portal.Settings", signature="ssv")
+    def SettingChanged(self, namespace, key, value):
+        pass
 
 
 DBusGMainLoop(set_as_default=True)

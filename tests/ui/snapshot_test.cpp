@@ -4,6 +4,7 @@
 #include <QImage>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <optional>
 #include <set>
 
 using namespace tokiro;
@@ -11,16 +12,27 @@ using namespace tokiro;
 namespace {
 
 // The snapshot as a user without a display would run it: no display, an empty home.
-int snapshot(const std::string& home, const std::string& args, bool darkDesktop = false) {
+// A desktop session whose stand-in portal answers `scheme` (1 dark, 2 light) and then, when
+// `switchTo` is given, switches to it shortly after the first question.
+struct Desktop {
+    int scheme;
+    std::optional<int> switchTo = std::nullopt;
+};
+
+// The snapshot as a user without a display would run it: no display, an empty home.
+int snapshot(const std::string& home, const std::string& args, std::optional<Desktop> desktop = std::nullopt) {
     std::string command =
         "env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM HOME=" + test::shellQuoted(home) + " ";
     std::string tokiro = test::shellQuoted(test::tokiroBinary()) + " --snapshot " + args;
-    if (darkDesktop) {
-        // A desktop that prefers dark, answered by a stand-in portal on a private bus.
+    if (desktop) {
+        // The portal on a private bus.
         const std::string ready = home + "/portal-ready";
+        std::filesystem::remove(ready);
+        std::string portal = std::string(TOKIRO_FAKE_PORTAL) + " " + std::to_string(desktop->scheme) + " " +
+                             test::shellQuoted(ready) + " 30";
+        if (desktop->switchTo) portal += " " + std::to_string(*desktop->switchTo);
         command += "dbus-run-session -- sh -c " +
-                   test::shellQuoted(std::string(TOKIRO_FAKE_PORTAL) + " 1 " + test::shellQuoted(ready) +
-                                     " 30 & " + "for i in $(seq 100); do [ -e " + test::shellQuoted(ready) +
+                   test::shellQuoted(portal + " & " + "for i in $(seq 100); do [ -e " + test::shellQuoted(ready) +
                                      " ] && break; sleep 0.05; done; " + tokiro +
                                      "; status=$?; kill $! 2>/dev/null; exit $status");
     } else {
@@ -65,18 +77,27 @@ TEST_F(Snapshot, WritesTheWindowWithoutADisplay) {
     EXPECT_FALSE(std::filesystem::exists(dir / "home/.local/share/ときろ"));
 }
 
-TEST_F(Snapshot, LightAndDarkDiffer) {
+TEST_F(Snapshot, LightAndDarkDifferAndFollowTheDesktop) {
     const std::string dark = dir / "dark.png", light = dir / "light.png";
-    ASSERT_EQ(snapshot(dir / "home", test::shellQuoted(dir / "data") + " " + test::shellQuoted(dark), true),
+    ASSERT_EQ(snapshot(dir / "home", test::shellQuoted(dir / "data") + " " + test::shellQuoted(dark), Desktop{1}),
               0);
     ASSERT_EQ(snapshot(dir / "home",
-                       test::shellQuoted(dir / "data") + " " + test::shellQuoted(light) + " --light", true),
+                       test::shellQuoted(dir / "data") + " " + test::shellQuoted(light) + " --light", Desktop{1}),
               0);
     QImage a(QString::fromStdString(dark)), b(QString::fromStdString(light));
     ASSERT_FALSE(a.isNull());
     ASSERT_FALSE(b.isNull());
     EXPECT_LT(qGray(a.pixel(4, 400)), 100);
     EXPECT_GT(qGray(b.pixel(4, 400)), 180);
+
+    // A desktop that turns dark while the window is up restyles it.
+    const std::string switched = dir / "switched.png";
+    ASSERT_EQ(snapshot(dir / "home", test::shellQuoted(dir / "data") + " " + test::shellQuoted(switched),
+                       Desktop{2, 1}),
+              0);
+    QImage c(QString::fromStdString(switched));
+    ASSERT_FALSE(c.isNull());
+    EXPECT_LT(qGray(c.pixel(4, 400)), 100);
 }
 
 TEST_F(Snapshot, FolderTabDiffersAndNoResultWritesNothing) {
