@@ -84,6 +84,12 @@ TEST(FolderTabs, FolderTabNavigatesSelectsAndTrashes) {
     auto* crumb = w.find("crumb0");
     ASSERT_NE(crumb, nullptr);
     ASSERT_TRUE(waitFor([&] { return crumb->isVisible(); }));
+    // The crumbs sit close together: only the chevron and its spacing between them.
+    auto* current = w.find("currentCrumb");
+    ASSERT_NE(current, nullptr);
+    waitStill(current);
+    const double gap = current->mapToScene(QPointF(0, 0)).x() - crumb->mapToScene(QPointF(crumb->width(), 0)).x();
+    EXPECT_LT(gap, 24) << "between the crumbs";
     w.click(crumb);
     ASSERT_TRUE(waitFor([&] { return w.m().folderNode() == root; }));
 

@@ -2,9 +2,12 @@
 #include "scene.h"
 #include "ui/category_charts.h"
 #include "ui/shell.h"
+#include "ui/theme.h"
 
 #include <QApplication>
 #include <QQmlApplicationEngine>
+#include <QQmlContext>
+#include <QQmlExpression>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
@@ -196,6 +199,50 @@ TEST(Window, ItemRowsTakeTheirCategorysNewColourAfterATrashMove) {
     ASSERT_TRUE(waitFor([&] { return !std::filesystem::exists(place + "/a.mp4"); }));
     ASSERT_TRUE(waitFor([&] { return videos() != before; })) << "the ranks did not change";
     EXPECT_TRUE(waitFor([&] { return rowColour("b.mov") == videos(); }));
+}
+
+TEST(Window, LegendEntriesStandApartWhenTheWindowOpensOnAResult) {
+    // As at start-up with a record to reopen: the result is there before the window has its
+    // width.
+    const std::string place = test::home() + "/legend";
+    std::filesystem::remove_all(place);
+    test::makeDir(place);
+    test::writeFile(place + "/movie.mkv", 3'000'000);
+    test::writeFile(place + "/notes.txt", 2'000);
+    test::Rig earlier;
+    test::scanAndSave(earlier.m(), place);
+    test::Rig rig(earlier.m().store().directory());
+    rig.m().init(true);
+    QQmlApplicationEngine engine;
+    QQuickWindow* window = ui::loadMainWindow(engine, rig.m());
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    ASSERT_TRUE(waitFor([&] { return rig.m().hasResult(); }));
+
+    QList<QQuickItem*> entries;
+    ASSERT_TRUE(waitFor([&] { return (entries = findAll(window, "legendEntry")).size() >= 2; }));
+    for (auto* e : entries)
+        test::waitStill(e);
+    for (int i = 0; i < entries.size(); ++i)
+        for (int j = i + 1; j < entries.size(); ++j) {
+            const QRectF a = entries[i]->mapRectToScene(entries[i]->childrenRect());
+            const QRectF b = entries[j]->mapRectToScene(entries[j]->childrenRect());
+            EXPECT_FALSE(a.intersects(b)) << i << " and " << j << " overlap";
+        }
+}
+
+TEST(Window, MenusTakeTheDarkLook) {
+    ui::Theme::setAppearance(ui::Theme::Appearance::dark);
+    Shown shown;
+    ui::Theme::setAppearance(ui::Theme::Appearance::system);
+    ASSERT_NE(shown.window, nullptr);
+    QObject* menu = shown.window->findChild<QObject*>("appMenu");
+    ASSERT_NE(menu, nullptr);
+    // The entries draw the theme's light text: the popup under them must be dark.
+    QQmlExpression background(qmlContext(menu), menu, "palette.window.hslLightness");
+    QQmlExpression text(qmlContext(menu), menu, "Theme.text.hslLightness");
+    EXPECT_LT(background.evaluate().toDouble(), 0.3);
+    EXPECT_GT(text.evaluate().toDouble(), 0.7);
 }
 
 TEST(Window, AFolderThatCannotBeScannedLeadsBackToTheStartWithItsMessage) {

@@ -26,8 +26,9 @@ Item {
         onTapped: menu.popup(appMenu, 0, appMenu.height + 4)
     }
 
-    Menu {
+    ThemedMenu {
         id: menu
+        objectName: "appMenu"
         width: 220
         KeyMenuItem {
             text: "ときろを隠す"
@@ -40,7 +41,7 @@ Item {
             onTriggered: Qt.quit()
         }
         MenuSeparator {}
-        Menu {
+        ThemedMenu {
             title: "ウインドウ"
             width: 200
             KeyMenuItem {

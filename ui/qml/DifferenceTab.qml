@@ -57,7 +57,7 @@ Item {
                 size: 11
                 tint: Theme.accent
                 onClicked: menu.popup(menuButton, 0, menuButton.height + 4)
-                Menu {
+                ThemedMenu {
                     id: menu
                     MenuItem {
                         text: "ひとつ前（自動）"

@@ -34,6 +34,9 @@ ColumnLayout {
                 required property int index
                 readonly property bool last: index === view.crumbs.length - 1
                 spacing: 4
+                // Only the current folder's name takes what room is left; the others keep to
+                // their own width.
+                Layout.fillWidth: last
                 Layout.maximumWidth: last ? -1 : 200
                 Icon {
                     visible: crumb.index > 0
@@ -49,6 +52,7 @@ ColumnLayout {
                     onClicked: view.go(crumb.modelData)
                 }
                 UText {
+                    objectName: crumb.last ? "currentCrumb" : ""
                     visible: crumb.last
                     Layout.fillWidth: true
                     text: view.crumbTitles[crumb.index] ?? ""

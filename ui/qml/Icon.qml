@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Layouts
 import Tokiro
 
 // One of our monochrome symbols, tinted like text.
@@ -10,6 +11,9 @@ Image {
 
     width: size
     height: size
+    // In a layout: the implicit size would be the sharper source's.
+    Layout.preferredWidth: size
+    Layout.preferredHeight: size
     source: name === "" ? "" : "image://icon/" + name + "/" + tint
     sourceSize: Qt.size(Math.ceil(size * 3), Math.ceil(size * 3))
     smooth: true

@@ -1,9 +1,10 @@
 import QtQuick
-import QtQuick.Layouts
 import Tokiro
 
-// The bar's segments in columns of at least 270 points, the tiniest ones summed up.
-GridLayout {
+// The bar's segments in columns of at least 270 points, the tiniest ones summed up. A plain
+// grid of fixed-width cells: a grid layout whose column count changed after its entries were
+// placed (the window getting its width after a record was opened) drew them over each other.
+Grid {
     id: legend
     required property CategoryCharts charts
     columns: Math.max(1, Math.floor(width / 270))
@@ -14,8 +15,8 @@ GridLayout {
         model: legend.charts.legend
         delegate: Row {
             required property var modelData
-            Layout.preferredWidth: legend.width / legend.columns
-            Layout.fillWidth: true
+            objectName: "legendEntry"
+            width: legend.width / legend.columns
             spacing: 6
             Rectangle {
                 anchors.verticalCenter: parent.verticalCenter

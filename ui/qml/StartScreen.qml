@@ -14,7 +14,8 @@ Card {
         Icon {
             Layout.alignment: Qt.AlignHCenter
             name: "internaldrive"
-            size: 44
+            // A 44-point symbol: a glyph of that size is wider than our square box of 44.
+            size: 56
             tint: Theme.secondary
         }
         UText {

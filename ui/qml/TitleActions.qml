@@ -39,7 +39,7 @@ Rectangle {
             ToolTip.text: "前に調べた結果を、調べ直さずに開く（同じ場所は最新5件）"
             onClicked: recordsMenu.popup(recordsButton, 0, recordsButton.height + 4)
 
-            Menu {
+            ThemedMenu {
                 id: recordsMenu
                 objectName: "recordsMenu"
                 width: 340
@@ -56,7 +56,7 @@ Rectangle {
                     onObjectRemoved: (index, object) => recordsMenu.removeItem(object)
                 }
                 MenuSeparator {}
-                Menu {
+                ThemedMenu {
                     id: deleteMenu
                     title: "記録を消す"
                     width: 340
