@@ -14,8 +14,9 @@ Card {
         Icon {
             Layout.alignment: Qt.AlignHCenter
             name: "internaldrive"
-            // A 44-point symbol: a glyph of that size is wider than our square box of 44.
-            size: 56
+            // A 44-point symbol: the glyph at that size is wider than a 44-pixel square holds,
+            // and ours fills its square with margins.
+            size: 64
             tint: Theme.secondary
         }
         UText {
