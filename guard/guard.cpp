@@ -190,7 +190,8 @@ bool canTrash(std::string_view path, std::string_view home) {
     if (components.size() == 1 && contains(linuxStandardFolders, lowered[0])) return false;
     // The folder itself or one holding it: moving either takes the user's folder along.
     for (const auto& dir : userDirs(h))
-        if (dir.size() >= lowered.size() && std::equal(lowered.begin(), lowered.end(), dir.begin())) return false;
+        if (dir.size() >= lowered.size() && std::equal(lowered.begin(), lowered.end(), dir.begin()))
+            return false;
 #endif
     return !insidePackage(lowered);
 }

@@ -14,8 +14,6 @@ namespace tokiro::ui {
 namespace {
 Theme::Appearance chosen = Theme::Appearance::system;
 
-// org.freedesktop.appearance color-scheme: 0 no preference, 1 dark, 2 light; nothing when no
-// portal answers within a short time.
 constexpr const char* portalService = "org.freedesktop.portal.Desktop";
 constexpr const char* portalPath = "/org/freedesktop/portal/desktop";
 constexpr const char* portalSettings = "org.freedesktop.portal.Settings";
@@ -29,10 +27,14 @@ std::optional<uint> schemeOf(QVariant v) {
     return ok ? std::optional<uint>(value) : std::nullopt;
 }
 
-bool paletteIsDark() {
+// org.freedesktop.appearance color-scheme: 0 no preference, 1 dark, 2 light. Without a
+// preference the palette's window lightness decides.
+bool isDark(std::optional<uint> scheme) {
+    if (scheme && *scheme != 0) return *scheme == 1;
     return QGuiApplication::palette().color(QPalette::Window).lightnessF() < 0.5;
 }
 
+// Nothing when no portal answers within a short time.
 std::optional<uint> portalColorScheme() {
     auto bus = QDBusConnection::sessionBus();
     if (!bus.isConnected()) return std::nullopt;
@@ -64,8 +66,7 @@ Theme::Theme(QObject* parent)
 
 void Theme::settingChanged(const QString& group, const QString& key, const QDBusVariant& value) {
     if (group != QLatin1String("org.freedesktop.appearance") || key != QLatin1String("color-scheme")) return;
-    const auto scheme = schemeOf(value.variant());
-    const bool dark = scheme && *scheme != 0 ? *scheme == 1 : paletteIsDark();
+    const bool dark = isDark(schemeOf(value.variant()));
     if (dark == dark_) return;
     dark_ = dark;
     emit changed();
@@ -80,8 +81,7 @@ void Theme::setAppearance(Appearance appearance) {
 }
 
 bool Theme::systemPrefersDark() {
-    if (auto scheme = portalColorScheme(); scheme && *scheme != 0) return *scheme == 1;
-    return paletteIsDark();
+    return isDark(portalColorScheme());
 }
 
 QColor Theme::text() const {

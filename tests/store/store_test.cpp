@@ -163,7 +163,8 @@ TEST_F(StoreTest, SavingRemovesOnlyTemporariesAbandonedForAnHour) {
             test::makeSymlink(tmp / "outside", path);
         else
             spit(path, "partial");
-        const timespec times[2] = {{static_cast<time_t>(now - c.age), 0}, {static_cast<time_t>(now - c.age), 0}};
+        const timespec times[2] = {{static_cast<time_t>(now - c.age), 0},
+                                   {static_cast<time_t>(now - c.age), 0}};
         ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW), 0) << c.name;
     }
 

@@ -88,7 +88,8 @@ TEST(FolderTabs, FolderTabNavigatesSelectsAndTrashes) {
     auto* current = w.find("currentCrumb");
     ASSERT_NE(current, nullptr);
     waitStill(current);
-    const double gap = current->mapToScene(QPointF(0, 0)).x() - crumb->mapToScene(QPointF(crumb->width(), 0)).x();
+    const double gap =
+        current->mapToScene(QPointF(0, 0)).x() - crumb->mapToScene(QPointF(crumb->width(), 0)).x();
     EXPECT_LT(gap, 24) << "between the crumbs";
     w.click(crumb);
     ASSERT_TRUE(waitFor([&] { return w.m().folderNode() == root; }));
@@ -177,7 +178,9 @@ TEST(FolderTabs, AtTheSmallestWindowTheSelectionPanelScrollsIntoReach) {
     waitStill(trash);
     // The ring keeps its minimum, so the panel starts below the column's visible part.
     EXPECT_GE(ring->width(), 320);
-    const auto bottomOf = [&](QQuickItem* item) { return item->mapToItem(column, QPointF(0, item->height())).y(); };
+    const auto bottomOf = [&](QQuickItem* item) {
+        return item->mapToItem(column, QPointF(0, item->height())).y();
+    };
     ASSERT_GT(bottomOf(trash), column->height());
 
     // Scrolled to its end, the column shows the whole panel.
@@ -270,7 +273,9 @@ TEST(FolderTabs, DifferenceTabComparesARecordOpenedOnItAfresh) {
     for (const auto& e : w.m().historyEntries())
         if (e.path == place) records.insert(records.begin(), e);
     ASSERT_EQ(records.size(), 4u);
-    const auto settled = [&] { return waitFor([&] { return w.m().hasChanges() && !w.m().diffNote().isEmpty(); }); };
+    const auto settled = [&] {
+        return waitFor([&] { return w.m().hasChanges() && !w.m().diffNote().isEmpty(); });
+    };
 
     // A base chosen for one record is not carried over to the next one opened: that one is
     // compared with the record just before it.
@@ -291,7 +296,8 @@ TEST(FolderTabs, DifferenceTabComparesARecordOpenedOnItAfresh) {
     ASSERT_TRUE(settled()) << "still waiting for a comparison";
     QTest::qWait(100);
     EXPECT_TRUE(w.m().hasChanges());
-    EXPECT_TRUE(w.m().diffNote().startsWith(QStringLiteral("比べられる前の記録がまだない"))) << w.m().diffNote().toStdString();
+    EXPECT_TRUE(w.m().diffNote().startsWith(QStringLiteral("比べられる前の記録がまだない")))
+        << w.m().diffNote().toStdString();
     auto* spinner = w.find("diffSpinner");
     ASSERT_NE(spinner, nullptr);
     EXPECT_FALSE(spinner->isVisible());

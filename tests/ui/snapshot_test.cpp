@@ -20,7 +20,8 @@ struct Desktop {
 };
 
 // The snapshot as a user without a display would run it: no display, an empty home.
-int snapshot(const std::string& home, const std::string& args, std::optional<Desktop> desktop = std::nullopt) {
+int snapshot(const std::string& home, const std::string& args,
+             std::optional<Desktop> desktop = std::nullopt) {
     std::string command =
         "env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM HOME=" + test::shellQuoted(home) + " ";
     std::string tokiro = test::shellQuoted(test::tokiroBinary()) + " --snapshot " + args;
@@ -32,8 +33,8 @@ int snapshot(const std::string& home, const std::string& args, std::optional<Des
                              test::shellQuoted(ready) + " 30";
         if (desktop->switchTo) portal += " " + std::to_string(*desktop->switchTo);
         command += "dbus-run-session -- sh -c " +
-                   test::shellQuoted(portal + " & " + "for i in $(seq 100); do [ -e " + test::shellQuoted(ready) +
-                                     " ] && break; sleep 0.05; done; " + tokiro +
+                   test::shellQuoted(portal + " & " + "for i in $(seq 100); do [ -e " +
+                                     test::shellQuoted(ready) + " ] && break; sleep 0.05; done; " + tokiro +
                                      "; status=$?; kill $! 2>/dev/null; exit $status");
     } else {
         command += tokiro;
@@ -79,10 +80,12 @@ TEST_F(Snapshot, WritesTheWindowWithoutADisplay) {
 
 TEST_F(Snapshot, LightAndDarkDifferAndFollowTheDesktop) {
     const std::string dark = dir / "dark.png", light = dir / "light.png";
-    ASSERT_EQ(snapshot(dir / "home", test::shellQuoted(dir / "data") + " " + test::shellQuoted(dark), Desktop{1}),
-              0);
+    ASSERT_EQ(
+        snapshot(dir / "home", test::shellQuoted(dir / "data") + " " + test::shellQuoted(dark), Desktop{1}),
+        0);
     ASSERT_EQ(snapshot(dir / "home",
-                       test::shellQuoted(dir / "data") + " " + test::shellQuoted(light) + " --light", Desktop{1}),
+                       test::shellQuoted(dir / "data") + " " + test::shellQuoted(light) + " --light",
+                       Desktop{1}),
               0);
     QImage a(QString::fromStdString(dark)), b(QString::fromStdString(light));
     ASSERT_FALSE(a.isNull());

@@ -154,7 +154,8 @@ TEST(Window, TheScannedFolderAsAnItemIsNamedLikeAnyOther) {
     QQuickItem* text = nullptr;
     ASSERT_TRUE(waitFor([&] {
         for (auto* item : findAll(shown.window, "nodeRow"))
-            if (item->isVisible() && item->property("node").value<NodeRef>().name() == QString::fromStdString(place))
+            if (item->isVisible() &&
+                item->property("node").value<NodeRef>().name() == QString::fromStdString(place))
                 text = test::itemNamed(item, "nodeRowText");
         return text != nullptr;
     }));
