@@ -69,11 +69,17 @@ inline bool waitFor(const std::function<bool()>& done, int ms = 20000) {
     return QTest::qWaitFor(done, ms);
 }
 
-// A place in $HOME: three files big enough to stay nodes, one small file folded into its folder.
-inline std::string makePlace(const std::string& name) {
+// An empty folder of that name in $HOME, whatever an earlier test left there.
+inline std::string emptyPlace(const std::string& name) {
     const std::string root = home() + "/" + name;
     std::filesystem::remove_all(root);
     makeDir(root);
+    return root;
+}
+
+// A place in $HOME: three files big enough to stay nodes, one small file folded into its folder.
+inline std::string makePlace(const std::string& name) {
+    const std::string root = emptyPlace(name);
     makeDir(root + "/sub");
     writeFile(root + "/big.bin", 3'000'000);
     writeFile(root + "/sub/a.bin", 2'000'000);

@@ -57,9 +57,7 @@ struct Window {
 };
 
 TEST(FolderTabs, FolderTabNavigatesSelectsAndTrashes) {
-    const std::string place = home() + "/place";
-    std::filesystem::remove_all(place);
-    makeDir(place);
+    const std::string place = emptyPlace("place");
     makeDir(place + "/docs");
     writeFile(place + "/docs/a.bin", 3'000'000);
     writeFile(place + "/docs/b.bin", 2'000'000);
@@ -119,9 +117,7 @@ TEST(FolderTabs, FolderTabNavigatesSelectsAndTrashes) {
 }
 
 TEST(FolderTabs, FolderTabRefusesTheTrashWhereTheGuardDoes) {
-    const std::string place = home() + "/guarded";
-    std::filesystem::remove_all(place);
-    makeDir(place);
+    const std::string place = emptyPlace("guarded");
     makeDir(place + "/.git");
     writeFile(place + "/.git/pack.bin", 2'000'000);
     writeFile(place + "/free.bin", 2'000'000);
@@ -156,9 +152,7 @@ TEST(FolderTabs, FolderTabRefusesTheTrashWhereTheGuardDoes) {
 }
 
 TEST(FolderTabs, AtTheSmallestWindowTheSelectionPanelScrollsIntoReach) {
-    const std::string place = home() + "/small";
-    std::filesystem::remove_all(place);
-    makeDir(place);
+    const std::string place = emptyPlace("small");
     writeFile(place + "/big.bin", 4'000'000);
     writeFile(place + "/other.bin", 3'000'000);
 
@@ -193,9 +187,7 @@ TEST(FolderTabs, AtTheSmallestWindowTheSelectionPanelScrollsIntoReach) {
 }
 
 TEST(FolderTabs, DifferenceTabShowsGrowthRedAndVanishedGreen) {
-    const std::string place = home() + "/changing";
-    std::filesystem::remove_all(place);
-    makeDir(place);
+    const std::string place = emptyPlace("changing");
     makeDir(place + "/old");
     writeFile(place + "/old/big.bin", 12'000'000);
     writeFile(place + "/keep.bin", 2'000'000);
@@ -252,12 +244,8 @@ TEST(FolderTabs, DifferenceTabShowsGrowthRedAndVanishedGreen) {
 
 TEST(FolderTabs, DifferenceTabComparesARecordOpenedOnItAfresh) {
     // Four records of one place, 12 MB more each time, and one record of another place.
-    const std::string place = home() + "/growing";
-    const std::string other = home() + "/elsewhere";
-    std::filesystem::remove_all(place);
-    std::filesystem::remove_all(other);
-    makeDir(place);
-    makeDir(other);
+    const std::string place = emptyPlace("growing");
+    const std::string other = emptyPlace("elsewhere");
     writeFile(other + "/one.bin", 2'000'000);
 
     Window w;

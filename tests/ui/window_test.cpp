@@ -166,9 +166,7 @@ TEST(Window, TheScannedFolderAsAnItemIsNamedLikeAnyOther) {
 TEST(Window, ItemRowsTakeTheirCategorysNewColourAfterATrashMove) {
     // Videos lead until the larger one goes to the Trash; then photos lead, and the colours
     // follow the ranks.
-    const std::string place = test::home() + "/ranked";
-    std::filesystem::remove_all(place);
-    test::makeDir(place);
+    const std::string place = test::emptyPlace("ranked");
     test::writeFile(place + "/a.mp4", 3'000'000);
     test::writeFile(place + "/b.mov", 1'500'000);
     test::writeFile(place + "/c.jpg", 2'500'000);
@@ -205,9 +203,7 @@ TEST(Window, ItemRowsTakeTheirCategorysNewColourAfterATrashMove) {
 TEST(Window, LegendEntriesStandApartWhenTheWindowOpensOnAResult) {
     // As at start-up with a record to reopen: the result is there before the window has its
     // width.
-    const std::string place = test::home() + "/legend";
-    std::filesystem::remove_all(place);
-    test::makeDir(place);
+    const std::string place = test::emptyPlace("legend");
     test::writeFile(place + "/movie.mkv", 3'000'000);
     test::writeFile(place + "/notes.txt", 2'000);
     test::Rig earlier;
