@@ -1,6 +1,9 @@
+#include "scan/failure.h"
 #include "scan/format.h"
 
+#include <cerrno>
 #include <climits>
+#include <system_error>
 #include <gtest/gtest.h>
 
 using namespace tokiro;
@@ -47,4 +50,23 @@ TEST(Format, SignedUsesPlusOrTheMinusSign) {
     EXPECT_EQ(signedFormat(-1'500'000), "\u2212" + format(1'500'000));
     EXPECT_EQ(signedFormat(-1'500'000), "−1.5 MB");
     EXPECT_EQ(signedFormat(INT64_MIN), "−9.22 EB");
+}
+
+TEST(FailureText, CommonErrorsAreJapaneseWithTheSystemTextAfter) {
+    struct Case {
+        int code;
+        const char* system;
+        std::string expected;
+    } cases[] = {
+        {ENOSPC, "No space left on device", "空き容量が足りない（No space left on device）"},
+        {EACCES, "Permission denied", "書き込む権限がない（Permission denied）"},
+        {EPERM, "x", "書き込む権限がない（x）"},
+        {EROFS, "Read-only file system", "読み出し専用の場所（Read-only file system）"},
+        {ENOENT, "No such file or directory", "見つからない（No such file or directory）"},
+        // Rare errors keep the system's words alone rather than a vague Japanese one.
+        {EXDEV, "Invalid cross-device link", "Invalid cross-device link"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(failureText(c.code, c.system), c.expected) << c.code;
+    EXPECT_EQ(failureText(ENOSPC), "空き容量が足りない（" + std::generic_category().message(ENOSPC) + "）");
 }
