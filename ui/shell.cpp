@@ -23,6 +23,7 @@
 #include <QQmlExtensionPlugin>
 #include <QQuickWindow>
 #include <QSaveFile>
+#include <QThreadPool>
 #include <QTimer>
 #include <QTranslator>
 #include <QUrl>
@@ -120,7 +121,18 @@ int runApplication(int argc, char** argv) {
     window.model.init(true);
     QQuickWindow* w = window.load();
     if (!w) return 1;
-    return app.exec();
+    const int status = app.exec();
+    // The teardown would join the global pool, and with it a walk stuck in a system call on a
+    // stalled mount. Stop the scan and let the store queue finish a save it may be writing; if
+    // jobs still run after a moment, they only read, so end the process without the teardown.
+    window.model.cancel()->cancel();
+    window.model.storeQueue().waitForDone();
+    constexpr int graceMs = 1000;
+    if (!QThreadPool::globalInstance()->waitForDone(graceMs)) {
+        std::fflush(nullptr);
+        std::_Exit(status);
+    }
+    return status;
 }
 
 int writeSnapshot(int argc, char** argv, const std::string& folder, const std::string& png, int tab,
