@@ -68,8 +68,10 @@ Hit hit(const std::vector<Arc>& arcs, double dx, double dy, double radius, doubl
     if (r >= radius) return Hit::none();
     const double width = (radius - hole) / levels;
     const double t = (r - hole) / width;
-    // 0 <= t < levels here (up to rounding), so the ring number fits an int.
-    const int ring = std::clamp(static_cast<int>(std::floor(t)) + 1, 1, levels);
+    // Rings so thin that their width rounds to 0 leave no ring to find.
+    if (!std::isfinite(t)) return Hit::none();
+    // 0 <= t < levels up to rounding; clamped before the conversion so that it always fits.
+    const int ring = static_cast<int>(std::clamp(std::floor(t), 0.0, levels - 1.0)) + 1;
     double theta = std::atan2(dx, -dy) * 180 / std::numbers::pi;
     if (theta < 0) theta += 360;
     for (const Arc& a : arcs)

@@ -1,5 +1,7 @@
 #include "chart/segments.h"
 
+#include "scan/sizes.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -51,11 +53,11 @@ std::vector<Segment> segments(const Summary* summary, bool scanning, const DiskS
                 s.color = Sunburst::grey;
                 s.alpha = 0.5;
             }
-            sum += s.bytes;
+            sum = addSizes(sum, s.bytes);
             out.push_back(std::move(s));
         }
     }
-    const std::int64_t rest = space.used() - sum;
+    const std::int64_t rest = subtractSizes(space.used(), sum);
     if (rest > 0) {
         Segment s;
         s.id = "rest";
@@ -85,9 +87,12 @@ FreeColor freeColor(const DiskSpace& space) {
 std::vector<BarPiece> barLayout(const std::vector<Segment>& segments, std::int64_t total, double width) {
     std::vector<BarPiece> pieces;
     pieces.reserve(segments.size());
+    // A width that is no length draws nothing; a share larger than the disk (sizes from a record
+    // are taken as stored) ends with the bar.
+    const double bar = std::isfinite(width) ? std::max(width, 0.0) : 0;
     const double whole = static_cast<double>(std::max<std::int64_t>(total, 1));
     for (const auto& s : segments) {
-        const double raw = std::max(0.0, static_cast<double>(s.bytes) / whole * width - 2);
+        const double raw = std::clamp(static_cast<double>(s.bytes) / whole * bar - 2, 0.0, bar);
         pieces.push_back({raw, raw == 0 ? 0 : std::max(raw, 2.0)});
     }
     return pieces;
@@ -114,23 +119,33 @@ LegendItems legend(const std::vector<Segment>& segments, std::int64_t total) {
         if (static_cast<double>(segments[i].bytes) / whole >= 0.001)
             items.shown.push_back(i);
         else
-            items.tiny += segments[i].bytes;
+            items.tiny = addSizes(items.tiny, segments[i].bytes);
     }
     return items;
 }
 
 std::vector<Slice> pieSlices(const std::vector<Segment>& segments) {
-    std::int64_t sum = 0;
+    // Shares of a sum in double: sizes from a record may add up past 64 bits, and a saturated sum
+    // would let the slices run round more than once. A size of 0 or less has no share.
+    double sum = 0;
     for (const auto& s : segments)
-        sum += s.bytes;
-    const double d = static_cast<double>(std::max<std::int64_t>(sum, 1));
-    std::vector<Segment> large;
+        if (s.bytes > 0) sum += static_cast<double>(s.bytes);
+    struct Part {
+        Segment segment;
+        double share;
+    };
+    std::vector<Part> large;
     std::int64_t small = 0;
+    double smallShare = 0;
     for (const auto& s : segments) {
-        if (static_cast<double>(s.bytes) / d >= 0.015)
-            large.push_back(s);
-        else
-            small += s.bytes;
+        if (s.bytes <= 0) continue;
+        const double share = static_cast<double>(s.bytes) / sum;
+        if (share >= 0.015) {
+            large.push_back({s, share});
+        } else {
+            small = addSizes(small, s.bytes);
+            smallShare += share;
+        }
     }
     if (small > 0) {
         Segment tiny;
@@ -139,16 +154,21 @@ std::vector<Slice> pieSlices(const std::vector<Segment>& segments) {
         tiny.bytes = small;
         tiny.color = Sunburst::grey;
         tiny.alpha = 0.55;
-        auto rest = std::find_if(large.begin(), large.end(), [](const Segment& s) { return s.id == "rest"; });
-        large.insert(rest, std::move(tiny));
+        auto rest =
+            std::find_if(large.begin(), large.end(), [](const Part& p) { return p.segment.id == "rest"; });
+        large.insert(rest, {std::move(tiny), smallShare});
     }
     std::vector<Slice> slices;
+    slices.reserve(large.size());
     double angle = 0;
-    for (auto& s : large) {
-        const double span = static_cast<double>(s.bytes) / d * 360;
-        slices.push_back({std::move(s), angle, angle + span});
-        angle += span;
+    for (auto& p : large) {
+        const double end = std::min(angle + p.share * 360, 360.0);
+        slices.push_back({std::move(p.segment), angle, end});
+        angle = end;
     }
+    // Every positive size is in some slice, so together they close the circle; rounding must not
+    // leave a sliver before twelve o'clock that no slice owns.
+    if (!slices.empty()) slices.back().a1 = 360;
     return slices;
 }
 

@@ -41,7 +41,8 @@ std::string percentText(std::int64_t bytes, std::int64_t total);
 enum class FreeColor { red, orange, text };
 FreeColor freeColor(const DiskSpace& space);
 
-// The stacked bar W points wide: each segment's drawn width, with 2 points after each.
+// The stacked bar W points wide: each segment's drawn width, with 2 points after each. No raw
+// width exceeds W (a non-finite or negative W draws nothing).
 struct BarPiece {
     double raw = 0;   // unrounded width; 0 means the segment does not show
     double width = 0; // drawn width: 0, or at least 2
@@ -60,7 +61,8 @@ struct LegendItems {
 LegendItems legend(const std::vector<Segment>& segments, std::int64_t total);
 
 // The doughnut's slices: segments under 1.5 % of all bytes merge into one grey "tiny" slice
-// just before "rest"; angles in degrees from twelve o'clock, clockwise.
+// just before "rest"; angles in degrees from twelve o'clock, clockwise, together exactly 0…360.
+// A segment of 0 bytes or less has no slice.
 struct Slice {
     Segment segment;
     double a0 = 0;

@@ -23,7 +23,12 @@ struct Builder {
         if (folder.size <= 0) return;
         const double span = to - from;
         const double total = static_cast<double>(folder.size);
-        const auto angleOf = [&](const Node& c) { return static_cast<double>(c.size) * span / total; };
+        // A child counts at most as its folder: one that a record claims larger fills the folder's
+        // span instead of running round the circle up to 10^19 times (views turn angles into
+        // arc segments).
+        const auto angleOf = [&](const Node& c) {
+            return static_cast<double>(std::min(c.size, folder.size)) * span / total;
+        };
 
         // The angle grows with the size, so the children a full stable sort would place before
         // the first thin one are exactly those wide enough: pick them in one pass and sort only

@@ -41,7 +41,8 @@ struct Arc {
 
 // The rings of `focus` over the full circle, in pre-order: a segment, the segments inside it,
 // its remainder, then its next sibling. Children are placed largest first (equal sizes keep
-// their order in `children`). Reads the tree only; an empty list when focus.size <= 0.
+// their order in `children`). A child larger than its folder counts as the folder's size, so no
+// segment is wider than its folder. Reads the tree only; an empty list when focus.size <= 0.
 std::vector<Arc> layout(const Node& focus, bool dark = true, int levels = Sunburst::levels);
 
 // Whether a and b lie on one line of descent (either contains the other's range on a deeper

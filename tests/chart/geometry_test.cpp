@@ -51,10 +51,12 @@ TEST(Hit, NeverFailsOnDegenerateInput) {
         double dx, dy, radius, hole;
         int levels;
     };
+    // An outer radius so close to the hole that the ring width rounds to 0.
+    const double thin = std::numeric_limits<double>::denorm_min();
     const Case cases[] = {
         {10, -35, 27, 27, 4},  {0, 0, 27, 27, 4},     {10, -35, 20, 27, 4},   {nan, 0, 100, 27, 4},
         {0, nan, 100, 27, 4},  {10, -35, nan, 27, 4}, {10, -35, 100, nan, 4}, {inf, 0, 100, 27, 4},
-        {10, -35, inf, 27, 4}, {10, -35, 100, 27, 0}, {10, -35, 100, 27, -3},
+        {10, -35, inf, 27, 4}, {10, -35, 100, 27, 0}, {10, -35, 100, 27, -3}, {0, 0, thin, 0, 4},
     };
     for (const Case& c : cases)
         EXPECT_EQ(Sunburst::hit(arcs, c.dx, c.dy, c.radius, c.hole, c.levels), Hit::none())

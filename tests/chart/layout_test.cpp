@@ -2,6 +2,7 @@
 #include "example_tree.h"
 
 #include <algorithm>
+#include <cmath>
 #include <gtest/gtest.h>
 #include <limits>
 #include <random>
@@ -147,6 +148,48 @@ TEST(Layout, SaturatesCorruptSizesInsteadOfOverflowing) {
     EXPECT_FALSE(arcs[1].isSmall());
 }
 
+// Any 64-bit sizes, as a crafted record may hold: every angle is a number, no segment runs
+// backwards and none is wider than the circle.
+TEST(Layout, ExtremeSizesGiveFiniteOrderedAngles) {
+    constexpr auto top = std::numeric_limits<std::int64_t>::max();
+    constexpr auto bottom = std::numeric_limits<std::int64_t>::min();
+    struct Case {
+        const char* what;
+        std::vector<std::int64_t> chain;    // sizes from the focus down, one folder per ring
+        std::vector<std::int64_t> siblings; // more children of the focus
+        std::size_t arcs;
+    } cases[] = {
+        {"full sizes", {top, top, top}, {top, top}, 4},
+        {"negative children", {top, bottom, top}, {-1, 0, top / 2}, 2},
+        {"children larger than their folder", {1, top, top, 1, top}, {top}, 4},
+        {"each folder ten times its parent",
+         {1, 10, 100, 1'000, 10'000, 100'000, 1'000'000, 10'000'000, 100'000'000},
+         {},
+         8},
+        {"the smallest focus", {bottom, top}, {top}, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Node root("/r", true, Category::other, nullptr);
+        root.size = c.chain[0];
+        Node* at = &root;
+        for (std::size_t i = 1; i < c.chain.size(); ++i)
+            at = addFolder(*at, "d" + std::to_string(i), c.chain[i]);
+        for (auto size : c.siblings)
+            addFile(root, "s", size);
+        const int levels = static_cast<int>(c.chain.size());
+        const auto arcs = Sunburst::layout(root, true, levels);
+        EXPECT_EQ(arcs.size(), c.arcs);
+        for (const Arc& a : arcs) {
+            EXPECT_TRUE(std::isfinite(a.a0) && std::isfinite(a.a1)) << a.id;
+            EXPECT_TRUE(0 <= a.a0 && a.a0 <= a.a1 && a.a1 - a.a0 <= 360)
+                << a.id << " " << a.a0 << "–" << a.a1;
+            EXPECT_GT(a.bytes, 0) << a.id;
+            EXPECT_TRUE(a.level >= 1 && a.level <= levels) << a.id;
+        }
+    }
+}
+
 TEST(Layout, EqualSizesKeepTheirOrder) {
     Node root("/r", true, Category::other, nullptr);
     root.size = 40;
@@ -253,7 +296,8 @@ void referenceAdd(std::vector<Arc>& out, const Node& n, int ring, double from, d
     double s = from;
     std::int64_t placed = 0;
     for (const Node* c : sorted) {
-        const double angle = static_cast<double>(c->size) * span / static_cast<double>(n.size);
+        const double angle =
+            static_cast<double>(std::min(c->size, n.size)) * span / static_cast<double>(n.size);
         if (angle < 3.5) break;
         const auto paint = Sunburst::color(Sunburst::rainbow(s + angle * 0.5, ring, dark));
         out.push_back({std::to_string(ring) + "-" + std::to_string(out.size()), c, c->name, c->size, s,

@@ -1,6 +1,8 @@
 #include "chart/segments.h"
 
+#include <cmath>
 #include <gtest/gtest.h>
+#include <limits>
 
 using namespace tokiro;
 using namespace tokiro::Charts;
@@ -173,4 +175,133 @@ TEST(PieChart, NoSegmentsNoSlices) {
     std::vector<Segment> zero(1);
     auto slices = pieSlices(zero);
     EXPECT_TRUE(slices.empty());
+}
+
+namespace {
+constexpr auto maxBytes = std::numeric_limits<std::int64_t>::max();
+constexpr auto minBytes = std::numeric_limits<std::int64_t>::min();
+} // namespace
+
+// Records are read as stored, so the header must cope with any 64-bit size.
+TEST(Segments, ExtremeSizesSaturate) {
+    struct Case {
+        const char* what;
+        Summary summary;
+        DiskSpace space;
+        std::int64_t rest; // 0: no "rest" segment
+    } cases[] = {
+        {"two full categories",
+         summaryOf({{Category::apps, maxBytes}, {Category::photos, maxBytes}}),
+         {maxBytes, 0},
+         0},
+        // Wrapping would bring the sum back to 0 and show the whole used space as unexplained.
+        {"a sum past the limit by a whole turn",
+         summaryOf({{Category::apps, maxBytes}, {Category::photos, maxBytes}, {Category::music, 2}}),
+         {1000, 0},
+         0},
+        {"used space of a negative disk", summaryOf({{Category::apps, 100}}), {minBytes, 0}, 0},
+        {"free space below the limit",
+         summaryOf({{Category::apps, 100}}),
+         {maxBytes, minBytes},
+         maxBytes - 100},
+        {"negative totals are not shown",
+         summaryOf({{Category::apps, minBytes}, {Category::photos, -1}}),
+         {1000, 0},
+         1000},
+        {"zero total", summaryOf({{Category::apps, 0}}), {0, 0}, 0},
+        {"negative free space alone", Summary{}, {0, minBytes}, maxBytes},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto list = segments(&c.summary, false, c.space, Target::Kind::home, true);
+        std::int64_t rest = 0;
+        for (const auto& s : list) {
+            EXPECT_GT(s.bytes, 0) << s.id;
+            if (s.id == "rest") rest = s.bytes;
+        }
+        EXPECT_EQ(rest, c.rest);
+    }
+}
+
+// Widths, angles and shares stay finite and within the bar or the circle whatever the sizes.
+TEST(StackedBar, ExtremeSizesStayInsideTheBar) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    struct Case {
+        std::vector<std::int64_t> bytes;
+        std::int64_t total;
+        double width;
+    } cases[] = {
+        {{maxBytes, maxBytes}, 0, 600},
+        {{maxBytes, 1}, minBytes, 600},
+        {{minBytes, -1, 0}, 100, 600},
+        {{maxBytes}, maxBytes, 600},
+        {{100}, 100, -600},
+        {{-100}, 100, -600},
+        {{100}, 100, nan},
+        {{100}, 100, inf},
+        {{maxBytes}, 1, 1e308},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.bytes) + " of " + std::to_string(c.total) + " over " +
+                     std::to_string(c.width));
+        std::vector<Segment> list(c.bytes.size());
+        for (std::size_t i = 0; i < list.size(); ++i)
+            list[i].bytes = c.bytes[i];
+        const double bar = std::isfinite(c.width) ? std::max(c.width, 0.0) : 0;
+        for (const auto& p : barLayout(list, c.total, c.width)) {
+            EXPECT_TRUE(p.raw >= 0 && p.raw <= bar) << p.raw;
+            EXPECT_TRUE(p.width == 0 || (p.width >= 2 && p.width <= std::max(bar, 2.0))) << p.width;
+        }
+    }
+}
+
+TEST(Legend, TinySumSaturates) {
+    // Each under 0.1 % of the total, together twice what 64 bits hold.
+    std::vector<Segment> list(2000);
+    for (auto& s : list)
+        s.bytes = maxBytes / 1000 - 1;
+    const auto items = legend(list, maxBytes);
+    EXPECT_TRUE(items.shown.empty());
+    EXPECT_EQ(items.tiny, maxBytes);
+}
+
+TEST(PieChart, ExtremeSizesFillTheCircleOnce) {
+    struct Case {
+        const char* what;
+        std::vector<std::int64_t> bytes; // the last one is "rest"
+        std::vector<std::string> ids;
+    } cases[] = {
+        {"two full categories and a full rest", {maxBytes, maxBytes, maxBytes}, {"s0", "s1", "rest"}},
+        {"a tiny slice beside a full one", {maxBytes, maxBytes / 1000, 1}, {"s0", "tiny"}},
+        {"small slices past the limit together",
+         [] {
+             std::vector<std::int64_t> many(100, maxBytes / 50); // 1 % each
+             many.push_back(0);
+             return many;
+         }(),
+         {"tiny"}},
+        {"negative and empty sizes take no share", {minBytes, 100, -1, 0, 300}, {"s1", "rest"}},
+        {"nothing positive", {minBytes, 0, -5}, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<Segment> list(c.bytes.size());
+        for (std::size_t i = 0; i < list.size(); ++i) {
+            list[i].id = i + 1 == list.size() ? "rest" : "s" + std::to_string(i);
+            list[i].bytes = c.bytes[i];
+        }
+        const auto slices = pieSlices(list);
+        std::vector<std::string> got;
+        double end = 0;
+        for (const auto& s : slices) {
+            got.push_back(s.segment.id);
+            EXPECT_GT(s.segment.bytes, 0) << s.segment.id;
+            EXPECT_DOUBLE_EQ(s.a0, end) << s.segment.id;
+            EXPECT_TRUE(s.a0 <= s.a1 && s.a1 <= 360) << s.segment.id << " " << s.a0 << "–" << s.a1;
+            end = s.a1;
+        }
+        EXPECT_EQ(got, c.ids);
+        EXPECT_EQ(end, slices.empty() ? 0 : 360);
+    }
 }
