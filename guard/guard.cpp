@@ -6,7 +6,10 @@
 #include <array>
 #include <climits>
 #include <cstdlib>
+#include <dirent.h>
 #include <fstream>
+#include <optional>
+#include <sys/stat.h>
 #include <unicode/locid.h>
 #include <unicode/unistr.h>
 #include <vector>
@@ -82,47 +85,106 @@ std::string resolved(const std::string& path) {
     return path;
 }
 
-#ifdef __linux__
-// The user's own standard folders, from the xdg-user-dirs file in `home`, each as its
-// lower-cased components below `home`. A file that is missing or odd gives what it can.
-std::vector<std::vector<std::string>> userDirs(const std::string& home) {
-    std::vector<std::vector<std::string>> dirs;
-    std::ifstream in(home + "/.config/user-dirs.dirs");
-    std::string line;
-    while (dirs.size() < 64 && std::getline(in, line)) {
-        auto eq = line.find('=');
-        auto first = line.find_first_not_of(" \t");
-        if (eq == std::string::npos || first == std::string::npos || line[first] == '#') continue;
-        std::string_view raw = std::string_view(line).substr(eq + 1);
-        while (!raw.empty() && (raw.back() == ' ' || raw.back() == '\t' || raw.back() == '\r'))
-            raw.remove_suffix(1);
-        if (raw.size() < 2 || raw.front() != '"' || raw.back() != '"') continue;
-        raw = raw.substr(1, raw.size() - 2);
-        std::string value;
-        for (std::size_t i = 0; i < raw.size(); ++i) {
-            if (raw[i] == '\\' && i + 1 < raw.size()) ++i;
-            value += raw[i];
-        }
-        std::string relative;
-        if (startsWith(value, "$HOME/"))
-            relative = value.substr(6);
-        else if (startsWith(value, home + "/"))
-            relative = value.substr(home.size() + 1);
-        else
-            continue;
-        const std::string standardized = standardize("/" + relative);
-        std::vector<std::string> components;
-        for (auto c : split(standardized))
-            components.push_back(lower(c));
-        if (!components.empty()) dirs.push_back(std::move(components));
+// Paths reach the file system as C strings, which end at the first NUL: the call would act on
+// another item than the one judged.
+bool hasNul(std::string_view s) {
+    return s.find('\0') != std::string_view::npos;
+}
+
+// A place the rules keep whatever it is called: refused itself and with every folder holding
+// it; with `inside`, everything in it too.
+struct Place {
+    Place(std::string p, bool in)
+        : path(standardize(p))
+        , inside(in) {
+        for (auto c : split(path))
+            lowered.push_back(lower(c));
     }
-    return dirs;
+    std::string path; // absolute and standardised
+    bool inside;
+    std::vector<std::string> lowered; // the components of `path`
+};
+
+#ifdef __linux__
+// A base folder from the environment; relative values are to be ignored.
+std::optional<std::string> baseDirectory(const char* name) {
+    const char* value = std::getenv(name);
+    if (!value || value[0] != '/') return std::nullopt;
+    return standardize(value);
+}
+
+// The user's standard folders from xdg-user-dirs' file, read as the desktop reads it: KEY, "=",
+// a double-quoted value starting with $HOME, ${HOME} or "/"; blanks around "=" and anything after
+// the closing quote are allowed. A file that is missing or odd gives what it can.
+void addUserDirs(const std::string& home, std::vector<Place>& places) {
+    const auto config = baseDirectory("XDG_CONFIG_HOME");
+    std::ifstream in((config ? *config : home + "/.config") + "/user-dirs.dirs");
+    std::string line;
+    while (std::getline(in, line)) {
+        const auto first = line.find_first_not_of(" \t");
+        const auto eq = line.find('=');
+        if (eq == std::string::npos || first == std::string::npos || line[first] == '#') continue;
+        const auto open = line.find_first_not_of(" \t", eq + 1);
+        if (open == std::string::npos || line[open] != '"') continue;
+        std::string value;
+        bool closed = false;
+        for (std::size_t i = open + 1; i < line.size() && !closed; ++i) {
+            if (line[i] == '\\' && i + 1 < line.size())
+                value += line[++i];
+            else if (line[i] == '"')
+                closed = true;
+            else
+                value += line[i];
+        }
+        if (!closed) continue;
+        std::string full;
+        for (std::string_view var : {"${HOME}", "$HOME"}) {
+            if (startsWith(value, var) && (value.size() == var.size() || value[var.size()] == '/')) {
+                full = home + value.substr(var.size());
+                break;
+            }
+        }
+        if (full.empty() && startsWith(value, "/")) full = value;
+        if (!full.empty()) places.emplace_back(full, false);
+    }
 }
 #endif
 
-} // namespace
+// The places named by the user's settings, read afresh on each call: settings may change while
+// the program runs.
+std::vector<Place> namedPlaces(const std::string& home) {
+    std::vector<Place> places;
+#ifdef __linux__
+    addUserDirs(home, places);
+    // The Trash and our records, also where a custom data folder puts them.
+    std::vector<std::string> data = {home + "/.local/share"};
+    if (auto custom = baseDirectory("XDG_DATA_HOME")) data.push_back(*custom);
+    for (const auto& d : data) {
+        places.emplace_back(d + "/Trash", true);
+        places.emplace_back(d + "/ときろ", true);
+    }
+#else
+    (void)home;
+#endif
+    return places;
+}
 
-namespace {
+// Whether the lower-cased components below the home folder are one of `places`, hold one, or
+// (for an `inside` place) lie in one.
+bool touchesPlace(const std::vector<std::string>& lowered, const std::string& prefix,
+                  const std::vector<Place>& places) {
+    const std::size_t depth = split(prefix).size();
+    for (const auto& place : places) {
+        if (!startsWith(place.path, prefix) || place.lowered.size() <= depth) continue;
+        const auto target = place.lowered.begin() + static_cast<std::ptrdiff_t>(depth);
+        const std::size_t size = place.lowered.size() - depth;
+        const std::size_t n = std::min(lowered.size(), size);
+        if (!std::equal(lowered.begin(), lowered.begin() + static_cast<std::ptrdiff_t>(n), target)) continue;
+        if (lowered.size() <= size || place.inside) return true;
+    }
+    return false;
+}
+
 // Inside a package, or a whole media library.
 bool insidePackage(const std::vector<std::string>& lowered) {
     for (std::size_t i = 0; i < lowered.size(); ++i) {
@@ -135,6 +197,7 @@ bool insidePackage(const std::vector<std::string>& lowered) {
     }
     return false;
 }
+
 } // namespace
 
 std::string standardize(std::string_view path) {
@@ -156,15 +219,16 @@ std::string standardize(std::string_view path) {
     return out;
 }
 
-bool canTrash(std::string_view path, std::string_view home) {
-    const std::string s = standardize(Paths::plain(path));
+namespace {
 
+// The rules over a standardised path `s` and home `h`. `places` gives the named places; it is
+// called only for paths inside the home folder.
+template <class Places> bool judge(const std::string& s, const std::string& h, const Places& places) {
     if (startsWith(s, "/Applications/")) {
         return endsWith(s, ".app") && split(std::string_view(s).substr(14)).size() == 1;
     }
 
     // An empty, relative or root home would make every path look like it is inside it.
-    const std::string h = standardize(home);
     if (h.empty() || h == "/" || h.front() != '/') return false;
     const std::string prefix = h + "/";
     if (!startsWith(s, prefix)) return false;
@@ -178,6 +242,8 @@ bool canTrash(std::string_view path, std::string_view home) {
 
     for (const auto& c : lowered)
         if (contains(protectedComponents, c)) return false;
+    // Before the rules that allow: a user folder or the Trash may sit inside ~/.cache or ~/Library.
+    if (touchesPlace(lowered, prefix, places())) return false;
 #ifdef __linux__
     // Inside ~/.cache is what caches are for; ~/.cache itself stays.
     if (components[0] == ".cache" && components.size() >= 2) return !insidePackage(lowered);
@@ -188,12 +254,84 @@ bool canTrash(std::string_view path, std::string_view home) {
     if (components.size() == 1 && contains(standardFolders, lowered[0])) return false;
 #ifdef __linux__
     if (components.size() == 1 && contains(linuxStandardFolders, lowered[0])) return false;
-    // The folder itself or one holding it: moving either takes the user's folder along.
-    for (const auto& dir : userDirs(h))
-        if (dir.size() >= lowered.size() && std::equal(lowered.begin(), lowered.end(), dir.begin()))
-            return false;
 #endif
     return !insidePackage(lowered);
+}
+
+struct Identity {
+    dev_t device;
+    ino_t inode;
+    std::string path; // where the folder really is
+};
+
+std::optional<Identity> folderIdentity(const std::string& path, bool followLink) {
+    struct stat st {};
+    if ((followLink ? ::stat(path.c_str(), &st) : ::lstat(path.c_str(), &st)) != 0 || !S_ISDIR(st.st_mode))
+        return std::nullopt;
+    return Identity{st.st_dev, st.st_ino, resolved(path)};
+}
+
+// The folders a bind mount could show again under a harmless name: the home folder, each of its
+// entries the rules refuse, and the named places with the folders holding them.
+std::vector<Identity> protectedFolders(const std::string& home, const std::vector<Place>& places) {
+    std::vector<Identity> folders;
+    auto add = [&](const std::string& path) {
+        if (auto id = folderIdentity(path, true)) folders.push_back(std::move(*id));
+    };
+    add(home);
+    auto named = [&]() -> const std::vector<Place>& { return places; };
+    if (DIR* d = ::opendir(home.c_str())) {
+        while (const dirent* entry = ::readdir(d)) {
+            const std::string_view name = entry->d_name;
+            if (name == "." || name == "..") continue;
+            const std::string path = Paths::join(home, name);
+            if (!judge(path, home, named)) add(path);
+        }
+        ::closedir(d);
+    }
+    // Also those outside the home folder: shown again inside it, they are still what they are.
+    const std::string prefix = home + "/";
+    for (const auto& place : places) {
+        add(place.path);
+        if (!startsWith(place.path, prefix)) continue;
+        for (auto slash = place.path.find('/', prefix.size()); slash != std::string::npos;
+             slash = place.path.find('/', slash + 1))
+            add(place.path.substr(0, slash));
+    }
+    return folders;
+}
+
+// `r` judged where it really is. A folder on its way that is a protected folder under another
+// path is a bind mount of it: what lies below is judged under the folder's real path. The item
+// itself, when a folder (not followed: a link is trashed as the link), must be none of them.
+bool passesMounts(const std::string& r, const std::string& home, const std::vector<Place>& places,
+                  const std::vector<Identity>& folders) {
+    auto named = [&]() -> const std::vector<Place>& { return places; };
+    for (auto slash = r.find('/', home.size() + 1);; slash = r.find('/', slash + 1)) {
+        const bool item = slash == std::string::npos;
+        const std::string here = r.substr(0, slash);
+        if (auto id = folderIdentity(here, !item)) {
+            for (const auto& folder : folders) {
+                if (folder.device != id->device || folder.inode != id->inode) continue;
+                if (item) return false;
+                if (folder.path != here && !judge(standardize(folder.path + r.substr(slash)), home, named))
+                    return false;
+            }
+        }
+        if (item) return true;
+    }
+}
+
+} // namespace
+
+bool canTrash(std::string_view path, std::string_view home) {
+    if (hasNul(path) || hasNul(home)) return false;
+    const std::string h = standardize(home);
+    std::optional<std::vector<Place>> places;
+    return judge(standardize(Paths::plain(path)), h, [&]() -> const std::vector<Place>& {
+        if (!places) places = namedPlaces(h);
+        return *places;
+    });
 }
 
 bool canTrash(std::string_view path) {
@@ -202,13 +340,39 @@ bool canTrash(std::string_view path) {
 
 bool canTrashResolved(std::string_view path, std::string_view home) {
     if (!canTrash(path, home)) return false;
-    // Resolve the folder the item is in, not the item: a link is judged, and trashed, as a link.
-    const std::string s = standardize(Paths::plain(path));
-    const auto slash = s.rfind('/');
+    std::string p = Paths::plain(path);
+    while (p.size() > 1 && p.back() == '/')
+        p.pop_back();
+    const auto slash = p.rfind('/');
     if (slash == std::string::npos) return false;
-    const std::string parent = slash == 0 ? "/" : s.substr(0, slash);
-    const std::string r = Paths::join(resolved(parent), s.substr(slash + 1));
-    return canTrash(r, resolved(std::string(home)));
+    // The item must be a real last component: "x/.." would trash the folder above x.
+    const std::string name = p.substr(slash + 1);
+    if (name.empty() || name == "." || name == "..") return false;
+
+    const std::string h = standardize(home);
+    const std::string hr = standardize(resolved(h));
+    // The named places as given, where they really are, and under the resolved home.
+    std::vector<Place> places;
+    for (const auto& place : namedPlaces(h)) {
+        places.push_back(place);
+        places.emplace_back(resolved(place.path), place.inside);
+        if (hr != h && startsWith(place.path, h + "/"))
+            places.emplace_back(hr + place.path.substr(h.size()), place.inside);
+    }
+    const auto folders = protectedFolders(hr, places);
+    auto named = [&]() -> const std::vector<Place>& { return places; };
+
+    // Resolve the folder the item is in, not the item: a link is judged, and trashed, as a link.
+    // Both readings of ".." must pass: the kernel's, through the links before it, and the
+    // Trash call's, which takes it as text first.
+    const std::string lexical = standardize(p);
+    const std::string lexicalParent = lexical.substr(0, std::max<std::size_t>(lexical.rfind('/'), 1));
+    const std::string parent = slash == 0 ? "/" : p.substr(0, slash);
+    for (const auto& folder : {lexicalParent, parent}) {
+        const std::string r = standardize(Paths::join(resolved(folder), name));
+        if (!judge(r, hr, named) || !passesMounts(r, hr, places, folders)) return false;
+    }
+    return true;
 }
 
 bool canTrashResolved(std::string_view path) {

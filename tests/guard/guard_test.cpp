@@ -3,9 +3,51 @@
 #include "support/fixture.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
 #include <gtest/gtest.h>
+#include <memory>
+#include <optional>
+#include <sched.h>
+#include <sys/mount.h>
+#include <vector>
 
 using namespace tokiro;
+
+namespace {
+
+// Sets (or with nullptr removes) an environment variable for one scope, then puts it back.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const char* value)
+        : name_(name) {
+        if (const char* old = std::getenv(name)) old_ = old;
+        if (value)
+            ::setenv(name, value, 1);
+        else
+            ::unsetenv(name);
+    }
+    ~ScopedEnv() {
+        if (old_)
+            ::setenv(name_, old_->c_str(), 1);
+        else
+            ::unsetenv(name_);
+    }
+    ScopedEnv(const ScopedEnv&) = delete;
+    ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+private:
+    const char* name_;
+    std::optional<std::string> old_;
+};
+
+void writeText(const std::string& path, const std::string& text) {
+    std::ofstream(path) << text;
+}
+
+} // namespace
 
 TEST(Guard, TheSelfCheckTable) {
     for (const auto& c : cli::guardCases())
@@ -63,13 +105,37 @@ TEST(Guard, BadInputIsRefusedWithoutFailing) {
         {"/Users/x/\xff/.git", "/Users/x", false},
         {"/Users/x/a.\xff.app/Contents", "/Users/x", false}, // odd bytes do not hide the package suffix
         {"/Users/x/Downloads/a\nb\tc", "/Users/x", true},
-        {std::string("/Users/x/Downloads/a\0b", 23), "/Users/x", true},
+        // The Trash call would act on the path cut at the NUL: ~/Documents, or ~/.ssh.
+        {std::string("/Users/x/Downloads/a\0b", 23), "/Users/x", false},
+        {std::string("/Users/x/Documents\0x", 21), "/Users/x", false},
+        {std::string("/Users/x/.ssh\0/../Downloads/a", 30), "/Users/x", false},
+        {"/Users/x/Downloads/a", std::string("/Users/x\0/y", 11), false},
         {longPath, "/Users/x", true},
     };
     for (const auto& c : cases)
         EXPECT_EQ(Guard::canTrash(c.path, c.home), c.expected) << c.path.substr(0, 60);
     EXPECT_FALSE(Guard::canTrashResolved("", "/Users/x"));
     EXPECT_FALSE(Guard::canTrashResolved("relative", ""));
+}
+
+TEST(Guard, ResolvedRefusesNulBytes) {
+    test::TempDir dir;
+    const std::string home = dir / "home";
+    for (const char* d : {"", "/Downloads", "/Documents", "/.ssh"})
+        test::makeDir(home + d);
+    const std::string nul(1, '\0');
+    struct Case {
+        std::string path;
+        std::string home;
+    } cases[] = {
+        {home + "/Documents" + nul + "x", home},
+        {home + "/.ssh" + nul + "/../Downloads/a", home},
+        {home + "/Downloads/a" + nul, home},
+        {home + "/Downloads/a", home + nul + "/Downloads"},
+    };
+    for (const auto& c : cases)
+        EXPECT_FALSE(Guard::canTrashResolved(c.path, c.home)) << c.path.substr(c.path.find('\0'));
+    EXPECT_TRUE(Guard::canTrashResolved(home + "/Downloads/a", home)); // the same without the NUL
 }
 
 TEST(Guard, Standardize) {
@@ -96,6 +162,12 @@ TEST(Guard, ResolvedFollowsLinksInTheParentAndTheHome) {
     test::makeSymlink(dir / "elsewhere", home + "/Downloads/out");
     test::makeSymlink(home + "/.ssh", home + "/Downloads/keys");
     test::makeSymlink(home, dir / "homelink");
+    test::makeDir(home + "/work");
+    test::makeDir(home + "/work/sub");
+    test::makeDir(dir / "elsewhere/etc");
+    test::makeSymlink(dir / "elsewhere/etc", home + "/work/lnk");
+    test::makeDir(home + "/work/docs");
+    test::makeSymlink(home + "/work/docs", home + "/Documents");
 
     struct Case {
         std::string path;
@@ -112,6 +184,19 @@ TEST(Guard, ResolvedFollowsLinksInTheParentAndTheHome) {
         {home + "/.ssh/id", home, false, false},
         // The data-volume prefix names the same place and is followed through the same links.
         {"/System/Volumes/Data" + home + "/Downloads/innocent/x.plist", home, true, false},
+        // ".." after a link leaves from where the link leads: this is elsewhere/x.
+        {home + "/work/lnk/../x", home, true, false},
+        {home + "/work/lnk/../../home/work/x", home, true, true}, // back in the home folder
+        {home + "/work/sub/../x", home, true, true},
+        {home + "/work/lnk/missing/../x", home, true, false}, // the Trash call reads ".." as text
+        // The item must be a real last component, not the folder above or the folder itself.
+        {home + "/work/lnk/..", home, true, false},
+        {home + "/work/sub/..", home, true, false},
+        {home + "/work/.", home, true, false},
+        {home + "/work/sub/", home, true, true},
+        // The folder a standard folder's link leads to is that folder, whatever it is called.
+        {home + "/work/docs", home, true, false},
+        {home + "/work/docs/old.zip", home, true, true},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(Guard::canTrash(c.path, c.home), c.plain) << c.path;
@@ -143,6 +228,8 @@ TEST(SelfTest, FailingCasesArePrintedInTableOrder) {
 
 #ifdef __linux__
 TEST(Guard, LinuxStandardFoldersCachesAndTrash) {
+    ScopedEnv config("XDG_CONFIG_HOME", nullptr);
+    ScopedEnv data("XDG_DATA_HOME", nullptr);
     test::TempDir dir;
     const std::string home = dir / "home";
     test::makeDir(home);
@@ -192,5 +279,168 @@ TEST(Guard, LinuxStandardFoldersCachesAndTrash) {
         EXPECT_EQ(Guard::canTrash(home + "/" + c.relative, home), c.expected) << c.relative;
     // A home without the file keeps the built-in folders only.
     EXPECT_TRUE(Guard::canTrash(dir / "other/ダウンロード", dir / "other"));
+}
+
+TEST(Guard, UserDirsAreReadAsTheDesktopReadsThem) {
+    test::TempDir dir;
+    const std::string home = dir / "home";
+    for (const char* d : {"", "/.config", "/cfg"})
+        test::makeDir(home + d);
+    std::string many;
+    for (int i = 0; i < 70; ++i)
+        many += "XDG_EXTRA" + std::to_string(i) + "_DIR=\"$HOME/extra" + std::to_string(i) + "\"\n";
+    writeText(home + "/.config/user-dirs.dirs", many + "XDG_DOCUMENTS_DIR=\"$HOME/Late\"\n");
+    writeText(home + "/cfg/user-dirs.dirs", "XDG_DOCUMENTS_DIR=\"${HOME}/Braced\"\n"
+                                            "XDG_MUSIC_DIR = \"$HOME/Tunes/\"  # moved by hand\n"
+                                            "XDG_VIDEOS_DIR=\"" +
+                                                home +
+                                                "/Absolute\"\n"
+                                                "XDG_PICTURES_DIR=\"$HOME/My \\\"Shots\\\"\"\n"
+                                                "XDG_TEMPLATES_DIR=\"$HOME/../outside\"\n"
+                                                "XDG_PUBLICSHARE_DIR=\"$HOMEfolk\"\n");
+    const std::string custom = home + "/cfg";
+    struct Case {
+        const char* configHome; // nullptr: unset
+        std::string relative;
+        bool expected;
+    } cases[] = {
+        {nullptr, "Late", false}, // after more than 64 entries
+        {nullptr, "extra69", false},
+        {nullptr, "Braced", true},
+        {"cfg", "Late", false}, // a relative value is ignored
+        {custom.c_str(), "Braced", false},
+        {custom.c_str(), "Braced/a.pdf", true},
+        {custom.c_str(), "Tunes", false},
+        {custom.c_str(), "Absolute", false},
+        {custom.c_str(), "My \"Shots\"", false},
+        {custom.c_str(), "Late", true}, // the file in ~/.config is not read then
+        {custom.c_str(), "folk", true},
+        {custom.c_str(), "Homefolk", true},
+    };
+    for (const auto& c : cases) {
+        ScopedEnv env("XDG_CONFIG_HOME", c.configHome);
+        EXPECT_EQ(Guard::canTrash(home + "/" + c.relative, home), c.expected)
+            << (c.configHome ? c.configHome : "(unset)") << " " << c.relative;
+    }
+    // A home given through a link still finds the user's folders (named with the real home).
+    test::makeSymlink(home, dir / "homelink");
+    ScopedEnv env("XDG_CONFIG_HOME", custom.c_str());
+    EXPECT_FALSE(Guard::canTrashResolved(dir / "homelink/Absolute", dir / "homelink"));
+}
+
+TEST(Guard, ACustomDataHomeKeepsItsTrashAndRecords) {
+    test::TempDir dir;
+    const std::string home = dir / "home";
+    test::makeDir(home);
+    const std::string data = home + "/data";
+    const std::string dataSlash = data + "/";
+    const std::string cached = home + "/.cache/d";
+    struct Case {
+        const char* dataHome; // nullptr: unset
+        std::string relative;
+        bool expected;
+    } cases[] = {
+        {data.c_str(), "data/Trash", false},
+        {data.c_str(), "data/Trash/files/a", false},
+        {data.c_str(), "data/Trash/info/a.trashinfo", false},
+        {data.c_str(), "data/ときろ", false},
+        {data.c_str(), "data/ときろ/index.json", false},
+        {data.c_str(), "data", false}, // it holds them
+        {data.c_str(), "data/other/x", true},
+        {data.c_str(), "work/Trash", true},
+        {dataSlash.c_str(), "data/Trash", false},
+        {cached.c_str(), ".cache/d/Trash/files/a", false},
+        {cached.c_str(), ".cache/d", false},
+        {cached.c_str(), ".cache/other", true},
+        {"data", "data/Trash", true}, // a relative value is ignored
+        {nullptr, "data/Trash", true},
+        {nullptr, ".local/share/Trash/files/a", false},
+    };
+    for (const auto& c : cases) {
+        ScopedEnv env("XDG_DATA_HOME", c.dataHome);
+        EXPECT_EQ(Guard::canTrash(home + "/" + c.relative, home), c.expected)
+            << (c.dataHome ? c.dataHome : "(unset)") << " " << c.relative;
+    }
+}
+
+// A bind mount shows a folder again under another name on the same device; realpath does not see
+// through it. Only root can make one; this process's own mount namespace keeps it from the rest.
+class BindMount {
+public:
+    BindMount(const std::string& source, const std::string& target)
+        : target_(target) {
+        if (::mount(source.c_str(), target.c_str(), nullptr, MS_BIND, nullptr) == 0)
+            mounted_ = true;
+        else
+            error_ = std::strerror(errno);
+    }
+    ~BindMount() {
+        if (mounted_) ::umount2(target_.c_str(), MNT_DETACH);
+    }
+    BindMount(const BindMount&) = delete;
+    BindMount& operator=(const BindMount&) = delete;
+    bool mounted() const { return mounted_; }
+    const std::string& error() const { return error_; }
+
+private:
+    std::string target_;
+    bool mounted_ = false;
+    std::string error_;
+};
+
+TEST(Guard, ResolvedSeesThroughBindMounts) {
+    if (!test::isRoot()) GTEST_SKIP() << "bind mounts need root";
+    ScopedEnv config("XDG_CONFIG_HOME", nullptr);
+    test::TempDir dir;
+    const std::string home = dir / "home";
+    ScopedEnv data("XDG_DATA_HOME", (home + "/data").c_str());
+    for (const char* d :
+         {"", "/Documents", "/.ssh", "/Media", "/Media/Music", "/data", "/data/Trash", "/data/Trash/files",
+          "/work", "/work/docs", "/work/keys", "/work/home", "/work/media", "/work/trash"})
+        test::makeDir(home + d);
+    test::makeDir(home + "/cfg");
+    writeText(home + "/cfg/user-dirs.dirs", "XDG_MUSIC_DIR=\"$HOME/Media/Music\"\n");
+    ScopedEnv userDirs("XDG_CONFIG_HOME", (home + "/cfg").c_str());
+    test::writeFile(home + "/Documents/old.zip", 10);
+    test::writeFile(home + "/.ssh/id", 10);
+    test::writeFile(home + "/data/Trash/files/a", 10);
+    test::writeFile(home + "/work/f.txt", 10);
+
+    struct Mount {
+        const char* source;
+        const char* target;
+    } mounts[] = {
+        {"/Documents", "/work/docs"}, {"/.ssh", "/work/keys"},        {"", "/work/home"},
+        {"/Media", "/work/media"},    {"/data/Trash", "/work/trash"},
+    };
+    if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+        GTEST_SKIP() << "no private mount namespace here: " << std::strerror(errno);
+    std::vector<std::unique_ptr<BindMount>> held;
+    for (const auto& m : mounts) {
+        held.push_back(std::make_unique<BindMount>(home + m.source, home + m.target));
+        if (!held.back()->mounted()) GTEST_SKIP() << "cannot bind-mount here: " << held.back()->error();
+    }
+    struct Case {
+        std::string relative;
+        bool expected;
+    } cases[] = {
+        {"work/docs", false},           // really ~/Documents
+        {"work/docs/old.zip", true},    // really ~/Documents/old.zip
+        {"work/keys", false},           // really ~/.ssh
+        {"work/keys/id", false},        //
+        {"work/home/Documents", false}, // the home folder shown again
+        {"work/home/data/Trash/files/a", false},
+        {"work/home/work/f.txt", true},
+        {"work/media/Music", false}, // a user folder from user-dirs.dirs
+        {"work/media", false},       // it holds one
+        {"work/trash/files/a", false},
+        {"work/trash", false},
+        {"work/f.txt", true},
+    };
+    for (const auto& c : cases) {
+        EXPECT_TRUE(Guard::canTrash(home + "/" + c.relative, home)) << c.relative; // the text looks harmless
+        EXPECT_EQ(Guard::canTrashResolved(home + "/" + c.relative, home), c.expected) << c.relative;
+    }
+    held.clear(); // unmounted before the folders go
 }
 #endif
