@@ -58,6 +58,13 @@ bool endsWith(std::string_view s, std::string_view suffix) {
 // Full Unicode lower case (so "İ", "É" and the Kelvin sign fold too). Invalid UTF-8 becomes
 // U+FFFD, which matches none of the lists: an odd name is never taken for a harmless one.
 std::string lower(std::string_view component) {
+    // Views ask for every visible row: plain ASCII, the usual case, needs no ICU.
+    if (std::all_of(component.begin(), component.end(), [](char c) { return (c & 0x80) == 0; })) {
+        std::string out(component);
+        for (char& c : out)
+            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        return out;
+    }
     std::string out;
     auto text = icu::UnicodeString::fromUTF8(
         icu::StringPiece(component.data(), static_cast<int32_t>(component.size())));
@@ -94,15 +101,25 @@ bool hasNul(std::string_view s) {
 // A place the rules keep whatever it is called: refused itself and with every folder holding
 // it; with `inside`, everything in it too.
 struct Place {
-    Place(std::string p, bool in)
+    Place(std::string_view p, bool in)
         : path(standardize(p))
-        , inside(in) {
-        for (auto c : split(path))
-            lowered.push_back(lower(c));
-    }
+        , inside(in) {}
     std::string path; // absolute and standardised
     bool inside;
-    std::vector<std::string> lowered; // the components of `path`
+    // The lower-cased components below `prefix`, kept for the next question about the same home.
+    const std::vector<std::string>& below(const std::string& prefix) const {
+        if (prefix != loweredFor) {
+            lowered.clear();
+            for (auto c : split(std::string_view(path).substr(prefix.size())))
+                lowered.push_back(lower(c));
+            loweredFor = prefix;
+        }
+        return lowered;
+    }
+
+private:
+    mutable std::string loweredFor;
+    mutable std::vector<std::string> lowered;
 };
 
 #ifdef __linux__
@@ -173,14 +190,14 @@ std::vector<Place> namedPlaces(const std::string& home) {
 // (for an `inside` place) lie in one.
 bool touchesPlace(const std::vector<std::string>& lowered, const std::string& prefix,
                   const std::vector<Place>& places) {
-    const std::size_t depth = split(prefix).size();
     for (const auto& place : places) {
-        if (!startsWith(place.path, prefix) || place.lowered.size() <= depth) continue;
-        const auto target = place.lowered.begin() + static_cast<std::ptrdiff_t>(depth);
-        const std::size_t size = place.lowered.size() - depth;
-        const std::size_t n = std::min(lowered.size(), size);
-        if (!std::equal(lowered.begin(), lowered.begin() + static_cast<std::ptrdiff_t>(n), target)) continue;
-        if (lowered.size() <= size || place.inside) return true;
+        if (!startsWith(place.path, prefix)) continue;
+        const auto& target = place.below(prefix);
+        if (target.empty()) continue;
+        const std::size_t n = std::min(lowered.size(), target.size());
+        if (!std::equal(lowered.begin(), lowered.begin() + static_cast<std::ptrdiff_t>(n), target.begin()))
+            continue;
+        if (lowered.size() <= target.size() || place.inside) return true;
     }
     return false;
 }
