@@ -8,11 +8,48 @@
 #include <cmath>
 #include <ctime>
 #include <limits>
+#include <unordered_map>
 
 namespace tokiro::Records {
 
 bool isValidName(std::string_view name) {
-    return !name.empty() && name != "." && name != ".." && name.find('/') == std::string_view::npos;
+    return !name.empty() && name.size() <= maxNameBytes && name != "." && name != ".." &&
+           name.find_first_of(std::string_view("/\0", 2)) == std::string_view::npos;
+}
+
+bool isValidPath(std::string_view path) {
+    return !path.empty() && path.front() == '/' && path.size() < maxPathBytes &&
+           path.find('\0') == std::string_view::npos;
+}
+
+bool isRecordName(std::string_view name) {
+    constexpr std::string_view extension = ".json";
+    if (!name.ends_with(extension)) return false;
+    name.remove_suffix(extension.size());
+    // The stamp. fileName's range of times gives years of exactly four digits.
+    if (name.size() < 15 || name[8] != '-') return false;
+    auto field = [&](std::size_t from, std::size_t count, int low, int high) {
+        int value = 0;
+        for (std::size_t i = from; i < from + count; ++i) {
+            if (name[i] < '0' || name[i] > '9') return false;
+            value = value * 10 + (name[i] - '0');
+        }
+        return value >= low && value <= high;
+    };
+    if (!field(0, 4, 0, 9999) || !field(4, 2, 1, 12) || !field(6, 2, 1, 31) || !field(9, 2, 0, 23) ||
+        !field(11, 2, 0, 59) || !field(13, 2, 0, 60))
+        return false;
+    std::string_view suffix = name.substr(15);
+    if (suffix.empty()) return true;
+    // "-N" as std::to_string writes an int of at least 2: no sign, no leading zero.
+    if (suffix.size() < 2 || suffix[0] != '-' || suffix[1] < '1' || suffix[1] > '9') return false;
+    int n = 0;
+    auto r = std::from_chars(suffix.data() + 1, suffix.data() + suffix.size(), n);
+    return r.ec == std::errc() && r.ptr == suffix.data() + suffix.size() && n >= 2;
+}
+
+bool isValidDate(double seconds) {
+    return std::isfinite(seconds) && std::fabs(seconds) <= maxDateSeconds;
 }
 
 std::string nodeName(std::string stored, int depth) {
@@ -191,7 +228,7 @@ std::optional<std::string> encodeIndex(const std::vector<HistoryEntry>& entries)
     w.out.push_back('[');
     for (std::size_t i = 0; i < entries.size(); ++i) {
         const auto& e = entries[i];
-        if (!std::isfinite(e.date)) return std::nullopt;
+        if (!isValidDate(e.date)) return std::nullopt;
         w.raw(i ? ",{\"id\":" : "{\"id\":");
         w.string(e.id);
         w.raw(",\"date\":");
@@ -214,6 +251,34 @@ void sortNewestFirst(std::vector<HistoryEntry>& entries) {
     std::stable_sort(entries.begin(), entries.end(),
                      [](const HistoryEntry& a, const HistoryEntry& b) { return a.date > b.date; });
 }
+
+namespace {
+
+// Sorts and keeps what readIndex keeps. Dropping an entry never changes what is kept of the
+// entries after it, so applying this to a prefix of the file and again later gives the same
+// result as applying it once to the whole.
+void capIndex(std::vector<HistoryEntry>& entries) {
+    sortNewestFirst(entries);
+    std::vector<bool> keep(entries.size(), false);
+    {
+        std::unordered_map<std::string_view, int> perPlace; // views into entries that stay put here
+        std::size_t kept = 0;
+        for (std::size_t i = 0; i < entries.size() && kept < maxIndexEntries; ++i)
+            if (++perPlace[entries[i].path] <= keepPerPlace) {
+                keep[i] = true;
+                ++kept;
+            }
+    }
+    std::size_t out = 0;
+    for (std::size_t i = 0; i < entries.size(); ++i)
+        if (keep[i]) {
+            if (out != i) entries[out] = std::move(entries[i]);
+            ++out;
+        }
+    entries.resize(out);
+}
+
+} // namespace
 
 // ---- reading ----
 
@@ -442,7 +507,10 @@ public:
             return complete;
         case Frame::object:
             if ((f.seen & required(Frame::object)) != required(Frame::object)) return false;
-            if (f.depth > 0) f.node->name = nodeName(std::move(f.node->name), f.depth);
+            if (f.depth > 0)
+                f.node->name = nodeName(std::move(f.node->name), f.depth);
+            else if (!isValidPath(f.node->name))
+                return false; // the root's name is the scanned path: without one the tree is nobody's
             return true;
         case Frame::pair:
             // A later pair of the same category replaces an earlier one.
@@ -637,7 +705,15 @@ public:
             complete = true;
             return true;
         }
-        return seen_ == allSeen;
+        if (seen_ != allSeen) return false;
+        const HistoryEntry& e = entries.back();
+        if (!isRecordName(e.id) || !isValidPath(e.path) || !isValidDate(e.date)) {
+            entries.pop_back();
+        } else if (entries.size() >= 4 * maxIndexEntries) {
+            // A huge index is held at a few thousand entries however long it is.
+            capIndex(entries);
+        }
+        return true;
     }
     bool key(std::string_view k) {
         key_ = k == "id"      ? Key::id
@@ -666,7 +742,6 @@ public:
                 e.date = v.d;
             else
                 return false;
-            if (!std::isfinite(e.date)) return false;
             break;
         case Key::total:
         case Key::free:
@@ -733,7 +808,7 @@ std::optional<std::vector<HistoryEntry>> readIndex(std::string_view text) {
     const std::size_t used = parser.write_some(false, text.data(), text.size(), ec);
     if (ec || used != text.size() || !parser.done() || !parser.handler().complete) return std::nullopt;
     auto entries = std::move(parser.handler().entries);
-    sortNewestFirst(entries);
+    capIndex(entries);
     return entries;
 }
 

@@ -21,8 +21,32 @@ inline constexpr std::int64_t maxSnapshotBytes = 64'000'000;
 // Nodes at this depth (the root is 0) are read without their children.
 inline constexpr int maxDepth = 64;
 
-// A plain file name: not empty, not "." or "..", no "/".
+// Linux's NAME_MAX and PATH_MAX (the latter counts the terminating NUL): no file system holds
+// a longer name, and no system call takes a longer path.
+inline constexpr std::size_t maxNameBytes = 255;
+inline constexpr std::size_t maxPathBytes = 4'096;
+
+// What the index keeps when read, newest first: at most `keepPerPlace` entries of one place
+// and `maxIndexEntries` in all, as many as the menus can show. The rest is ignored.
+inline constexpr int keepPerPlace = 5;
+inline constexpr std::size_t maxIndexEntries = 1'000;
+
+// Dates outside ±8.64e12 seconds (the range of an ECMAScript date) are no dates of ours: within
+// it a date in milliseconds is a whole 64-bit count and a calendar date.
+inline constexpr double maxDateSeconds = 8.64e12;
+
+// A plain file name: not empty, not "." or "..", no "/", no NUL, at most `maxNameBytes`.
 bool isValidName(std::string_view name);
+
+// A path as a record may name its place or root: absolute, no NUL, shorter than `maxPathBytes`.
+bool isValidPath(std::string_view path);
+
+// A name `fileName` can produce: "yyyyMMdd-HHmmss.json", or "yyyyMMdd-HHmmss-N.json" with N ≥ 2.
+// Only such files are ever opened or removed as snapshots.
+bool isRecordName(std::string_view name);
+
+// Finite and within ±maxDateSeconds.
+bool isValidDate(double seconds);
 
 // A stored name as a node gets it: the root keeps its path, a name below it that is no file
 // name becomes `invalidName`.
@@ -39,7 +63,7 @@ std::string storedText(std::string_view text);
 // Compact UTF-8 JSON of the compacted tree. Invalid UTF-8 in names is written as U+FFFD, so
 // any tree encodes; nodes below `maxDepth` are left out, as readers would drop them anyway.
 std::string encodeSnapshot(const ScanResult& result);
-// Nothing when a date is not finite (JSON has no such number).
+// Nothing when a date is not valid (`isValidDate`): it would not read back.
 std::optional<std::string> encodeIndex(const std::vector<HistoryEntry>& entries);
 
 // The reading rules of the snapshot format, fed in pieces of any size.
@@ -61,7 +85,9 @@ private:
 };
 
 std::optional<ScanResult> readSnapshot(std::string_view text);
-// Sorted newest first (stable); nothing when rejected.
+// Sorted newest first (stable) and capped as `maxIndexEntries` says; nothing when rejected. An
+// entry the store must not use (an id that is no record name, a path that is no valid path, a
+// date that is not valid) is left out, not a reason to reject the others.
 std::optional<std::vector<HistoryEntry>> readIndex(std::string_view text);
 
 // Newest first; equal dates keep their order.

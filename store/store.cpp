@@ -1,5 +1,6 @@
 #include "store/store.h"
 
+#include "scan/failure.h"
 #include "scan/paths.h"
 #include "store/format.h"
 
@@ -13,6 +14,7 @@
 #include <system_error>
 #include <unistd.h>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace tokiro {
@@ -60,7 +62,7 @@ std::optional<std::string> readSmallFile(const std::string& path, std::int64_t l
 } // namespace
 
 StoreError StoreError::of(int code) {
-    return StoreError{code, std::generic_category().message(code)};
+    return StoreError{code, failureText(code)};
 }
 
 std::string Store::defaultDirectory() {
@@ -120,6 +122,11 @@ std::variant<HistoryEntry, StoreError> Store::save(const ScanResult& result, con
 
 std::variant<HistoryEntry, StoreError> Store::save(const ScanResult& result, const Target& target,
                                                    const DiskSpace& space, double now) const {
+    // A record that readers would refuse, or an entry they would leave out, is not written.
+    const std::string place = Records::storedText(target.path());
+    if (!result.root || !Records::isValidPath(Records::storedText(result.root->name)) ||
+        !Records::isValidPath(place))
+        return StoreError::of(EINVAL);
     if (auto error = makeDirectory()) return *error;
     if (!Records::fileName(now)) return StoreError::of(EINVAL);
     removeAbandonedTemporaries(now);
@@ -148,8 +155,10 @@ std::variant<HistoryEntry, StoreError> Store::save(const ScanResult& result, con
     ops_->syncDirectory(directory_); // durability only; the file is complete either way
 
     // The path as the index will give it back, so that this entry counts with the place's others.
-    HistoryEntry entry{name, now, kind(target), Records::storedText(target.path()), space.total, space.free};
+    HistoryEntry entry{name, now, kind(target), place, space.total, space.free};
     auto entries = loadIndex();
+    // The name was free, so an entry that lists it named a file that was gone.
+    std::erase_if(entries, [&](const HistoryEntry& e) { return e.id == name; });
     entries.push_back(entry);
     Records::sortNewestFirst(entries);
 
@@ -157,15 +166,21 @@ std::variant<HistoryEntry, StoreError> Store::save(const ScanResult& result, con
     std::vector<std::string> pruned;
     std::unordered_map<std::string, int> perPlace;
     for (auto& e : entries) {
-        if (++perPlace[e.path] <= keep) {
+        if (++perPlace[e.path] <= keep)
             kept.push_back(std::move(e));
-        } else if (Records::isValidName(e.id)) {
-            pruned.push_back(Paths::join(directory_, e.id));
-        }
+        else
+            pruned.push_back(std::move(e.id));
     }
+    // Beyond what the index keeps in all, entries are dropped from the list but their files
+    // stay: only a place's own oldest records are ever removed by a save.
+    if (kept.size() > Records::maxIndexEntries) kept.resize(Records::maxIndexEntries);
     if (auto error = writeIndex(kept)) return *error;
-    for (const auto& path : pruned)
-        ops_->remove(path);
+    // A file still listed by an entry that stays is not removed, whatever else lists it.
+    std::unordered_set<std::string_view> listed;
+    for (const auto& e : kept)
+        listed.insert(e.id);
+    for (const auto& id : pruned)
+        if (Records::isRecordName(id) && listed.insert(id).second) ops_->remove(Paths::join(directory_, id));
     return entry;
 }
 
@@ -212,7 +227,7 @@ std::optional<StoreError> Store::writeIndex(const std::vector<HistoryEntry>& ent
 }
 
 std::optional<ScanResult> Store::load(const HistoryEntry& entry) const {
-    if (!Records::isValidName(entry.id)) return std::nullopt;
+    if (!Records::isRecordName(entry.id)) return std::nullopt;
     int fd = ::open(Paths::join(directory_, entry.id).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) return std::nullopt;
     struct stat st;
@@ -246,7 +261,8 @@ std::optional<ScanResult> Store::load(const HistoryEntry& entry) const {
 }
 
 std::optional<StoreError> Store::remove(const HistoryEntry& entry) const {
-    if (!Records::isValidName(entry.id)) return std::nullopt;
+    // Only snapshot names of ours: never index.json, a temporary or anything else in the folder.
+    if (!Records::isRecordName(entry.id)) return std::nullopt;
     auto entries = loadIndex();
     std::erase_if(entries, [&](const HistoryEntry& e) { return e.id == entry.id; });
     if (auto error = writeIndex(entries)) return error;

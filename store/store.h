@@ -4,6 +4,7 @@
 #include "scan/target.h"
 #include "store/file_ops.h"
 #include "store/fold.h"
+#include "store/format.h"
 #include "store/record.h"
 
 #include <memory>
@@ -27,7 +28,7 @@ struct StoreError {
 // concurrent writer because every file is replaced atomically.
 class Store {
 public:
-    static constexpr int keep = 5;
+    static constexpr int keep = Records::keepPerPlace;
     static constexpr std::int64_t keepMin = Records::keepMin;
 
     // $XDG_DATA_HOME/ときろ, else ~/.local/share/ときろ (macOS: ~/Library/Application Support/ときろ).

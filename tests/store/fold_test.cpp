@@ -261,7 +261,7 @@ TEST(Sizes, ExtremeSizesFromARecordSaturate) {
         EXPECT_EQ(summary.totals.at(c), max) << id(c);
 
     auto index = Records::readIndex(
-        R"([{"id":"a.json","date":5,"kind":"home","path":"/h","total":-9223372036854775808,"free":1}])");
+        R"([{"id":"20000101-000000.json","date":5,"kind":"home","path":"/h","total":-9223372036854775808,"free":1}])");
     ASSERT_TRUE(index && index->size() == 1);
     EXPECT_EQ(index->front().used(), std::numeric_limits<std::int64_t>::min());
     EXPECT_EQ((DiskSpace{-max, max}).used(), std::numeric_limits<std::int64_t>::min());

@@ -75,9 +75,11 @@ TEST(RecordFormat, BareNodeHasOnlyItsThreeKeys) {
 
 TEST(RecordFormat, DatesReadBackExactly) {
     std::vector<HistoryEntry> entries;
+    int n = 0;
     for (double d : {0.0, -1.5, 1e-7, 1'712'345'678.123456, 1'712'345'678.0000002, 0.1 + 0.2,
-                     9007199254740993.0, 1.7976931348623157e308, 4.9e-324})
-        entries.push_back({"x.json", d, "folder", "/p", 1, 0});
+                     8'639'999'999'999.999, -8.64e12, 4.9e-324})
+        entries.push_back({"20000101-000000-" + std::to_string(2 + n) + ".json", d, "folder",
+                           "/p" + std::to_string(n++), 1, 0});
     auto text = Records::encodeIndex(entries);
     ASSERT_TRUE(text);
     auto back = Records::readIndex(*text);
@@ -87,7 +89,9 @@ TEST(RecordFormat, DatesReadBackExactly) {
     for (std::size_t i = 0; i < entries.size(); ++i)
         EXPECT_EQ((*back)[i].date, entries[i].date) << *text;
 
-    EXPECT_FALSE(Records::encodeIndex({{"x.json", std::nan(""), "folder", "/p", 0, 0}}));
+    // What a reader would leave out is not written.
+    for (double bad : {std::nan(""), 8.64e12 + 0.01, -1e300, std::numeric_limits<double>::infinity()})
+        EXPECT_FALSE(Records::encodeIndex({{"20000101-000000.json", bad, "folder", "/p", 0, 0}})) << bad;
 }
 
 TEST(RecordFormat, NamesThatAreNotUtf8AreRepairedNotRefused) {
@@ -113,11 +117,59 @@ TEST(RecordFormat, FileNamesFromLocalTime) {
     EXPECT_EQ(Records::fileName(1e300), std::nullopt);
 }
 
-TEST(RecordFormat, ValidRecordNames) {
-    for (const char* bad : {"", ".", "..", "../x.json", "a/b", "/"})
+TEST(RecordFormat, ValidNames) {
+    for (const std::string& bad : std::vector<std::string>{"", ".", "..", "../x.json", "a/b", "/",
+                                                           std::string("a\0b", 3), std::string(256, 'x')})
         EXPECT_FALSE(Records::isValidName(bad)) << bad;
-    for (const char* good : {"19700112-134646.json", "...", ".json", "a b"})
+    for (const std::string& good :
+         std::vector<std::string>{"19700112-134646.json", "...", ".json", "a b", std::string(255, 'x')})
         EXPECT_TRUE(Records::isValidName(good));
+
+    for (const std::string& bad : std::vector<std::string>{"", "relative", "./x", std::string("/a\0b", 4),
+                                                           "/" + std::string(4'095, 'x')})
+        EXPECT_FALSE(Records::isValidPath(bad)) << bad;
+    for (const std::string& good : std::vector<std::string>{"/", "/Users/me", "/" + std::string(4'094, 'x')})
+        EXPECT_TRUE(Records::isValidPath(good));
+}
+
+// Only what fileName makes: everything else in the folder (the index, temporaries, a user's
+// files) is never opened or removed as a record.
+TEST(RecordFormat, RecordNamesAreExactlyWhatFileNameMakes) {
+    for (const char* good : {"19700112-134646.json", "19700112-134646-2.json", "99991231-235960-100000.json",
+                             "00681231-000000-2147483647.json"})
+        EXPECT_TRUE(Records::isRecordName(good)) << good;
+    for (const char* bad : {"index.json",
+                            ".tmp-Ab3xQz",
+                            "x.json",
+                            "",
+                            "19700112-134646",
+                            "19700112-134646.JSON",
+                            "19700112-134646-1.json",
+                            "19700112-134646-02.json",
+                            "19700112-134646--2.json",
+                            "19700112-134646-+2.json",
+                            "19700112-134646-2147483648.json",
+                            "19700112-134646-.json",
+                            "19701312-134646.json",
+                            "19700132-134646.json",
+                            "19700100-134646.json",
+                            "19700112-244646.json",
+                            "19700112-136046.json",
+                            "19700112-134661.json",
+                            "197001121-34646.json",
+                            "119700112-134646.json",
+                            "1970011a-134646.json",
+                            "../19700112-134646.json",
+                            "19700112-134646.json/",
+                            "19700112_134646.json"})
+        EXPECT_FALSE(Records::isRecordName(bad)) << bad;
+
+    Utc utc;
+    for (double t : {-6.0e10, 0.0, 1'000'006.0, 2.5e11})
+        for (int suffix : {1, 2, 17})
+            if (auto name = Records::fileName(t, suffix)) {
+                EXPECT_TRUE(Records::isRecordName(*name)) << *name;
+            }
 }
 
 // Snapshots around one node, to vary one thing at a time.
@@ -197,6 +249,25 @@ TEST(RecordFormat, SnapshotReadingRules) {
          }},
         {"root keeps a path", snapshotWithRoot(R"({"n":"/Users/me","d":true,"s":0})"), true,
          [](const ScanResult& r) { EXPECT_EQ(r.root->name, "/Users/me"); }},
+        // Cut at the NUL, "Documents\0x" would name the real ~/Documents.
+        {"child names a file system cannot hold",
+         snapshotWithChild(R"({"n":"Documents\u0000x","d":false,"s":1},{"n":")" + std::string(256, 'x') +
+                           R"(","d":false,"s":1},{"n":")" + std::string(255, 'y') + R"(","d":false,"s":1})"),
+         true,
+         [](const ScanResult& r) {
+             ASSERT_EQ(r.root->children.size(), 3u);
+             EXPECT_EQ(r.root->children[0]->name, Records::invalidName);
+             EXPECT_EQ(r.root->children[1]->name, Records::invalidName);
+             EXPECT_EQ(r.root->children[2]->name, std::string(255, 'y'));
+         }},
+        {"root with NUL", snapshotWithRoot(R"({"n":"/home/me/.ssh\u0000/../Downloads","d":true,"s":0})"),
+         false},
+        {"root not absolute", snapshotWithRoot(R"({"n":"home/me","d":true,"s":0})"), false},
+        {"root empty", snapshotWithRoot(R"({"n":"","d":true,"s":0})"), false},
+        {"root longer than a path",
+         snapshotWithRoot(R"({"n":"/)" + std::string(4'095, 'x') + R"(","d":true,"s":0})"), false},
+        {"root as long as a path can be",
+         snapshotWithRoot(R"({"n":"/)" + std::string(4'094, 'x') + R"(","d":true,"s":0})"), true},
         {"null optional keys are absent",
          snapshotWithChild(R"({"n":"f","d":false,"s":2,"c":null,"l":null,"k":null})"), true,
          [&](const ScanResult& r) {
@@ -228,8 +299,8 @@ TEST(RecordFormat, ReadsInAnyPieces) {
 std::string chain(int levels) {
     std::string open, close;
     for (int i = 0; i < levels; ++i) {
-        open += R"({"n":"f)" + std::to_string(i) + R"(","d":true,"s":)" + std::to_string(1000 - i) +
-                (i + 1 < levels ? R"(,"k":[)" : "");
+        open += std::string(i ? R"({"n":"f)" : R"({"n":"/f)") + std::to_string(i) + R"(","d":true,"s":)" +
+                std::to_string(1000 - i) + (i + 1 < levels ? R"(,"k":[)" : "");
         close = (i + 1 < levels ? "]}" : "}") + close;
     }
     return snapshotWithRoot(open + close);
@@ -271,52 +342,125 @@ TEST(RecordFormat, DepthIsBounded) {
 }
 
 TEST(RecordFormat, IndexReadingRules) {
-    const std::string good = R"({"id":"a.json","date":5,"kind":"home","path":"/h","total":10,"free":4})";
+    auto entry = [](std::string id, std::string path = "\"/h\"", std::string date = "5") {
+        return R"({"id":")" + id + R"(","date":)" + date + R"(,"kind":"home","path":)" + path +
+               R"(,"total":10,"free":4})";
+    };
+    const std::string good = entry("20000101-000000.json");
     struct Case {
         const char* what;
         std::string text;
-        bool accepted;
+        std::optional<std::size_t> kept; // entries read; nothing when the index is rejected
     };
     std::vector<Case> cases = {
-        {"not JSON", "[", false},
-        {"an object", "{}", false},
-        {"empty text", "", false},
+        {"not JSON", "[", std::nullopt},
+        {"an object", "{}", std::nullopt},
+        {"empty text", "", std::nullopt},
         {"an entry without free", R"([{"id":"a.json","date":5,"kind":"home","path":"/h","total":10}])",
-         false},
+         std::nullopt},
         {"one bad entry among good ones",
-         "[" + good + R"(,{"id":1,"date":5,"kind":"home","path":"/h","total":10,"free":4}])", false},
-        {"date as text", R"([{"id":"a","date":"5","kind":"home","path":"/h","total":10,"free":4}])", false},
-        {"date out of range", R"([{"id":"a","date":1e400,"kind":"home","path":"/h","total":10,"free":4}])",
-         false},
+         "[" + good + R"(,{"id":1,"date":5,"kind":"home","path":"/h","total":10,"free":4}])", std::nullopt},
+        {"date as text", R"([{"id":"a","date":"5","kind":"home","path":"/h","total":10,"free":4}])",
+         std::nullopt},
         {"total fractional", R"([{"id":"a","date":5,"kind":"home","path":"/h","total":1.5,"free":4}])",
-         false},
-        {"a number in the list", "[" + good + ",3]", false},
-        {"text after the list", "[" + good + "]x", false},
-        {"a second list", "[" + good + "][]", false},
-        {"empty list", "[]", true},
-        {"white space around the list", " \n[]\n ", true},
+         std::nullopt},
+        {"a number in the list", "[" + good + ",3]", std::nullopt},
+        {"text after the list", "[" + good + "]x", std::nullopt},
+        {"a second list", "[" + good + "][]", std::nullopt},
+        {"empty list", "[]", 0},
+        {"white space around the list", " \n[]\n ", 0},
         {"unknown keys",
-         R"([{"x":{"y":[]},"id":"a.json","date":5.25,"kind":"k","path":"/h","total":10,"free":4,"z":null}])",
-         true},
+         R"([{"x":{"y":[]},"id":"20000101-000000-2.json","date":5.25,"kind":"k","path":"/h","total":10,"free":4,"z":null}])",
+         1},
+        // Entries the store must not use are left out; the others stay listed.
+        {"id of the index", "[" + entry("index.json") + "," + good + "]", 1},
+        {"id of a temporary", "[" + entry(".tmp-Ab3xQz") + "]", 0},
+        {"id outside the folder", "[" + entry("../20000101-000000.json") + "]", 0},
+        {"id with NUL", "[" + entry("20000101-000000.json\\u0000") + "]", 0},
+        {"path with NUL", "[" + entry("20000101-000000.json", R"("/h\u0000/x")") + "]", 0},
+        {"path not absolute", "[" + entry("20000101-000000.json", R"("h")") + "]", 0},
+        {"path empty", "[" + entry("20000101-000000.json", R"("")") + "]", 0},
+        {"date beyond any calendar",
+         "[" + entry("20000101-000000.json", R"("/h")", "1e300") + "," + good + "]", 1},
+        {"date far before", "[" + entry("20000101-000000.json", R"("/h")", "-8.64000001e12") + "]", 0},
+        {"date past a double", "[" + entry("20000101-000000.json", R"("/h")", "1e400") + "]", 0},
+        {"latest date there is", "[" + entry("20000101-000000.json", R"("/h")", "8.64e12") + "]", 1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        EXPECT_EQ(Records::readIndex(c.text).has_value(), c.accepted);
+        auto read = Records::readIndex(c.text);
+        ASSERT_EQ(read.has_value(), c.kept.has_value());
+        if (read) {
+            EXPECT_EQ(read->size(), *c.kept);
+        }
     }
 }
 
 TEST(RecordFormat, IndexSortsNewestFirstKeepingTies) {
-    auto entry = [](const char* id, double date) {
-        return std::string(R"({"id":")") + id + R"(","date":)" + std::to_string(date) +
-               R"(,"kind":"folder","path":"/p","total":1,"free":0})";
+    auto entry = [](const char* place, double date) {
+        return std::string(R"({"id":"20000101-000000.json","date":)") + std::to_string(date) +
+               R"(,"kind":"folder","path":"/)" + place + R"(","total":1,"free":0})";
     };
     auto read = Records::readIndex("[" + entry("old", 1) + "," + entry("tie1", 5) + "," + entry("new", 9) +
                                    "," + entry("tie2", 5) + "]");
     ASSERT_TRUE(read);
-    std::vector<std::string> ids;
+    std::vector<std::string> places;
     for (const auto& e : *read)
-        ids.push_back(e.id);
-    EXPECT_EQ(ids, (std::vector<std::string>{"new", "tie1", "tie2", "old"}));
+        places.push_back(e.path);
+    EXPECT_EQ(places, (std::vector<std::string>{"/new", "/tie1", "/tie2", "/old"}));
+}
+
+// What the menus can show: five per place, a thousand in all, the newest; the rest is ignored
+// however long the file is.
+TEST(RecordFormat, IndexKeepsTheNewestFivePerPlaceAndAThousandInAll) {
+    auto entry = [](std::size_t i, double date, const std::string& place) {
+        return std::string(i ? "," : "") + R"({"id":"20000101-000000-)" + std::to_string(i + 2) +
+               R"(.json","date":)" + std::to_string(static_cast<long long>(date)) +
+               R"(,"kind":"folder","path":")" + place + R"(","total":1,"free":0})";
+    };
+    {
+        SCOPED_TRACE("one place, out of order");
+        std::string text = "[";
+        for (std::size_t i = 0; i < 7; ++i)
+            text += entry(i, static_cast<double>((i * 3) % 7), "/p");
+        auto read = Records::readIndex(text + "]");
+        ASSERT_TRUE(read);
+        std::vector<double> dates;
+        for (const auto& e : *read)
+            dates.push_back(e.date);
+        EXPECT_EQ(dates, (std::vector<double>{6, 5, 4, 3, 2}));
+    }
+    {
+        // 100,000 entries (about 11 MB) in scrambled order; the ten newest are of one place.
+        SCOPED_TRACE("a huge index");
+        std::string text = "[";
+        for (std::size_t i = 0; i < 100'000; ++i) {
+            const std::size_t date = (i * 7'919) % 100'000;
+            text += entry(i, static_cast<double>(date),
+                          date >= 99'990 ? "/hot" : "/p" + std::to_string(i % 50'000));
+        }
+        auto read = Records::readIndex(text + "]");
+        ASSERT_TRUE(read);
+        ASSERT_EQ(read->size(), Records::maxIndexEntries);
+        for (std::size_t i = 0; i < read->size(); ++i) {
+            const auto& e = (*read)[i];
+            EXPECT_EQ(e.path == "/hot", i < 5) << i;
+            EXPECT_EQ(e.date,
+                      i < 5 ? 99'999.0 - static_cast<double>(i) : 99'989.0 - static_cast<double>(i - 5))
+                << i;
+        }
+    }
+    {
+        SCOPED_TRACE("equal dates keep the file's order past the cap");
+        std::string text = "[";
+        for (std::size_t i = 0; i < 9'000; ++i)
+            text += entry(i, 7, "/p" + std::to_string(i));
+        auto read = Records::readIndex(text + "]");
+        ASSERT_TRUE(read);
+        ASSERT_EQ(read->size(), Records::maxIndexEntries);
+        for (std::size_t i = 0; i < read->size(); ++i)
+            ASSERT_EQ((*read)[i].path, "/p" + std::to_string(i));
+    }
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <fstream>
+#include <functional>
 #include <gtest/gtest.h>
 #include <set>
 #include <sstream>
@@ -205,11 +206,124 @@ TEST_F(StoreTest, PruningTouchesOnlyValidNamesListedInTheIndex) {
         EXPECT_TRUE(Records::isValidName(e.id));
 }
 
+// Snapshots of the store's own making, and nothing else, are ever listed, removed or pruned.
+TEST_F(StoreTest, PruningRemovesOnlyRecordsNoKeptEntryLists) {
+    struct Case {
+        const char* what;
+        // Saves and plants records; returns the entries whose records must still open afterwards.
+        std::function<std::vector<HistoryEntry>(const Store&)> plant;
+        std::string place; // of the next save
+        double at;
+    };
+    const std::vector<Case> cases = {
+        {"an entry naming the index, oldest of its place",
+         [](const Store& s) {
+             std::vector<HistoryEntry> listed{{"index.json", 1, "folder", "/t", 0, 0}};
+             for (int i = 0; i < 5; ++i)
+                 listed.push_back(saved(s, Target::folder("/t"), 2'000 + i));
+             EXPECT_FALSE(s.writeIndex(listed));
+             return std::vector<HistoryEntry>(listed.begin() + 2, listed.end());
+         },
+         "/t", 3'000},
+        {"an entry of another place naming a record that stays",
+         [](const Store& s) {
+             std::vector<HistoryEntry> listed;
+             for (int i = 0; i < 5; ++i)
+                 listed.push_back(saved(s, Target::folder("/a"), 2'000 + i));
+             std::vector<HistoryEntry> ofA = listed;
+             // The oldest of "/b" claims the newest record of "/a".
+             listed.push_back({ofA.back().id, 1, "folder", "/b", 0, 0});
+             for (int i = 0; i < 4; ++i)
+                 listed.push_back(
+                     {"20000101-00000" + std::to_string(i) + ".json", 10.0 + i, "folder", "/b", 0, 0});
+             EXPECT_FALSE(s.writeIndex(listed));
+             return ofA;
+         },
+         "/b", 20},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir where;
+        Store s(where / "store");
+        auto mustOpen = c.plant(s);
+        auto fresh = saved(s, Target::folder(c.place), c.at);
+        auto index = s.loadIndex();
+        EXPECT_TRUE(filesIn(s.directory()).count("index.json"));
+        ASSERT_FALSE(index.empty());
+        EXPECT_NE(std::find(index.begin(), index.end(), fresh), index.end());
+        for (const auto& e : mustOpen) {
+            EXPECT_TRUE(s.load(e)) << e.id;
+            EXPECT_NE(std::find(index.begin(), index.end(), e), index.end()) << e.id;
+        }
+    }
+}
+
+TEST_F(StoreTest, ANewRecordReplacesAnEntryThatNamedAMissingFile) {
+    setenv("TZ", "UTC", 1);
+    tzset();
+    test::makeDir(tmp / "share");
+    test::makeDir(dir);
+    const std::string name = *Records::fileName(1'000'006);
+    ASSERT_FALSE(store.writeIndex({{name, 5, "folder", "/elsewhere", 0, 0}}));
+    auto fresh = saved(store, Target::folder("/t"), 1'000'006);
+    unsetenv("TZ");
+    tzset();
+    ASSERT_EQ(fresh.id, name);
+    EXPECT_EQ(store.loadIndex(), std::vector<HistoryEntry>{fresh});
+}
+
+TEST_F(StoreTest, ASaveListsAtMostAThousandAndRemovesOnlyItsPlacesOldest) {
+    std::vector<HistoryEntry> listed;
+    for (int i = 0; i < static_cast<int>(Records::maxIndexEntries); ++i)
+        listed.push_back({"20000101-000000-" + std::to_string(i + 2) + ".json", 1'000.0 - i, "folder",
+                          "/p" + std::to_string(i / 5), 0, 0});
+    test::makeDir(tmp / "share");
+    test::makeDir(dir);
+    ASSERT_FALSE(store.writeIndex(listed));
+    const HistoryEntry& oldest = listed.back(); // the fifth of its place: no sixth yet
+    spit(dir + "/" + oldest.id, "{}");
+    auto fresh = saved(store, Target::folder("/new"), 2'000);
+
+    const std::string text = slurp(dir + "/index.json");
+    std::size_t written = 0;
+    for (std::size_t at = text.find("\"id\":"); at != std::string::npos; at = text.find("\"id\":", at + 1))
+        ++written;
+    EXPECT_EQ(written, Records::maxIndexEntries);
+    auto index = store.loadIndex();
+    ASSERT_EQ(index.size(), Records::maxIndexEntries);
+    EXPECT_EQ(index.front(), fresh);
+    EXPECT_EQ(std::find(index.begin(), index.end(), oldest), index.end());
+    EXPECT_TRUE(filesIn(dir).count(oldest.id)) << "an entry over the cap is unlisted, its file kept";
+}
+
+TEST_F(StoreTest, ARecordNoReaderWouldTakeIsNotWritten) {
+    struct Case {
+        const char* what;
+        std::string root;
+        std::string place;
+    };
+    for (const auto& c : std::vector<Case>{{"relative root", "t", "/t"},
+                                           {"relative place", "/t", "t"},
+                                           {"root with NUL", std::string("/t\0x", 4), "/t"},
+                                           {"place too long", "/t", "/" + std::string(5'000, 'x')}}) {
+        SCOPED_TRACE(c.what);
+        auto root = test::exampleTree();
+        root->name = c.root;
+        ScanResult result{std::move(root), 0};
+        auto outcome = store.save(result, Target::folder(c.place), DiskSpace{1, 0}, 1'000);
+        ASSERT_TRUE(std::holds_alternative<StoreError>(outcome));
+        EXPECT_EQ(std::get<StoreError>(outcome).code, EINVAL);
+        EXPECT_TRUE(filesIn(dir).empty());
+    }
+}
+
 TEST_F(StoreTest, InvalidIdsTouchNothing) {
     auto kept = saved(store, Target::folder("/t"), 1'000);
     spit(tmp / "share/x.json", slurp(dir + "/" + kept.id));
+    spit(dir + "/.tmp-Ab3xQz", "being written");
+    spit(dir + "/notes.json", slurp(dir + "/" + kept.id));
     std::string indexBefore = slurp(dir + "/index.json");
-    for (const char* id : {"", ".", "..", "../x.json"}) {
+    for (const char* id : {"", ".", "..", "../x.json", "index.json", ".tmp-Ab3xQz", "notes.json"}) {
         SCOPED_TRACE(id);
         HistoryEntry e{id, 1'000, "folder", "/t", 0, 0};
         EXPECT_FALSE(store.load(e));
@@ -217,6 +331,7 @@ TEST_F(StoreTest, InvalidIdsTouchNothing) {
         EXPECT_EQ(slurp(dir + "/index.json"), indexBefore);
     }
     EXPECT_TRUE(filesIn(tmp / "share").count("x.json"));
+    EXPECT_EQ(filesIn(dir), (std::set<std::string>{kept.id, "index.json", ".tmp-Ab3xQz", "notes.json"}));
 }
 
 TEST_F(StoreTest, DeleteRemovesEntryAndFileAndToleratesMissingOnes) {
@@ -237,18 +352,19 @@ TEST_F(StoreTest, LoadRefusesWhatIsNoSnapshot) {
         const char* id;
         std::function<void(const std::string&)> make;
     };
+    // Names of the store's pattern: the file's contents are what is refused.
     std::vector<Case> cases = {
-        {"huge.json",
+        {"20000101-000000-2.json",
          [](const std::string& p) {
              // Valid JSON start, then a hole: too large whatever it holds.
              spit(p, R"({"version":1,"unreadable":0,"root":{"n":"/","d":true,"s":0}})");
              ASSERT_EQ(::truncate(p.c_str(), Records::maxSnapshotBytes + 1), 0);
          }},
-        {"fifo.json", [](const std::string& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); }},
-        {"folder.json", [](const std::string& p) { test::makeDir(p); }},
-        {"truncated.json",
+        {"20000101-000000-3.json", [](const std::string& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); }},
+        {"20000101-000000-4.json", [](const std::string& p) { test::makeDir(p); }},
+        {"20000101-000000-5.json",
          [&](const std::string& p) { spit(p, R"({"version":1,"unreadable":0,"root":{"n":"/")"); }},
-        {"missing.json", [](const std::string&) {}},
+        {"20000101-000000-6.json", [](const std::string&) {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.id);
@@ -306,13 +422,18 @@ TEST_F(StoreTest, FailedWritesLeaveTheIndexAndRecordsIntact) {
     struct Case {
         Step step;
         int code;
+        std::string description; // what the user reads after "記録を残せなかった："
     };
-    for (auto [step, code] : std::vector<Case>{{Step::write, ENOSPC},
-                                               {Step::sync, EIO},
-                                               {Step::rename, EACCES},
-                                               {Step::renameNoReplace, EACCES},
-                                               {Step::createTemporary, EACCES},
-                                               {Step::makeDirectory, EACCES}}) {
+    const std::string denied = "書き込む権限がない（" + std::generic_category().message(EACCES) + "）";
+    for (auto [step, code, description] : std::vector<Case>{
+             {Step::write, ENOSPC, "空き容量が足りない（" + std::generic_category().message(ENOSPC) + "）"},
+             {Step::sync, EIO, std::generic_category().message(EIO)},
+             {Step::rename, EACCES, denied},
+             {Step::renameNoReplace, EROFS,
+              "読み出し専用の場所（" + std::generic_category().message(EROFS) + "）"},
+             {Step::createTemporary, EDQUOT,
+              "空き容量が足りない（" + std::generic_category().message(EDQUOT) + "）"},
+             {Step::makeDirectory, EACCES, denied}}) {
         TempDir where;
         std::string d = where / "store";
         auto ops = std::make_shared<FailingOps>(step, code);
@@ -331,7 +452,7 @@ TEST_F(StoreTest, FailedWritesLeaveTheIndexAndRecordsIntact) {
         SCOPED_TRACE(static_cast<int>(step));
         ASSERT_TRUE(std::holds_alternative<StoreError>(outcome));
         EXPECT_EQ(std::get<StoreError>(outcome).code, code);
-        EXPECT_EQ(std::get<StoreError>(outcome).description, std::generic_category().message(code));
+        EXPECT_EQ(std::get<StoreError>(outcome).description, description);
         EXPECT_EQ(slurp(d + "/index.json"), indexBefore);
         // The oldest record was not pruned for a save that failed.
         for (const auto& e : before)
