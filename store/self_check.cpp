@@ -5,8 +5,8 @@
 #include "store/store.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <dirent.h>
-#include <filesystem>
 #include <string>
 #include <unistd.h>
 
@@ -60,7 +60,11 @@ private:
 } // namespace
 
 bool storeTest() {
-    Store store(Paths::temporaryDirectory() + "tokiro-test-" + std::to_string(::getpid()));
+    // A new private folder: a fixed name in the shared temporary folder may already be
+    // someone else's folder, or a link to one.
+    std::string folder = Paths::temporaryDirectory() + "tokiro-test-XXXXXX";
+    if (!::mkdtemp(folder.data())) folder.clear(); // every save then fails, and says so
+    Store store(folder);
     Checks checks;
 
     auto oldTree = tree(0);
@@ -100,8 +104,13 @@ bool storeTest() {
 
     std::fputs(checks.passed() ? "記録の試験 OK\n" : "記録の試験 NG\n", stdout);
     std::fflush(stdout);
-    std::error_code ignored;
-    std::filesystem::remove_all(store.directory(), ignored);
+    // Only what the saves wrote; the folder goes only when that leaves it empty.
+    if (!folder.empty()) {
+        for (const auto& entry : saved)
+            ::unlink(Paths::join(folder, entry.id).c_str());
+        ::unlink(Paths::join(folder, "index.json").c_str());
+        ::rmdir(folder.c_str());
+    }
     return checks.passed();
 }
 
