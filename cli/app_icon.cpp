@@ -7,9 +7,11 @@
 #include <QPainter>
 #include <QRectF>
 #include <cerrno>
+#include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
 #include <string>
+#include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
 
@@ -32,20 +34,26 @@ const Shape shapes[] = {
 
 // Writes the whole of `data` beside its destination first and renames it over, so that a
 // reader never sees half an icon and a symbolic link at the destination is replaced, not followed.
+// The temporary is a new file of a name nobody could plant beforehand: opening a name that
+// already exists would write through whatever link is there.
 bool replaceFile(const std::string& path, const QByteArray& data) {
-    const std::string temporary = path + ".tmp-" + std::to_string(::getpid());
-    int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666);
+    std::string temporary = path + ".tmp-XXXXXX";
+    int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
     if (fd < 0) return false;
+    // mkostemp makes it 0600; an icon is as readable as any file the user creates.
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    bool written = ::fchmod(fd, 0666 & ~mask) == 0;
     const char* p = data.constData();
     qsizetype left = data.size();
-    while (left > 0) {
+    while (written && left > 0) {
         ssize_t n = ::write(fd, p, static_cast<size_t>(left));
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) break;
         p += n;
         left -= n;
     }
-    const bool written = left == 0 && ::fsync(fd) == 0;
+    written = written && left == 0 && ::fsync(fd) == 0;
     const bool closed = ::close(fd) == 0;
     if (written && closed && ::rename(temporary.c_str(), path.c_str()) == 0) return true;
     ::unlink(temporary.c_str());

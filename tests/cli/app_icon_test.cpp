@@ -223,3 +223,36 @@ TEST(MakeIcon, AFolderThatCannotBeMadeOrWrittenEndsWithStatusZeroAndNoFiles) {
     });
     EXPECT_EQ(result, "0 0");
 }
+
+// The temporary beside each icon is a new file: a hard link, or anyone's file, planted under the
+// name a writer could guess (the icon's name and our process id) is not written through.
+TEST(MakeIcon, NamesPlantedBesideTheIconsAreNotWrittenThrough) {
+    test::TempDir dir;
+    const std::string out = dir / "icons";
+    test::makeDir(out);
+    { std::ofstream(dir / "victim") << "keep me"; }
+    // The shell plants the names with its own process id, then becomes tokiro under that id.
+    const std::string script =
+        "ln \"$1/victim\" \"$2/icon_16x16.png.tmp-$$\" && "
+        "echo theirs > \"$2/icon_32x32.png.tmp-$$\" && "
+        "exec env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM \"$3\" --make-icon \"$2\"";
+    int status = -1;
+    test::run("sh -c " + test::shellQuoted(script) + " sh " + test::shellQuoted(dir.path()) + " " +
+                  test::shellQuoted(out) + " " + test::shellQuoted(test::tokiroBinary()) + " 2>&1",
+              &status);
+    EXPECT_EQ(status, 0);
+
+    EXPECT_EQ(contents(dir / "victim"), "keep me");
+    EXPECT_EQ(test::statOf(dir / "victim").st_nlink, 2u) << "the planted link is left as it was";
+    std::set<std::string> planted;
+    for (const auto& name : namesIn(out))
+        if (name.find(".tmp-") != std::string::npos) planted.insert(name);
+    ASSERT_EQ(planted.size(), 2u);
+    for (const auto& name : planted)
+        if (name.starts_with("icon_32x32.png")) {
+            EXPECT_EQ(contents(out + "/" + name), "theirs\n");
+        }
+    for (const auto& [name, pixels] : iconSet)
+        EXPECT_EQ(load(out + "/" + name).width(), pixels) << name;
+    EXPECT_EQ(namesIn(out).size(), iconSet.size() + planted.size()) << "a temporary of ours was left behind";
+}
