@@ -4,14 +4,16 @@
 #include "guard/guard.h"
 #include "scan/format.h"
 #include "scan/paths.h"
-#include "scan/sizes.h"
 #include "scan/scanner.h"
+#include "scan/sizes.h"
 #include "store/fold.h"
+#include "store/format.h"
 
 #include <QLocale>
 #include <QMetaObject>
 #include <cmath>
 #include <mutex>
+#include <sys/stat.h>
 
 namespace tokiro {
 
@@ -30,6 +32,9 @@ const char* const noEarlier = "比べられる前の記録がまだない。も�
 const char* const baseUnreadable = "前の記録を開けなかった";
 const char* const cannotTrashMessage = "ゴミ箱に入れられなかった：";
 const char* const trashedMessage = "ゴミ箱に入れた：";
+const char* const notTheShownItem =
+    "ゴミ箱に入れなかった：表示中の項目と今のファイルが違う。もう一度調べてね";
+const char* const mendedName = "この名前は記録で変わっているので、ここからは扱えない。もう一度調べてね";
 const char* const cancelLabel = "やめる";
 const char* const trashLabel = "ゴミ箱に入れる";
 const char* const deleteLabel = "記録を消す";
@@ -42,6 +47,32 @@ const char* const guardRefuses = "ここはアプリからは消せない。フ�
 const char* const deleteNote =
     "\n\nときろの記録だけが消える。パソコン上のファイルは消えない。元には戻せない。";
 #endif
+
+bool hasNul(const std::string& path) {
+    return path.find('\0') != std::string::npos;
+}
+
+// A record keeps U+FFFD for each byte of a name that was not UTF-8, and a name that could not
+// be a file name as `invalidName`: such a path names some other item on disk, or none.
+bool mended(const std::string& path) {
+    if (path.find("\xEF\xBF\xBD") != std::string::npos) return true;
+    const std::string_view invalid = Records::invalidName;
+    for (std::size_t at = path.find(invalid); at != std::string::npos; at = path.find(invalid, at + 1)) {
+        const std::size_t end = at + invalid.size();
+        if ((at == 0 || path[at - 1] == '/') && (end == path.size() || path[end] == '/')) return true;
+    }
+    return false;
+}
+
+// The item at `path` is still the one a node stands for: the entry itself (a link stays a
+// link), of the same kind, and a file of the same allocated size. Scanned nodes always match.
+bool isStill(const std::string& path, bool isDirectory, std::int64_t size) {
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0) return false;
+    if (S_ISDIR(st.st_mode) != isDirectory) return false;
+    if (isDirectory) return true;
+    return size >= 0 && size % 512 == 0 && static_cast<std::int64_t>(st.st_blocks) == size / 512;
+}
 
 } // namespace
 
@@ -107,9 +138,18 @@ void Model::init(bool autoload) {
     setTarget(Target::wholeDisk());
     // diffToken keeps counting: resetting it could let a comparison from before match again.
     ++diffToken_;
+    const int token = ++indexToken_;
     if (!autoload) return;
-    setHistory(services_.store.loadIndex());
-    if (!history_.empty()) open(history_.front());
+    // Read on the store's queue, after any save already queued: a large index must not keep
+    // the window from painting. A scan or open started meanwhile keeps the screen.
+    storeQueue_.start([outbox = outbox_, store = services_.store, flag = cancel_, token] {
+        auto index = store.loadIndex();
+        outbox->post([index = std::move(index), flag, token](Model& m) mutable {
+            if (m.indexToken_ != token) return;
+            m.setHistory(std::move(index));
+            if (!flag->isCancelled() && !m.history_.empty()) m.open(m.history_.front());
+        });
+    });
 }
 
 std::shared_ptr<CancelFlag> Model::renewCancel() {
@@ -163,9 +203,10 @@ void Model::stop() {
     setScanning(false);
 }
 
-void Model::apply(ScanResult result, Summary summary) {
+void Model::apply(ScanResult result, Summary summary, bool fromRecord) {
     auto shown = std::make_shared<Shown>();
     shown->result = std::move(result);
+    shown->fromRecord = fromRecord;
     setResult(std::move(shown));
     // Choose before the summary moves in; the first declared category wins a tie.
     std::optional<Category> largest;
@@ -212,7 +253,7 @@ void Model::open(const HistoryEntry& entry) {
                 return;
             }
             m.setTarget(Store::target(entry));
-            m.apply(std::move(*outcome->first), std::move(*outcome->second));
+            m.apply(std::move(*outcome->first), std::move(*outcome->second), true);
             m.setSpace(DiskSpace{entry.total, entry.free});
             m.setCurrentEntry(entry);
             m.setChanges(std::nullopt);
@@ -283,7 +324,8 @@ void Model::loadDiff() {
             auto loaded = store.load(baseEntry);
             auto outcome = std::make_shared<std::optional<std::pair<std::vector<Change>, std::int64_t>>>();
             if (loaded && loaded->root)
-                outcome->emplace(Records::diff(*loaded->root, *now), subtractSizes(now->size, loaded->root->size));
+                outcome->emplace(Records::diff(*loaded->root, *now),
+                                 subtractSizes(now->size, loaded->root->size));
             outbox->post([outcome, baseEntry, current, token](Model& m) {
                 if (m.diffToken_ != token) return;
                 if (!*outcome) {
@@ -336,11 +378,11 @@ void Model::deleteRecord(const HistoryEntry& entry) {
 }
 
 QString Model::when(double seconds) {
-    const auto ms = static_cast<qint64>(std::floor(seconds * 1000.0));
-    return when(QDateTime::fromMSecsSinceEpoch(ms));
+    return when(dateOf(seconds));
 }
 
 QString Model::when(const QDateTime& date) {
+    if (!date.isValid()) return {};
     return QLocale(QLocale::Japanese, QLocale::Japan)
         .toString(date.toLocalTime(), QStringLiteral("M/d HH:mm"));
 }
@@ -369,11 +411,22 @@ Alert Model::trashAlert(const std::string& path, std::int64_t size) {
 
 void Model::trash(Node* node) {
     if (!node) return;
+    // One string from here to the move: what the guard judges is exactly what is moved.
     const std::string path = Paths::plain(node->path());
     const std::int64_t size = node->size;
+    const bool isDirectory = node->isDirectory;
+    // No real name holds a NUL, and every call below would read the path only up to it.
+    if (hasNul(path)) {
+        setMessage(text(guardRefuses));
+        return;
+    }
     const std::string home = Paths::homeDirectory();
     if (!Guard::canTrashResolved(path, home)) {
         setMessage(text(guardRefuses));
+        return;
+    }
+    if (storedNames() && mended(path)) {
+        setMessage(text(mendedName));
         return;
     }
     // The alert runs a nested event loop in which a finished open or scan may replace the tree:
@@ -383,6 +436,10 @@ void Model::trash(Node* node) {
     if (!yes) return;
     if (!Guard::canTrashResolved(path, home)) {
         setMessage(text(guardRefuses));
+        return;
+    }
+    if (!isStill(path, isDirectory, size)) {
+        setMessage(text(notTheShownItem));
         return;
     }
     if (auto error = services_.trasher.moveToTrash(path)) {
@@ -410,13 +467,24 @@ void Model::trash(Node* node) {
 
 void Model::reveal(const Node* node) {
     if (!node) return;
-    services_.revealer.reveal(Paths::plain(node->path()));
+    const std::string path = Paths::plain(node->path());
+    if (hasNul(path) || (storedNames() && mended(path))) {
+        setMessage(text(mendedName));
+        return;
+    }
+    services_.revealer.reveal(path);
 }
 
 void Model::revealChange(const ChangeValue& change) {
     // Nothing to show once it is gone.
     if (change.change().after <= 0) return;
-    services_.revealer.reveal(Paths::plain(change.change().path));
+    // A change names its item by the scanned bytes only when the tree on screen is a scan.
+    const std::string path = Paths::plain(change.change().path);
+    if (hasNul(path) || (storedNames() && mended(path))) {
+        setMessage(text(mendedName));
+        return;
+    }
+    services_.revealer.reveal(path);
 }
 
 void Model::chooseFolder() {
@@ -465,6 +533,10 @@ QList<ChangeValue> Model::changes() const {
         for (const auto& c : *changes_)
             out.append(ChangeValue(c));
     return out;
+}
+
+bool Model::storedNames() const {
+    return !shown_ || shown_->fromRecord;
 }
 
 bool Model::owns(const Node* node) const {

@@ -80,8 +80,9 @@ public:
     Q_INVOKABLE void startHome() { start(Target::home()); }
     Q_INVOKABLE void rescan() { start(target_); }
     Q_INVOKABLE void stop();
-    // Puts a finished result on screen; the model takes ownership of the tree.
-    void apply(ScanResult result, Summary summary);
+    // Puts a finished result on screen; the model takes ownership of the tree. `fromRecord`:
+    // its names are a record's text, not the file system's bytes (see trash and reveal).
+    void apply(ScanResult result, Summary summary, bool fromRecord = false);
     // Back to the start screen ("another place"): result and summary to none.
     Q_INVOKABLE void leaveResults();
 
@@ -95,7 +96,10 @@ public:
     void deleteRecord(const HistoryEntry& entry);
     Q_INVOKABLE void deleteRecord(const tokiro::EntryRef& entry) { deleteRecord(entry.entry()); }
 
-    // Files.
+    // Files. Each acts on exactly the path it judged, and refuses a path with a NUL byte. From a
+    // record, an item whose path holds a name the record mended (U+FFFD for bytes that were not
+    // UTF-8, or the invalid-name mark) is neither moved nor shown: that path names another item.
+    // Right before the move, the item on disk must still be the node's (kind, allocated size).
     void trash(Node* node);
     Q_INVOKABLE void trash(const tokiro::NodeRef& node) { trash(node.node()); }
     void reveal(const Node* node);
@@ -104,7 +108,8 @@ public:
     Q_INVOKABLE void revealChange(const tokiro::ChangeValue& change);
     Q_INVOKABLE void chooseFolder();
 
-    // Short texts of records: "M/d HH:mm" in local time, and the place.
+    // Short texts of records: "M/d HH:mm" in local time (empty for a date that is no date: not
+    // finite or beyond the records' range), and the place.
     static QString when(double seconds);
     Q_INVOKABLE static QString when(const QDateTime& date);
     static QString title(const HistoryEntry& entry);
@@ -194,6 +199,7 @@ private:
     struct Shown {
         ScanResult result;
         std::vector<std::unique_ptr<Node>> detached;
+        bool fromRecord = false;
     };
     class Outbox;
 
@@ -214,6 +220,8 @@ private:
     void setDiffNote(const QString& note);
     std::shared_ptr<CancelFlag> renewCancel();
     bool owns(const Node* node) const;
+    // The names on screen are a record's text (or unknown, with nothing on screen).
+    bool storedNames() const;
 
     Services services_;
     QThreadPool storeQueue_;
@@ -240,6 +248,8 @@ private:
     Target target_ = Target::wholeDisk();
     std::shared_ptr<CancelFlag> cancel_ = std::make_shared<CancelFlag>();
     int diffToken_ = 0;
+    // Tells the index read of the latest init from an earlier one's.
+    int indexToken_ = 0;
 };
 
 } // namespace tokiro

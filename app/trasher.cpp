@@ -1,17 +1,27 @@
 #include "app/trasher.h"
 
+#include "scan/failure.h"
+
 #ifdef __APPLE__
 #include <QFile>
 #include <QString>
 #else
+#include <cerrno>
 #include <gio/gio.h>
 #endif
 
 namespace tokiro {
 
+namespace {
+
+const char* const nulInPath = "名前に NUL 文字が入っている";
+
+} // namespace
+
 #ifdef __APPLE__
 
 std::optional<std::string> SystemTrasher::moveToTrash(const std::string& path) {
+    if (path.find('\0') != std::string::npos) return std::string(nulInPath);
     QFile file(QString::fromUtf8(path));
     if (file.moveToTrash()) return std::nullopt;
     return file.errorString().toStdString();
@@ -19,7 +29,26 @@ std::optional<std::string> SystemTrasher::moveToTrash(const std::string& path) {
 
 #else
 
+std::string trashFailureText(int code, std::string_view message) {
+    switch (code) {
+    case G_IO_ERROR_NO_SPACE:
+        return failureText(ENOSPC, message);
+    case G_IO_ERROR_PERMISSION_DENIED:
+        return failureText(EACCES, message);
+    case G_IO_ERROR_READ_ONLY:
+        return failureText(EROFS, message);
+    case G_IO_ERROR_NOT_FOUND:
+        return failureText(ENOENT, message);
+    case G_IO_ERROR_NOT_SUPPORTED:
+        return message.empty() ? "この場所にはゴミ箱がない"
+                               : "この場所にはゴミ箱がない（" + std::string(message) + "）";
+    default:
+        return message.empty() ? "原因不明" : std::string(message);
+    }
+}
+
 std::optional<std::string> SystemTrasher::moveToTrash(const std::string& path) {
+    if (path.find('\0') != std::string::npos) return std::string(nulInPath);
     // g_file_trash never falls back to deleting: without a usable trash it reports
     // G_IO_ERROR_NOT_SUPPORTED, which we pass on as a failure.
     GFile* file = g_file_new_for_path(path.c_str());
@@ -27,7 +56,8 @@ std::optional<std::string> SystemTrasher::moveToTrash(const std::string& path) {
     const bool moved = g_file_trash(file, nullptr, &error);
     g_object_unref(file);
     if (moved) return std::nullopt;
-    std::string description = error && error->message ? error->message : "原因不明";
+    const int code = error && error->domain == G_IO_ERROR ? error->code : G_IO_ERROR_FAILED;
+    std::string description = trashFailureText(code, error && error->message ? error->message : "");
     if (error) g_error_free(error);
     return description;
 }

@@ -1,8 +1,11 @@
 #include "app/values.h"
 
 #include "scan/paths.h"
+#include "store/format.h"
 
 #include <algorithm>
+#include <climits>
+#include <cmath>
 
 namespace tokiro {
 
@@ -25,7 +28,7 @@ NodeRef NodeRef::parent() const {
     return valid() && node_->parent ? NodeRef(node_->parent, life_) : NodeRef();
 }
 int NodeRef::childCount() const {
-    return valid() ? static_cast<int>(node_->children.size()) : 0;
+    return valid() ? static_cast<int>(std::min<std::size_t>(node_->children.size(), INT_MAX)) : 0;
 }
 int NodeRef::category() const {
     return valid() && node_->category ? id(*node_->category) : -1;
@@ -57,8 +60,13 @@ bool NodeRef::isWithin(const NodeRef& ancestor) const {
     return false;
 }
 
+QDateTime dateOf(double seconds) {
+    if (!Records::isValidDate(seconds)) return {};
+    return QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(std::floor(seconds * 1000.0)));
+}
+
 QDateTime EntryRef::date() const {
-    return QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(entry_.date * 1000.0));
+    return dateOf(entry_.date);
 }
 
 } // namespace tokiro

@@ -67,6 +67,10 @@ private:
     std::weak_ptr<const void> life_;
 };
 
+// Seconds since 1970 as a date; invalid when not finite or beyond the records' range, where
+// the milliseconds would not fit a qint64 or a calendar.
+QDateTime dateOf(double seconds);
+
 // A record of the index as QML reads it.
 class EntryRef {
     Q_GADGET

@@ -2,6 +2,8 @@
 #include "scan/format.h"
 #include "scan/paths.h"
 
+#include <fstream>
+
 namespace fs = std::filesystem;
 using namespace tokiro;
 using namespace tokiro::test;
@@ -140,11 +142,12 @@ TEST(ModelTrash, OfTwoSameNamedChildrenOnlyTheMovedOneGoes) {
     const std::string place = home() + "/dups";
     fs::create_directories(place);
     writeFile(place + "/dup.bin", 2'000'000);
+    const std::int64_t size = allocated(place + "/dup.bin"); // what a scan would have found
     ScanResult r;
     r.root = std::make_unique<Node>(place, true, std::nullopt, nullptr);
     for (int i = 0; i < 2; ++i) {
         Node* n = r.root->addChild("dup.bin", false, Category::other);
-        n->size = 2'000'000;
+        n->size = size;
         r.root->size += n->size;
     }
     Node* first = r.root->children[0].get();
@@ -154,7 +157,7 @@ TEST(ModelTrash, OfTwoSameNamedChildrenOnlyTheMovedOneGoes) {
     m.trash(second);
     ASSERT_EQ(m.result()->root->children.size(), 1u);
     EXPECT_EQ(m.result()->root->children[0].get(), first);
-    EXPECT_EQ(m.result()->root->size, 2'000'000);
+    EXPECT_EQ(m.result()->root->size, size);
 }
 
 TEST(ModelTrash, TheGuardAsksAgainAfterTheAnswer) {
@@ -232,4 +235,212 @@ TEST(ModelFiles, ChoosingAFolderStartsItsScanAndCancellingDoesNothing) {
     EXPECT_TRUE(m.scanning());
     EXPECT_EQ(m.target(), Target::folder(place));
     ASSERT_TRUE(waitFor([&] { return m.hasResult(); }));
+}
+
+namespace {
+
+const QString mendedName =
+    QStringLiteral("この名前は記録で変わっているので、ここからは扱えない。もう一度調べてね");
+const QString notTheShownItem =
+    QStringLiteral("ゴミ箱に入れなかった：表示中の項目と今のファイルが違う。もう一度調べてね");
+
+bool listedInTrash(const std::string& path) {
+    const std::string listed = run("trash-list 2>&1");
+    return listed.find(" " + path + "\n") != std::string::npos ||
+           listed.find(" " + path + "/") != std::string::npos;
+}
+
+std::string jsonString(const std::string& s) {
+    std::string out = "\"";
+    for (char c : s) {
+        if (c == '\0')
+            out += "\\u0000";
+        else if (c == '"' || c == '\\')
+            out += std::string("\\") + c;
+        else
+            out += c;
+    }
+    return out + "\"";
+}
+
+// Opens the record and waits for its tree, or for the message that it could not be opened.
+void openRecord(Model& m, const HistoryEntry& entry) {
+    const Node* before = m.hasResult() ? m.result()->root.get() : nullptr;
+    m.open(entry);
+    ASSERT_TRUE(waitFor(
+        [&] { return !m.message().isEmpty() || (m.hasResult() && m.result()->root.get() != before); }));
+}
+
+} // namespace
+
+TEST(ModelTrash, ANameWithANulMovesNothingAndShowsNothing) {
+    // Cut at the NUL, these paths name ~/Documents and ~/.ssh.
+    const std::string h = home();
+    makeDir(h + "/Documents");
+    writeFile(h + "/Documents/keep.txt", 10);
+    makeDir(h + "/.ssh");
+    writeFile(h + "/.ssh/id", 10);
+    makeDir(h + "/Downloads");
+    writeFile(h + "/Downloads/x.bin", 2'000'000);
+    struct Case {
+        const char* label;
+        std::string root, child;
+        bool isDirectory;
+    } cases[] = {
+        {"a child of the home folder", h, std::string("Documents\0x", 11), true},
+        {"a root through a hidden folder", h + std::string("/.ssh\0/../Downloads", 19), "x.bin", false},
+    };
+    enum class Way { scanned, record, recordFile };
+    for (const auto& c : cases)
+        for (Way way : {Way::scanned, Way::record, Way::recordFile}) {
+            const std::string label =
+                std::string(c.label) + " / way " + std::to_string(static_cast<int>(way));
+            Rig rig;
+            rig.answers.answer = [](const Alert&) { return true; };
+            auto& m = rig.m();
+            if (way == Way::recordFile) {
+                // As a crafted record holds it; a reader that refuses the name is as good.
+                const std::string dir = rig.data / "ときろ";
+                fs::create_directories(dir);
+                const HistoryEntry entry{"20240101-000000.json", 1.7e9, "folder", c.root, 0, 0};
+                std::ofstream(dir + "/" + entry.id)
+                    << "{\"version\":1,\"unreadable\":0,\"root\":{\"n\":" << jsonString(c.root)
+                    << ",\"d\":true,\"s\":2000000,\"k\":[{\"n\":" << jsonString(c.child)
+                    << ",\"d\":" << (c.isDirectory ? "true" : "false") << ",\"s\":2000000}]}}";
+                openRecord(m, entry);
+                if (!m.hasResult()) {
+                    EXPECT_EQ(m.message(), QStringLiteral("記録を開けなかった")) << label;
+                    continue;
+                }
+            } else {
+                ScanResult r;
+                r.root = std::make_unique<Node>(c.root, true, std::nullopt, nullptr);
+                Node* n = r.root->addChild(c.child, c.isDirectory, Category::other);
+                n->size = r.root->size = 2'000'000;
+                Summary summary(*r.root);
+                m.apply(std::move(r), std::move(summary), way == Way::record);
+            }
+            ASSERT_EQ(m.result()->root->children.size(), 1u) << label;
+            Node* item = m.result()->root->children[0].get();
+            m.trash(item);
+            // A reader may keep the name, or mark it as invalid: refused either way.
+            const bool marked = way == Way::recordFile && m.message() == mendedName;
+            EXPECT_TRUE(m.message() == refused || marked) << label << ": " << m.message().toStdString();
+            EXPECT_TRUE(rig.answers.asked.empty()) << label;
+            m.reveal(item);
+            EXPECT_EQ(m.message(), mendedName) << label;
+            EXPECT_TRUE(rig.reveals.paths.empty()) << label;
+        }
+    EXPECT_TRUE(exists(h + "/Documents/keep.txt"));
+    EXPECT_TRUE(exists(h + "/.ssh/id"));
+    EXPECT_TRUE(exists(h + "/Downloads/x.bin"));
+    EXPECT_FALSE(listedInTrash(h + "/Documents"));
+    EXPECT_FALSE(listedInTrash(h + "/.ssh"));
+}
+
+TEST(ModelTrash, FromARecordANameThatWasNotUtf8IsNeitherMovedNorShown) {
+    // The record keeps "\xff.bin" as "\uFFFD.bin": the name of another real file beside it.
+    const std::string place = emptyPlace("mended");
+    const std::string raw = place + "/\xff.bin", lookalike = place + "/\xEF\xBF\xBD.bin";
+    writeFile(raw, 3'000'000);
+    writeFile(lookalike, 1'200'000);
+    Rig rig;
+    rig.answers.answer = [](const Alert&) { return true; };
+    auto& m = rig.m();
+    scanAndSave(m, place);
+    // Scanned, each name is the file system's own and reaches its file.
+    m.reveal(child(m.result()->root.get(), "\xff.bin"));
+    m.reveal(child(m.result()->root.get(), "\xEF\xBF\xBD.bin"));
+    EXPECT_EQ(rig.reveals.paths, (std::vector<std::string>{raw, lookalike}));
+    rig.reveals.paths.clear();
+
+    const HistoryEntry entry = *m.current();
+    const std::vector<std::pair<const char*, std::function<void(Node*)>>> actions = {
+        {"trash", [&](Node* row) { m.trash(row); }},
+        {"reveal", [&](Node* row) { m.reveal(row); }},
+    };
+    for (std::size_t i = 0; i < 2; ++i)
+        for (const auto& [action, act] : actions) {
+            openRecord(m, entry);
+            ASSERT_TRUE(m.message().isEmpty()) << m.message().toStdString();
+            ASSERT_EQ(m.result()->root->children.size(), 2u);
+            Node* row = m.result()->root->children[i].get();
+            ASSERT_EQ(row->name, "\xEF\xBF\xBD.bin");
+            act(row);
+            EXPECT_EQ(m.message(), mendedName) << action << " " << row->size;
+        }
+    openRecord(m, entry);
+    m.revealChange(ChangeValue(Change{lookalike, false, 0, 3'000'000}));
+    EXPECT_EQ(m.message(), mendedName);
+    EXPECT_TRUE(rig.answers.asked.empty());
+    EXPECT_TRUE(rig.reveals.paths.empty());
+    EXPECT_TRUE(exists(raw));
+    EXPECT_TRUE(exists(lookalike));
+    EXPECT_EQ(statOf(lookalike).st_size, 1'200'000);
+    EXPECT_FALSE(listedInTrash(lookalike));
+}
+
+TEST(ModelTrash, OnlyTheItemTheRowStandsForIsMoved) {
+    const auto grow = [](const std::string& p) { writeFile(p, 3'000'000); };
+    const auto remove = [](const std::string& p) { fs::remove_all(p); };
+    const auto toFolder = [](const std::string& p) {
+        fs::remove_all(p);
+        makeDir(p);
+    };
+    const auto toFile = [](const std::string& p) {
+        fs::remove_all(p);
+        writeFile(p, 4'000'000);
+    };
+    const auto toLink = [](const std::string& p) {
+        fs::rename(p, p + ".real");
+        makeSymlink(p + ".real", p);
+    };
+    struct Case {
+        const char* label;
+        bool fromRecord;
+        bool folder; // the row is "sub", else "sub/a.bin"
+        std::function<void(const std::string&)> change;
+        bool moves;
+    } cases[] = {
+        {"unchanged", false, false, nullptr, true},
+        {"unchanged, from its record", true, false, nullptr, true},
+        {"unchanged folder, from its record", true, true, nullptr, true},
+        {"grown", false, false, grow, false},
+        {"grown, from its record", true, false, grow, false},
+        {"gone", false, false, remove, false},
+        {"now a folder", false, false, toFolder, false},
+        {"now a link to it", false, false, toLink, false},
+        {"folder now a file", false, true, toFile, false},
+        {"folder now a link to it", true, true, toLink, false},
+    };
+    int i = 0;
+    for (const auto& c : cases) {
+        Scanned s("identity" + std::to_string(i++));
+        auto& m = s.rig.m();
+        if (c.fromRecord) {
+            openRecord(m, *m.current());
+            ASSERT_TRUE(m.message().isEmpty()) << c.label;
+        }
+        Node* sub = child(m.result()->root.get(), "sub");
+        Node* row = c.folder ? sub : child(sub, "a.bin");
+        const std::string path = s.place + (c.folder ? "/sub" : "/sub/a.bin");
+        const std::int64_t rootSize = m.result()->root->size;
+        // While the question is up, as a user might change the file meanwhile.
+        s.rig.answers.answer = [&](const Alert&) {
+            if (c.change) c.change(path);
+            return true;
+        };
+        m.trash(row);
+        EXPECT_EQ(s.rig.answers.asked.size(), 1u) << c.label;
+        if (c.moves) {
+            EXPECT_TRUE(m.message().startsWith(QStringLiteral("ゴミ箱に入れた："))) << c.label;
+            EXPECT_FALSE(exists(path)) << c.label;
+            EXPECT_TRUE(listedInTrash(path)) << c.label;
+            continue;
+        }
+        EXPECT_EQ(m.message(), notTheShownItem) << c.label;
+        EXPECT_EQ(m.result()->root->size, rootSize) << c.label;
+        EXPECT_EQ(child(row->parent, row->name), row) << c.label;
+        EXPECT_FALSE(listedInTrash(path)) << c.label;
+    }
 }

@@ -1,6 +1,7 @@
 #include "rig.h"
 
 #include <QSemaphore>
+#include <cmath>
 #include <fstream>
 
 namespace fs = std::filesystem;
@@ -204,8 +205,8 @@ TEST(ModelRecords, InitWithAutoloadOpensTheNewestRecordOrShowsTheStartScreen) {
     {
         Rig again(t.rig.m().store().directory());
         again.m().init(true);
-        EXPECT_EQ(again.m().historyEntries().size(), 2u);
         ASSERT_TRUE(waitFor([&] { return again.m().current().has_value(); }));
+        EXPECT_EQ(again.m().historyEntries().size(), 2u);
         EXPECT_EQ(again.m().current(), t.entries[1]);
     }
     std::ofstream(t.rig.m().store().directory() + "/index.json") << "[{\"id\": 3";
@@ -216,6 +217,36 @@ TEST(ModelRecords, InitWithAutoloadOpensTheNewestRecordOrShowsTheStartScreen) {
     EXPECT_FALSE(corrupt.m().hasResult());
     EXPECT_FALSE(corrupt.m().scanning());
     EXPECT_TRUE(fs::exists(t.snapshot(t.entries[0]))); // nothing lost
+}
+
+TEST(ModelRecords, InitReadsTheIndexOffTheWindowThread) {
+    Saved t;
+    struct Case {
+        const char* label;
+        bool scanMeanwhile; // the user starts a scan before the index is read
+    } cases[] = {{"nothing else", false}, {"a scan meanwhile", true}};
+    for (const auto& c : cases) {
+        Rig again(t.rig.m().store().directory());
+        auto& m = again.m();
+        QSemaphore gate;
+        m.storeQueue().start([&gate] { gate.acquire(); });
+        m.init(true);
+        // Back at once, with nothing read yet: the window paints while the index is read.
+        EXPECT_TRUE(m.historyEntries().empty()) << c.label;
+        if (c.scanMeanwhile) m.start(Target::folder(t.place));
+        gate.release();
+        ASSERT_TRUE(waitFor([&] { return m.historyEntries().size() >= 2 && !m.scanning() && m.current(); }))
+            << c.label;
+        if (c.scanMeanwhile) {
+            // The scan stays on screen and is saved as a record of its own.
+            ASSERT_TRUE(waitFor([&] { return m.historyEntries().size() == 3; })) << c.label;
+            EXPECT_NE(m.current(), t.entries[1]) << c.label;
+            EXPECT_EQ(m.current(), m.historyEntries().front()) << c.label;
+        } else {
+            EXPECT_EQ(m.current(), t.entries[1]) << c.label;
+            EXPECT_EQ(m.result()->root->size, t.rootSize(t.entries[1])) << c.label;
+        }
+    }
 }
 
 TEST(ModelRecords, AnsweringCancelDeletesNothing) {
@@ -267,6 +298,16 @@ TEST(ModelRecords, DeletingTheChosenBaseReturnsToTheAutomaticChoice) {
 TEST(ModelTexts, WhenAndTitle) {
     const QDateTime local(QDate(2024, 6, 5), QTime(9, 3, 30));
     EXPECT_EQ(Model::when(static_cast<double>(local.toSecsSinceEpoch()) + 0.5), QStringLiteral("6/5 09:03"));
+    // Dates from a crafted index: no text rather than a wrapped number of milliseconds.
+    const double noDates[] = {1e300, -1e300, 1e13, std::nan(""), HUGE_VAL};
+    for (double seconds : noDates) {
+        EXPECT_TRUE(Model::when(seconds).isEmpty()) << seconds;
+        HistoryEntry e;
+        e.date = seconds;
+        EXPECT_FALSE(EntryRef(e).date().isValid()) << seconds;
+    }
+    EXPECT_FALSE(Model::when(8.64e12).isEmpty()); // the last date records keep
+    EXPECT_EQ(EntryRef(HistoryEntry{"x", -0.5, "folder", "/x", 0, 0}).date().toMSecsSinceEpoch(), -500);
     EXPECT_EQ(Model::when(QDateTime(QDate(2024, 12, 25), QTime(23, 59))), QStringLiteral("12/25 23:59"));
     struct Case {
         std::string kind, path;

@@ -93,3 +93,12 @@ TEST(FileManagerRevealer, OpensTheParentFolderWhenNoFileManagerAnswers) {
         EXPECT_EQ(opened, c.folder) << c.path;
     }
 }
+
+TEST(FileManagerRevealer, RefusesAPathWithANul) {
+    // Read up to the NUL, the path names the folder itself; neither the file manager nor the
+    // fallback is asked.
+    bool fellBack = false;
+    FileManagerRevealer revealer([&](const QString&) { return fellBack = true; });
+    EXPECT_FALSE(revealer.reveal(std::string("/home/me/Documents") + '\0' + "/x"));
+    EXPECT_FALSE(fellBack);
+}

@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <gio/gio.h>
 #include <gtest/gtest.h>
 #include <sstream>
 #include <sys/stat.h>
@@ -102,9 +103,42 @@ TEST(Trasher, FailsWithoutDeletingWhenTheTrashCannotBeMade) {
     fs::remove(trashDir());
 }
 
-TEST(Trasher, AMissingItemIsAnError) {
+TEST(Trasher, AMissingItemIsAnErrorInJapanese) {
     SystemTrasher trasher;
     const auto error = trasher.moveToTrash(home() + "/no such file");
     ASSERT_TRUE(error);
+    EXPECT_EQ(error->rfind("見つからない（", 0), 0u) << *error;
+    EXPECT_GT(error->size(), std::string("見つからない（）").size()) << *error;
+}
+
+TEST(Trasher, APathWithANulIsRefusedUntouched) {
+    // Read up to the NUL, the path names the folder itself.
+    const std::string dir = home() + "/kept";
+    fs::create_directories(dir);
+    writeFile(dir + "/inside.bin", 4096);
+    SystemTrasher trasher;
+    const auto error = trasher.moveToTrash(dir + std::string("\0/x", 3));
+    ASSERT_TRUE(error);
     EXPECT_FALSE(error->empty());
+    EXPECT_TRUE(exists(dir + "/inside.bin"));
+    EXPECT_EQ(run("trash-list 2>&1").find(dir), std::string::npos);
+}
+
+TEST(Trasher, FailureTextsNameTheCommonReasonsInJapanese) {
+    struct Case {
+        int code;
+        std::string expected;
+    } cases[] = {
+        {G_IO_ERROR_NO_SPACE, "空き容量が足りない（GIO text）"},
+        {G_IO_ERROR_PERMISSION_DENIED, "書き込む権限がない（GIO text）"},
+        {G_IO_ERROR_READ_ONLY, "読み出し専用の場所（GIO text）"},
+        {G_IO_ERROR_NOT_FOUND, "見つからない（GIO text）"},
+        {G_IO_ERROR_NOT_SUPPORTED, "この場所にはゴミ箱がない（GIO text）"},
+        {G_IO_ERROR_FAILED, "GIO text"},
+        {G_IO_ERROR_IS_DIRECTORY, "GIO text"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(trashFailureText(c.code, "GIO text"), c.expected) << c.code;
+    EXPECT_EQ(trashFailureText(G_IO_ERROR_NOT_SUPPORTED, ""), "この場所にはゴミ箱がない");
+    EXPECT_FALSE(trashFailureText(G_IO_ERROR_FAILED, "").empty());
 }
