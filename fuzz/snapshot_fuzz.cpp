@@ -1,4 +1,5 @@
 // Any bytes as a snapshot: never a crash, and what is accepted writes back to a fixed point.
+#include "chart_checks.h"
 #include "scan/summary.h"
 #include "store/fold.h"
 #include "store/format.h"
@@ -27,5 +28,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // Sizes are taken as stored: what is computed from them must stay defined (UBSan checks).
     const tokiro::Summary summary(*result->root);
     if (summary.totals.size() > static_cast<std::size_t>(tokiro::categoryCount)) std::abort();
+    // The record's own numbers as the disk, so that the input decides both sides of the bar.
+    const tokiro::DiskSpace space{result->root->size, result->unreadable};
+    tokiro::fuzz::checkSegments(
+        tokiro::Charts::segments(&summary, false, space, tokiro::Target::Kind::wholeDisk, true), space.total);
+    tokiro::fuzz::checkRings(*result->root);
     return 0;
 }
