@@ -40,6 +40,8 @@ public:
 
     // `now` in seconds since 1970 (UTC). The index is written before pruned snapshots are
     // removed, so a crash between the two leaves unlisted files, never a listed one missing.
+    // EINVAL when the root's name or the target's path is no absolute path (Records::isValidPath):
+    // readers would refuse such a record.
     std::variant<HistoryEntry, StoreError> save(const ScanResult& result, const Target& target,
                                                 const DiskSpace& space, double now) const;
     std::variant<HistoryEntry, StoreError> save(const ScanResult& result, const Target& target,
