@@ -290,14 +290,13 @@ TEST(Guard, UserDirsAreReadAsTheDesktopReadsThem) {
     for (int i = 0; i < 70; ++i)
         many += "XDG_EXTRA" + std::to_string(i) + "_DIR=\"$HOME/extra" + std::to_string(i) + "\"\n";
     writeText(home + "/.config/user-dirs.dirs", many + "XDG_DOCUMENTS_DIR=\"$HOME/Late\"\n");
-    writeText(home + "/cfg/user-dirs.dirs", "XDG_DOCUMENTS_DIR=\"${HOME}/Braced\"\n"
-                                            "XDG_MUSIC_DIR = \"$HOME/Tunes/\"  # moved by hand\n"
-                                            "XDG_VIDEOS_DIR=\"" +
-                                                home +
-                                                "/Absolute\"\n"
-                                                "XDG_PICTURES_DIR=\"$HOME/My \\\"Shots\\\"\"\n"
-                                                "XDG_TEMPLATES_DIR=\"$HOME/../outside\"\n"
-                                                "XDG_PUBLICSHARE_DIR=\"$HOMEfolk\"\n");
+    std::string forms = "XDG_DOCUMENTS_DIR=\"${HOME}/Braced\"\n"
+                        "XDG_MUSIC_DIR = \"$HOME/Tunes/\"  # moved by hand\n"
+                        "XDG_PICTURES_DIR=\"$HOME/My \\\"Shots\\\"\"\n"
+                        "XDG_TEMPLATES_DIR=\"$HOME/../outside\"\n"
+                        "XDG_PUBLICSHARE_DIR=\"$HOMEfolk\"\n";
+    forms += "XDG_VIDEOS_DIR=\"" + home + "/Absolute\"\n";
+    writeText(home + "/cfg/user-dirs.dirs", forms);
     const std::string custom = home + "/cfg";
     struct Case {
         const char* configHome; // nullptr: unset
@@ -316,6 +315,7 @@ TEST(Guard, UserDirsAreReadAsTheDesktopReadsThem) {
         {custom.c_str(), "Late", true}, // the file in ~/.config is not read then
         {custom.c_str(), "folk", true},
         {custom.c_str(), "Homefolk", true},
+        {custom.c_str(), "outside", true}, // "$HOME/../outside" is not in the home folder
     };
     for (const auto& c : cases) {
         ScopedEnv env("XDG_CONFIG_HOME", c.configHome);
