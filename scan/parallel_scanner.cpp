@@ -6,7 +6,9 @@
 #include "scan/paths.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
+#include <climits>
 #include <condition_variable>
 #include <cstring>
 #include <dirent.h>
@@ -32,6 +34,11 @@
 // Progress: entries seen and bytes counted are the totals of all threads at the moment of the
 // call, without files that have several links (those are counted when settled); the folder is
 // one entered by some thread since the previous call.
+// Descriptors: every open takes one from a budget and the close gives it back. A sub-folder
+// keeps its parent open while the budget is ample; otherwise it is opened by its path, or,
+// when the path is too long for that, by openat down from the nearest folder still open. A
+// thread that must wait for descriptors holds none, and the ones kept open only for queued
+// tasks are closed for it, so the walk cannot stall on itself.
 
 namespace tokiro::Scanner {
 
@@ -39,30 +46,132 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 constexpr auto progressInterval = std::chrono::milliseconds(200);
+// How often the calling thread looks at the cancel flag, and how long a cancelled walk waits
+// for its threads before it leaves the stuck ones behind.
+constexpr auto cancelPoll = std::chrono::milliseconds(10);
+constexpr auto leaveGrace = std::chrono::milliseconds(200);
 constexpr std::int64_t smallFileBlocks = smallFile / 512;
+constexpr int openFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
 constexpr std::size_t listingBuffer = 32 * 1024; // one getdents64 call: about a thousand names
 // Entry positions are chunk × this + position within the chunk; a chunk holds fewer entries
 // than its buffer has bytes.
 constexpr std::uint64_t chunkStride = listingBuffer;
 
+int systemOpenAt(int folder, const char* name, int flags) {
+    return ::openat(folder, name, flags);
+}
+int systemStatAt(int folder, const char* name, struct stat* st, int flags) {
+    return ::fstatat(folder, name, st, flags);
+}
+long systemList(int folder, void* buffer, std::size_t size) {
+    return ::getdents64(folder, buffer, size);
+}
+
+bool isShortage(int error) {
+    return error == EMFILE || error == ENFILE;
+}
+
+// The descriptors the walk may hold at once. Taking is lock-free while they last; a thread
+// that has to wait gets priority over new quick takes, so it cannot starve.
+class Descriptors {
+public:
+    explicit Descriptors(int budget)
+        : budget_(budget)
+        , free_(budget) {}
+
+    bool tryTake() {
+        if (waiters_.load() > 0) return false;
+        int f = free_.load();
+        while (f > 0)
+            if (free_.compare_exchange_weak(f, f - 1)) return true;
+        return false;
+    }
+
+    // Blocks until `n` are free; false when `halted` says the walk is over. `release` is called
+    // while waiting, to close what is only kept open for later.
+    template <class Halted, class Release> bool take(int n, const Halted& halted, const Release& release) {
+        waiters_.fetch_add(1);
+        for (;;) {
+            int f = free_.load();
+            while (f >= n)
+                if (free_.compare_exchange_weak(f, f - n)) {
+                    waiters_.fetch_sub(1);
+                    return true;
+                }
+            if (halted()) {
+                waiters_.fetch_sub(1);
+                return false;
+            }
+            release();
+            std::unique_lock lock(mutex_);
+            given_.wait_for(lock, std::chrono::milliseconds(5), [&] { return free_.load() >= n; });
+        }
+    }
+
+    void give(int n) {
+        free_.fetch_add(n);
+        if (waiters_.load() > 0) {
+            std::lock_guard lock(mutex_);
+            given_.notify_all();
+        }
+    }
+
+    // The rest of the process holds more than the reserve: count on one less, down to the two
+    // a walk down a chain needs.
+    void shrink() {
+        int b = budget_.load();
+        while (b > 2)
+            if (budget_.compare_exchange_weak(b, b - 1)) {
+                free_.fetch_sub(1);
+                return;
+            }
+    }
+
+    int budget() const { return budget_.load(std::memory_order_relaxed); }
+    int inUse() const { return budget() - free_.load(std::memory_order_relaxed); }
+
+private:
+    std::atomic<int> budget_;
+    std::atomic<int> free_;
+    std::atomic<int> waiters_{0};
+    std::mutex mutex_;
+    std::condition_variable given_;
+};
+
+// What the process may open beyond what it already has open, less a reserve for the rest of
+// it (the window, the record store): read once at the start of a walk.
+int descriptorBudget() {
+    struct rlimit limit {};
+    rlim_t soft = ::getrlimit(RLIMIT_NOFILE, &limit) == 0 ? limit.rlim_cur : 1024;
+    soft = std::min<rlim_t>(soft, 1 << 20);
+    long open = 16;
+    if (DIR* d = ::opendir("/proc/self/fd")) {
+        open = -3; // ".", ".." and this listing's own descriptor
+        while (::readdir(d))
+            ++open;
+        ::closedir(d);
+    }
+    const long reserve = std::max<long>(8, static_cast<long>(soft / 8));
+    return static_cast<int>(std::clamp<long>(static_cast<long>(soft) - open - reserve, 2, 4096));
+}
+
 // An open folder shared by the tasks that still need it (its sub-folders and listing chunks).
 class DirHandle {
 public:
-    DirHandle(int fd, std::atomic<int>& open)
+    // Takes over `fd` and the one descriptor of `budget` it was opened with.
+    DirHandle(int fd, Descriptors& budget)
         : fd(fd)
-        , open_(open) {
-        open_.fetch_add(1, std::memory_order_relaxed);
-    }
+        , budget_(budget) {}
     ~DirHandle() {
         ::close(fd);
-        open_.fetch_sub(1, std::memory_order_relaxed);
+        budget_.give(1);
     }
     DirHandle(const DirHandle&) = delete;
     DirHandle& operator=(const DirHandle&) = delete;
     const int fd;
 
 private:
-    std::atomic<int>& open_;
+    Descriptors& budget_;
 };
 
 // A folder's place in the walk: its identity for the cycle check and its position in its
@@ -72,6 +181,8 @@ struct Frame {
     std::uint64_t position;
     dev_t dev;
     ino_t ino;
+    // Set once, by the thread that opens the folder, before any task below it is queued.
+    mutable std::weak_ptr<DirHandle> handle{};
 };
 
 // One sighting of a file with two or more links.
@@ -126,7 +237,11 @@ struct alignas(64) Worker {
     // task: a string made by one thread and freed by another costs both of them.
     std::string path;
     std::string childPath;
+    std::string openPath;
     std::vector<const Node*> chain;
+    std::vector<const Node*> openChain;
+    std::vector<const Frame*> frames;
+    std::vector<std::size_t> lengths;
     std::int64_t unreadable = 0;
     // Read by the progress report while the worker runs.
     std::atomic<std::int64_t> entries{0};
@@ -171,42 +286,72 @@ bool isCycle(const Frame* frame, dev_t dev, ino_t ino) {
 
 class Walk {
 public:
-    Walk(const CancelFlag& cancel, dev_t rootDev, unsigned threads)
-        : cancel_(cancel)
-        , rootDev_(rootDev)
-        , threads_(threads) {
-        struct rlimit limit {};
-        const rlim_t soft = ::getrlimit(RLIMIT_NOFILE, &limit) == 0 ? limit.rlim_cur : 1024;
-        // Keep half the descriptors for the caller; beyond that, sub-folders open by path.
-        handleLimit_ = static_cast<int>(std::clamp<rlim_t>(soft / 2, 16, 4096));
+    Walk(dev_t rootDev, unsigned threads, const SystemCalls& calls)
+        : rootDev_(rootDev)
+        , threads_(threads)
+        , openAt_(calls.openAt ? calls.openAt : systemOpenAt)
+        , statAt_(calls.statAt ? calls.statAt : systemStatAt)
+        , list_(calls.list ? calls.list : systemList)
+        , descriptors_(descriptorBudget()) {
+        // Beyond this many open, sub-folders stop keeping their parent open: what is left is
+        // what the threads need for their own opens.
+        pinLimit_ = descriptors_.budget() - 2 * static_cast<int>(threads);
         for (unsigned i = 0; i < threads; ++i)
             workers_.push_back(std::make_unique<Worker>());
     }
 
-    // Runs the walk from `root`; calls `progress` on this thread only, never after it returns.
-    void run(Task root, const Progress& progress, std::int64_t rootBytes) {
-        push(std::move(root));
+    // The tree being built; it belongs to the walk so that a thread left behind by a cancel
+    // never writes into freed nodes.
+    std::unique_ptr<Node> root;
+
+    // Runs the walk from `start`; calls `progress` on this thread only, never after it returns.
+    // True when the walk went through to the end, false when cancelled.
+    static bool run(const std::shared_ptr<Walk>& self, Task start, const CancelFlag& cancel,
+                    const Progress& progress, std::int64_t rootBytes) {
+        Walk& walk = *self;
+        walk.push(std::move(start));
         std::vector<std::thread> pool;
         try {
-            for (unsigned i = 0; i < threads_; ++i)
-                pool.emplace_back([this, i] { work(*workers_[i]); });
+            for (unsigned i = 0; i < walk.threads_; ++i)
+                pool.emplace_back([self, i] { self->work(*self->workers_[i]); });
         } catch (const std::system_error&) {
             // Fewer threads than asked for: the ones that started do the walk.
         }
         if (pool.empty()) {
-            work(*workers_[0]);
-        } else {
-            std::unique_lock lock(mutex_);
-            while (!finished_ && !stopped_) {
-                if (over_.wait_for(lock, progressInterval, [this] { return finished_ || stopped_; })) break;
-                if (!progress) continue;
-                lock.unlock();
-                report(progress, rootBytes);
-                lock.lock();
-            }
+            // The walk runs here, so it looks at the flag itself.
+            walk.inlineCancel_ = &cancel;
+            walk.work(*walk.workers_[0]);
+            return !walk.stopped_ && !cancel.isCancelled();
         }
+        std::unique_lock lock(walk.mutex_);
+        auto lastReport = Clock::now();
+        while (!walk.finished_ && !walk.stopped_) {
+            walk.over_.wait_for(lock, cancelPoll);
+            if (walk.finished_ || walk.stopped_) break;
+            if (cancel.isCancelled()) {
+                lock.unlock();
+                walk.stop();
+                lock.lock();
+                break;
+            }
+            if (!progress || Clock::now() - lastReport < progressInterval) continue;
+            lastReport = Clock::now();
+            lock.unlock();
+            walk.report(progress, rootBytes);
+            lock.lock();
+        }
+        const bool whole = walk.finished_ && !walk.stopped_;
+        // A thread stuck in a system call would hold the caller here: after a short wait it is
+        // left to finish alone, keeping the walk alive through its share of `self`.
+        walk.over_.wait_for(lock, leaveGrace, [&] { return walk.running_ == 0; });
+        const bool allOut = walk.running_ == 0;
+        lock.unlock();
         for (auto& t : pool)
-            t.join();
+            if (whole || allOut)
+                t.join();
+            else
+                t.detach();
+        return whole;
     }
 
     std::vector<std::unique_ptr<Worker>>& workers() { return workers_; }
@@ -256,6 +401,7 @@ private:
     }
 
     void stop() {
+        halt_.store(true, std::memory_order_relaxed);
         {
             std::lock_guard lock(mutex_);
             stopped_ = true;
@@ -264,7 +410,26 @@ private:
         over_.notify_all();
     }
 
+    bool halted() {
+        if (inlineCancel_ && inlineCancel_->isCancelled() && !halt_.load(std::memory_order_relaxed)) stop();
+        return halt_.load(std::memory_order_relaxed);
+    }
+
+    // Closes the folders that stay open only for queued tasks; those tasks open by path instead.
+    void unpinQueued() {
+        std::vector<std::shared_ptr<DirHandle>> dropped;
+        {
+            std::lock_guard lock(mutex_);
+            for (Task& t : queue_)
+                if (t.dir) dropped.push_back(std::move(t.dir));
+        }
+    }
+
     void work(Worker& w) {
+        {
+            std::lock_guard lock(mutex_);
+            ++running_;
+        }
         for (;;) {
             Task task;
             {
@@ -272,7 +437,7 @@ private:
                 ++idle_;
                 changed_.wait(lock, [this] { return stopped_ || finished_ || !queue_.empty(); });
                 --idle_;
-                if (stopped_ || finished_) return;
+                if (stopped_ || finished_) break;
                 // Newest first: the walk goes deep, which keeps few folders open and few tasks waiting.
                 task = std::move(queue_.back());
                 queue_.pop_back();
@@ -293,17 +458,114 @@ private:
                 over_.notify_all();
             }
         }
+        {
+            std::lock_guard lock(mutex_);
+            --running_;
+        }
+        over_.notify_all();
     }
 
-    std::shared_ptr<DirHandle> open(Worker& w, const Task& task) {
-        constexpr int flags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
-        const int fd =
-            task.dir ? ::openat(task.dir->fd, task.node->name.c_str(), flags) : ::open(w.path.c_str(), flags);
-        if (fd < 0) {
-            ++w.unreadable;
-            return nullptr;
+    // The folder of `task` (for a chunk, the large folder itself), or null: counted unreadable
+    // when it cannot be opened, not counted when the walk is stopping.
+    std::shared_ptr<DirHandle> open(Worker& w, Task& task, bool itself) {
+        int unanswered = 0;
+        for (;;) {
+            int error = 0;
+            if (!itself && task.dir && descriptors_.tryTake()) {
+                const int fd = openAt_(task.dir->fd, task.node->name.c_str(), openFlags);
+                if (fd >= 0) return std::make_shared<DirHandle>(fd, descriptors_);
+                error = errno;
+                descriptors_.give(1);
+            } else {
+                task.dir.reset(); // hold nothing while waiting
+                if (!descriptors_.take(
+                        2, [this] { return halted(); }, [this] { unpinQueued(); }))
+                    return nullptr;
+                if (auto handle = openDown(w, task, itself, error)) return handle;
+            }
+            if (!isShortage(error)) {
+                ++w.unreadable;
+                return nullptr;
+            }
+            task.dir.reset();
+            descriptors_.shrink();
+            // Short with none of ours open, for about a second: the rest of the process holds
+            // them all, and the folder is reported as unreadable rather than waited for forever.
+            if (descriptors_.inUse() == 0 && ++unanswered > 200) {
+                ++w.unreadable;
+                return nullptr;
+            }
+            if (halted()) return nullptr;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
-        return std::make_shared<DirHandle>(fd, openHandles_);
+    }
+
+    // With two descriptors taken: opens the folder from its deepest ancestor that is still open
+    // or can be opened by its path, one openat per level. Gives back what it does not keep.
+    std::shared_ptr<DirHandle> openDown(Worker& w, const Task& task, bool itself, int& error) {
+        w.openChain.clear();
+        w.frames.clear();
+        const Frame* f = task.frame.get();
+        for (const Node* n = task.node; n; n = n->parent, f = f->parent.get()) {
+            w.openChain.push_back(n);
+            w.frames.push_back(f);
+        }
+        // The length of each one's path, spelled as pathOf spells it.
+        const std::size_t depth = w.openChain.size();
+        w.lengths.assign(depth, 0);
+        w.lengths[depth - 1] = w.openChain[depth - 1]->name.size();
+        for (std::size_t i = depth - 1; i-- > 0;) {
+            const std::string& above = w.openChain[i + 1]->name;
+            const bool slash = i + 2 == depth && !above.empty() && above.back() == '/';
+            w.lengths[i] = w.lengths[i + 1] - (slash ? 1 : 0) + 1 + w.openChain[i]->name.size();
+        }
+
+        std::shared_ptr<DirHandle> held;
+        std::size_t from = depth;
+        for (std::size_t i = itself ? 0 : 1; i < depth; ++i)
+            if ((held = w.frames[i]->handle.lock())) {
+                from = i;
+                break;
+            }
+        std::size_t byPath = 0;
+        while (byPath < depth && w.lengths[byPath] >= PATH_MAX)
+            ++byPath;
+        int taken = 2;
+        int fd = -1; // ours, counted in `taken`, or -1 while `held` is where we are
+        if (!held || byPath < from) {
+            held.reset();
+            if (byPath == depth) {
+                descriptors_.give(taken);
+                error = ENAMETOOLONG;
+                return nullptr;
+            }
+            pathOf(w.openChain[byPath], w.openPath, w.chain);
+            fd = openAt_(AT_FDCWD, w.openPath.c_str(), openFlags);
+            if (fd < 0) {
+                error = errno;
+                descriptors_.give(taken);
+                return nullptr;
+            }
+            from = byPath;
+        }
+        for (std::size_t i = from; i-- > 0;) {
+            const int next = openAt_(fd >= 0 ? fd : held->fd, w.openChain[i]->name.c_str(), openFlags);
+            const int why = errno;
+            if (fd >= 0) ::close(fd);
+            held.reset();
+            fd = next;
+            if (fd < 0) {
+                error = why;
+                descriptors_.give(taken);
+                return nullptr;
+            }
+        }
+        if (fd < 0) { // the folder itself was still open
+            descriptors_.give(taken);
+            return held;
+        }
+        descriptors_.give(taken - 1);
+        return std::make_shared<DirHandle>(fd, descriptors_);
     }
 
     void announce(const std::string& path) {
@@ -316,17 +578,18 @@ private:
     void readFolder(Worker& w, Task& task) {
         pathOf(task.node, w.path, w.chain);
         if (task.frame->parent) announce(w.path); // the root was reported before the walk
-        auto dir = open(w, task);
+        auto dir = open(w, task, false);
         if (!dir) return;
+        task.frame->handle = dir;
         task.dir.reset(); // the parent is no longer needed by this folder
         Node* node = task.node;
 
-        const long first = ::getdents64(dir->fd, w.buffer.data(), w.buffer.size());
+        const long first = list_(dir->fd, w.buffer.data(), w.buffer.size());
         if (first <= 0) {
             if (first < 0) ++w.unreadable;
             return;
         }
-        const long second = ::getdents64(dir->fd, w.second.data(), w.second.size());
+        const long second = list_(dir->fd, w.second.data(), w.second.size());
         if (second <= 0) {
             // The common case: the whole listing came in one read.
             statEntries(w, task, dir, w.buffer.data(), first, 0, node->children, node->loose);
@@ -357,8 +620,8 @@ private:
         handOut(w.buffer.data(), first);
         handOut(w.second.data(), second);
         for (;;) {
-            if (cancel_.isCancelled()) return stop();
-            const long n = ::getdents64(dir->fd, w.buffer.data(), w.buffer.size());
+            if (halted()) return stop();
+            const long n = list_(dir->fd, w.buffer.data(), w.buffer.size());
             if (n <= 0) {
                 if (n < 0) ++w.unreadable;
                 return;
@@ -369,8 +632,11 @@ private:
 
     void statChunk(Worker& w, Task& task) {
         pathOf(task.node, w.path, w.chain);
-        statEntries(w, task, task.dir, task.chunk.data(), static_cast<long>(task.chunk.size()),
-                    task.firstPosition, task.part->children, task.part->loose);
+        // A chunk whose folder was closed for want of descriptors opens it again.
+        std::shared_ptr<DirHandle> dir = task.dir ? task.dir : open(w, task, true);
+        if (dir)
+            statEntries(w, task, dir, task.chunk.data(), static_cast<long>(task.chunk.size()),
+                        task.firstPosition, task.part->children, task.part->loose);
         task.chunk = {};
         task.big->inFlight.fetch_sub(1, std::memory_order_acq_rel);
     }
@@ -386,13 +652,13 @@ private:
             const char* name = d->d_name;
             if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'))) continue;
             const std::uint64_t here = position++;
-            if (cancel_.isCancelled()) {
+            if (halted()) {
                 w.found.clear();
                 return stop();
             }
 
             struct stat st {};
-            if (::fstatat(dir->fd, name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
+            if (statAt_(dir->fd, name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
                 ++w.unreadable;
                 continue;
             }
@@ -408,9 +674,10 @@ private:
                 child->size = allocated;
                 if (st.st_dev != rootDev_) continue; // another device: the folder's own size only
                 auto frame = std::make_shared<const Frame>(Frame{task.frame, here, st.st_dev, st.st_ino});
-                // Past the descriptor budget the sub-folder opens by its path instead.
+                // Past the descriptors kept for the threads' own opens, the sub-folder opens by
+                // its path instead of keeping this folder open.
                 std::shared_ptr<DirHandle> parent;
-                if (openHandles_.load(std::memory_order_relaxed) < handleLimit_) parent = dir;
+                if (descriptors_.inUse() < pinLimit_) parent = dir;
                 w.found.push_back(Task{child, std::move(frame), std::move(parent)});
                 continue;
             }
@@ -439,18 +706,24 @@ private:
         pushAll(w.found);
     }
 
-    const CancelFlag& cancel_;
     const dev_t rootDev_;
     const unsigned threads_;
-    int handleLimit_ = 16;
-    std::atomic<int> openHandles_{0};
+    int (*const openAt_)(int, const char*, int);
+    int (*const statAt_)(int, const char*, struct stat*, int);
+    long (*const list_)(int, void*, std::size_t);
+    const CancelFlag* inlineCancel_ = nullptr;
+    std::atomic<bool> halt_{false};
+    // Declared before everything that can hold an open folder, so it goes last.
+    Descriptors descriptors_;
+    int pinLimit_ = 0;
     std::vector<std::unique_ptr<Worker>> workers_;
 
     std::mutex mutex_;
     std::condition_variable changed_; // workers: a task arrived, or the walk is over
-    std::condition_variable over_;    // the calling thread: the walk is over
+    std::condition_variable over_;    // the calling thread: the walk is over, or a thread left
     std::vector<Task> queue_;
     int busy_ = 0;
+    int running_ = 0;
     std::size_t idle_ = 0;
     bool finished_ = false;
     bool stopped_ = false;
@@ -529,27 +802,30 @@ void addUpSizes(Node& root) {
 } // namespace
 
 std::optional<ScanResult> scanParallel(const std::string& path, const CancelFlag& cancel,
-                                       const Progress& progress, unsigned threads) {
+                                       const Progress& progress, unsigned threads, const SystemCalls& calls) {
     struct stat st {};
-    if (path.empty() || ::lstat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return std::nullopt;
+    auto statAt = calls.statAt ? calls.statAt : systemStatAt;
+    if (path.empty() || statAt(AT_FDCWD, path.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISDIR(st.st_mode))
+        return std::nullopt;
     if (threads == 0) threads = std::max(1u, std::thread::hardware_concurrency());
 
-    auto root = std::make_unique<Node>(
+    auto walk = std::make_shared<Walk>(st.st_dev, threads, calls);
+    walk->root = std::make_unique<Node>(
         path, true, Classify::folder(Paths::lastPathComponent(path), path, std::nullopt), nullptr);
+    Node* root = walk->root.get();
     const std::int64_t rootBytes = static_cast<std::int64_t>(st.st_blocks) * 512;
     root->size = rootBytes;
     if (cancel.isCancelled()) return std::nullopt;
     if (progress) progress(1, 0, path);
 
-    Walk walk(cancel, st.st_dev, threads);
-    walk.run(
-        Task{root.get(), std::make_shared<const Frame>(Frame{nullptr, 0, st.st_dev, st.st_ino}), nullptr},
-        progress, rootBytes);
-    if (cancel.isCancelled()) return std::nullopt;
+    const bool whole = Walk::run(
+        walk, Task{root, std::make_shared<const Frame>(Frame{nullptr, 0, st.st_dev, st.st_ino}), nullptr},
+        cancel, progress, rootBytes);
+    if (!whole || cancel.isCancelled()) return std::nullopt;
 
     std::int64_t unreadable = 0;
     std::vector<Link> links;
-    for (auto& w : walk.workers()) {
+    for (auto& w : walk->workers()) {
         unreadable += w->unreadable;
         for (auto& big : w->bigFolders)
             for (auto& part : big->parts) {
@@ -565,7 +841,7 @@ std::optional<ScanResult> scanParallel(const std::string& path, const CancelFlag
     settleLinks(links);
     addUpSizes(*root);
     if (cancel.isCancelled()) return std::nullopt;
-    return ScanResult{std::move(root), unreadable};
+    return ScanResult{std::move(walk->root), unreadable};
 }
 
 } // namespace tokiro::Scanner
@@ -575,7 +851,7 @@ std::optional<ScanResult> scanParallel(const std::string& path, const CancelFlag
 namespace tokiro::Scanner {
 
 std::optional<ScanResult> scanParallel(const std::string& path, const CancelFlag& cancel,
-                                       const Progress& progress, unsigned) {
+                                       const Progress& progress, unsigned, const SystemCalls&) {
     return scanSerial(path, cancel, progress);
 }
 

@@ -6,6 +6,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <sys/stat.h>
 
 namespace tokiro::Scanner {
 
@@ -22,16 +23,33 @@ using Progress = std::function<void(std::int64_t entries, std::int64_t bytes, co
 std::optional<ScanResult> scan(const std::string& path, const CancelFlag& cancel,
                                const Progress& progress = {});
 
+// The system calls of the parallel walk. A member left empty is the system's own; tests give
+// ones that fail or block.
+struct SystemCalls {
+    int (*openAt)(int folder, const char* name, int flags) = nullptr;
+    int (*statAt)(int folder, const char* name, struct stat* st, int flags) = nullptr;
+    long (*list)(int folder, void* buffer, std::size_t size) = nullptr;
+};
+
 // The same walk on several threads (0: one per core), giving the same tree as `scanSerial`:
 // the same nodes, sizes, categories, loose bytes, children in listing order and hard-link
 // outcome. `progress` is still called only on the calling thread and never after the return;
 // its entries and bytes are the threads' running totals, without files that have several
-// links, and its folder is one that some thread entered since the previous call. On
-// platforms without it, the serial walk.
+// links, and its folder is one that some thread entered since the previous call.
+// Descriptors: the walk holds at most a budget taken from RLIMIT_NOFILE at its start, leaving
+// a reserve to the rest of the process. When they run short a folder waits for one, or is
+// reached by openat from its nearest open ancestor (paths longer than PATH_MAX included), so
+// no folder is lost to a low limit. A cancel returns within a moment even when a thread is
+// stuck in a system call (a stalled mount): that thread is left to end on its own and frees
+// the walk's state when it does. On platforms without it, the serial walk.
 std::optional<ScanResult> scanParallel(const std::string& path, const CancelFlag& cancel,
-                                       const Progress& progress = {}, unsigned threads = 0);
+                                       const Progress& progress = {}, unsigned threads = 0,
+                                       const SystemCalls& calls = {});
 
-// The reference walk on the platform's fts, in the order the file system lists entries.
+// The reference walk on the platform's fts, in the order the file system lists entries. It
+// holds one descriptor at a time, so a low limit changes nothing; but glibc's fts opens and
+// stats by the full path, so an entry whose path is longer than PATH_MAX counts unreadable
+// and is left out, with everything below it.
 std::optional<ScanResult> scanSerial(const std::string& path, const CancelFlag& cancel,
                                      const Progress& progress = {});
 

@@ -3,10 +3,16 @@
 #include "support/fixture.h"
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
+#include <climits>
+#include <condition_variable>
+#include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <future>
 #include <gtest/gtest.h>
+#include <mutex>
 #include <random>
 #include <sstream>
 #include <sys/resource.h>
@@ -138,14 +144,133 @@ void buildTree(const std::string& root, std::uint32_t seed, const TreeShape& sha
     }
 }
 
-std::size_t openDescriptors() {
+std::size_t entriesOf(const char* folder) {
     std::size_t n = 0;
-    if (DIR* d = ::opendir("/proc/self/fd")) {
+    if (DIR* d = ::opendir(folder)) {
         while (::readdir(d))
             ++n;
         ::closedir(d);
     }
     return n;
+}
+
+std::size_t openDescriptors() {
+    return entriesOf("/proc/self/fd");
+}
+
+// A file of `bytes` allocated bytes in the folder open as `dir`.
+void makeFileAt(int dir, const char* name, std::int64_t bytes) {
+    const int fd = ::openat(dir, name, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    ASSERT_GE(fd, 0) << name;
+    if (bytes > 0 && ::posix_fallocate(fd, 0, bytes) != 0) {
+        std::vector<char> block(static_cast<std::size_t>(bytes), 'x');
+        ASSERT_EQ(::write(fd, block.data(), block.size()), bytes);
+    }
+    ::close(fd);
+}
+
+// The folders and allocated bytes below `name` in `dir`, counted by descriptors.
+void countAt(int dir, const char* name, int& folders, std::int64_t& bytes) {
+    struct stat st {};
+    if (::fstatat(dir, name, &st, AT_SYMLINK_NOFOLLOW) != 0) return;
+    bytes += static_cast<std::int64_t>(st.st_blocks) * 512;
+    if (!S_ISDIR(st.st_mode)) return;
+    ++folders;
+    const int fd = ::openat(dir, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    DIR* d = ::fdopendir(fd);
+    std::vector<std::string> entries;
+    while (const dirent* e = ::readdir(d))
+        if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0)
+            entries.emplace_back(e->d_name);
+    for (const auto& entry : entries)
+        countAt(fd, entry.c_str(), folders, bytes);
+    ::closedir(d);
+}
+
+// Removes `name` in `dir` with everything below it, by descriptors: no path reaches the bottom
+// of a chain deeper than PATH_MAX.
+void removeAt(int dir, const char* name) {
+    const int fd = ::openat(dir, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) {
+        ::unlinkat(dir, name, 0);
+        return;
+    }
+    DIR* d = ::fdopendir(fd);
+    std::vector<std::string> entries;
+    while (const dirent* e = ::readdir(d))
+        if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0)
+            entries.emplace_back(e->d_name);
+    for (const auto& entry : entries)
+        removeAt(fd, entry.c_str());
+    ::closedir(d);
+    ::unlinkat(dir, name, AT_REMOVEDIR);
+}
+
+// At `root`: a chain of folders with names of 200 bytes reaching well past PATH_MAX, each
+// level holding a file above and one below the small-file limit and a leaf folder that keeps
+// the level waiting while the walk goes down; beside it, wide folders of leaves. Made by
+// descriptors, as no path reaches the chain's bottom, and removed the same way.
+class DeepTree {
+public:
+    explicit DeepTree(const std::string& root)
+        : root_(root) {
+        test::makeDir(root);
+        const int top = ::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        const std::string name(200, 'd');
+        int level = ::dup(top);
+        for (std::size_t length = root.size(); length < PATH_MAX + 1000; length += name.size() + 1) {
+            makeFileAt(level, "movie.mp4", 1'500'000);
+            makeFileAt(level, "note.txt", 40'000);
+            leaf(level);
+            ::mkdirat(level, name.c_str(), 0755);
+            const int next = ::openat(level, name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            ::close(level);
+            level = next;
+        }
+        makeFileAt(level, "bottom.bin", 2'000'000);
+        ::close(level);
+        for (int i = 0; i < 24; ++i) {
+            const std::string wide = "wide" + std::to_string(i);
+            ::mkdirat(top, wide.c_str(), 0755);
+            const int w = ::openat(top, wide.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            for (int j = 0; j < 4; ++j)
+                leaf(w);
+            ::close(w);
+        }
+        countAt(top, ".", folders, bytes);
+        ::close(top);
+    }
+    ~DeepTree() {
+        const auto slash = root_.rfind('/');
+        const int parent = ::open(root_.substr(0, slash).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        removeAt(parent, root_.substr(slash + 1).c_str());
+        ::close(parent);
+    }
+    DeepTree(const DeepTree&) = delete;
+    DeepTree& operator=(const DeepTree&) = delete;
+
+    int folders = 0;
+    std::int64_t bytes = 0;
+
+private:
+    void leaf(int dir) {
+        const std::string name = "leaf" + std::to_string(leaves_++);
+        ::mkdirat(dir, name.c_str(), 0755);
+        const int fd = ::openat(dir, name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        makeFileAt(fd, "big.bin", 1'200'000);
+        makeFileAt(fd, "small.txt", 8'192);
+        ::close(fd);
+    }
+
+    std::string root_;
+    int leaves_ = 0;
+};
+
+int foldersIn(const Node& n) {
+    int count = n.isDirectory ? 1 : 0;
+    for (const auto& c : n.children)
+        count += foldersIn(*c);
+    return count;
 }
 
 } // namespace
@@ -213,6 +338,142 @@ TEST(ParallelScanner, FallsBackToPathsWhenDescriptorsRunShort) {
                   }),
                   "ok:")
             << threads;
+}
+
+TEST(ParallelScanner, FewDescriptorsLoseNoFolderEvenPastPathMax) {
+    TempDir dir;
+    const std::string root = dir / "root";
+    DeepTree tree(root);
+    CancelFlag flag;
+    auto reference = Scanner::scanParallel(root, flag, {}, 4);
+    ASSERT_TRUE(reference);
+    // The walk at the normal limit is whole: every folder and byte counted as the tree was made.
+    ASSERT_EQ(reference->unreadable, 0);
+    ASSERT_EQ(foldersIn(*reference->root), tree.folders);
+    ASSERT_EQ(reference->root->size, tree.bytes);
+    auto serial = Scanner::scanSerial(root, flag);
+    ASSERT_TRUE(serial);
+    EXPECT_GT(serial->unreadable, 0); // fts cannot follow the chain past PATH_MAX
+
+    // `held`: descriptors the rest of the process has open before the walk starts.
+    struct Case {
+        rlim_t limit;
+        unsigned threads;
+        int held;
+    } cases[] = {{24, 1, 0}, {24, 4, 6}, {24, 16, 6},  {24, 16, 0},
+                 {32, 1, 0}, {32, 8, 8}, {32, 16, 12}, {32, 16, 16}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE("limit " + std::to_string(c.limit) + ", " + std::to_string(c.threads) + " threads, " +
+                     std::to_string(c.held) + " held");
+        EXPECT_EQ(test::runUnprivileged([&] {
+                      struct rlimit limit {
+                          c.limit, c.limit
+                      };
+                      if (::setrlimit(RLIMIT_NOFILE, &limit) != 0) return std::string("setrlimit failed");
+                      for (int i = 0; i < c.held; ++i)
+                          if (::dup(0) < 0) return std::string("dup failed");
+                      CancelFlag f;
+                      auto result = Scanner::scanParallel(root, f, {}, c.threads);
+                      if (!result) return std::string("none");
+                      // The serial walk uses one descriptor at a time: the limit changes nothing.
+                      auto low = Scanner::scanSerial(root, f);
+                      std::string serialDiff = !low ? "no serial"
+                                               : low->unreadable != serial->unreadable
+                                                   ? "serial unreadable"
+                                                   : difference(*serial->root, *low->root);
+                      return std::to_string(result->unreadable) + ":" +
+                             difference(*reference->root, *result->root) + ":" + serialDiff;
+                  }),
+                  "0::");
+    }
+}
+
+namespace {
+
+// Opens fail with EMFILE or ENFILE now and then, as when the rest of the process holds more
+// descriptors than the walk left it.
+std::atomic<int> opens{0};
+int shortOpenAt(int folder, const char* name, int flags) {
+    const int n = opens.fetch_add(1);
+    if (n % 3 == 1) {
+        errno = n % 2 ? EMFILE : ENFILE;
+        return -1;
+    }
+    return ::openat(folder, name, flags);
+}
+
+} // namespace
+
+TEST(ParallelScanner, OpensThatFindNoDescriptorAreRetried) {
+    TempDir dir;
+    const std::string root = dir / "root";
+    test::makeDir(root);
+    buildTree(root, 7, {3, 4, 3, 3000, 0});
+    CancelFlag flag;
+    auto reference = Scanner::scanSerial(root, flag);
+    ASSERT_TRUE(reference);
+    Scanner::SystemCalls calls;
+    calls.openAt = shortOpenAt;
+    for (unsigned threads : {1u, 8u}) {
+        auto result = Scanner::scanParallel(root, flag, {}, threads, calls);
+        ASSERT_TRUE(result) << threads;
+        EXPECT_EQ(result->unreadable, reference->unreadable) << threads;
+        EXPECT_EQ(difference(*reference->root, *result->root), "") << threads;
+    }
+    EXPECT_GT(opens.load(), 3);
+}
+
+namespace {
+
+// A stat that blocks on the entry named "stalled" until it is let go, like a call into a mount
+// whose server no longer answers.
+std::mutex stallMutex;
+std::condition_variable stallChanged;
+bool stallEntered = false;
+bool stallReleased = false;
+int stallingStatAt(int folder, const char* name, struct stat* st, int flags) {
+    if (std::strcmp(name, "stalled") == 0) {
+        std::unique_lock lock(stallMutex);
+        stallEntered = true;
+        stallChanged.notify_all();
+        stallChanged.wait(lock, [] { return stallReleased; });
+    }
+    return ::fstatat(folder, name, st, flags);
+}
+
+} // namespace
+
+TEST(ParallelScanner, CancelReturnsWhileAThreadIsStuckInASystemCall) {
+    TempDir dir;
+    const std::string root = dir / "root";
+    test::makeDir(root);
+    buildTree(root, 3, {2, 3, 4, 0, 0});
+    test::makeDir(root + "/stalled");
+    const std::size_t threadsBefore = entriesOf("/proc/self/task");
+
+    Scanner::SystemCalls calls;
+    calls.statAt = stallingStatAt;
+    CancelFlag flag;
+    auto scan =
+        std::async(std::launch::async, [&] { return Scanner::scanParallel(root, flag, {}, 4, calls); });
+    {
+        std::unique_lock lock(stallMutex);
+        ASSERT_TRUE(stallChanged.wait_for(lock, std::chrono::seconds(30), [] { return stallEntered; }));
+    }
+    flag.cancel();
+    // Joining the stuck thread would never return.
+    const bool returned = scan.wait_for(std::chrono::seconds(30)) == std::future_status::ready;
+    {
+        std::lock_guard lock(stallMutex);
+        stallReleased = true;
+    }
+    stallChanged.notify_all();
+    ASSERT_TRUE(returned);
+    EXPECT_FALSE(scan.get());
+    // Let go, the thread left behind ends by itself (and, under the sanitizers, touches nothing freed).
+    for (int i = 0; i < 3000 && entriesOf("/proc/self/task") > threadsBefore; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(entriesOf("/proc/self/task"), threadsBefore);
 }
 
 TEST(ParallelScanner, MountPointsAndTheRootItselfFollowTheSerialRules) {
