@@ -14,12 +14,27 @@ namespace {
 // Holders whose contents are listed instead of themselves.
 bool isContainer(const Node& node) {
     static const std::unordered_set<std::string> names = {
-        "Library", "Application Support", "Containers", "Group Containers", "Caches",
-        "Logs",    "Applications",        ".cache",     "private",          "usr",
+        "Library",
+        "Application Support",
+        "Containers",
+        "Group Containers",
+        "Caches",
+        "Logs",
+        "Applications",
+        ".cache",
+        "private",
+        "usr",
         "opt",
 #ifdef __linux__
         // Where Linux keeps each application's data, caches and logs, one folder per program.
-        ".config", ".local", "share", ".var", "app", "snap", "cache", "log",
+        ".config",
+        ".local",
+        "share",
+        ".var",
+        "app",
+        "snap",
+        "cache",
+        "log",
 #endif
     };
     return node.isDirectory && names.count(Paths::lastPathComponent(node.name)) > 0;
@@ -32,17 +47,27 @@ public:
 
     void walk(const Node& node) {
         // An explicit stack: trees from records or deep folders must not exhaust the call stack.
-        std::vector<const Node*> pending{&node};
-        while (!pending.empty()) {
-            const Node* n = pending.back();
-            pending.pop_back();
-            visit(*n);
-            for (auto it = n->children.rbegin(); it != n->children.rend(); ++it)
-                pending.push_back(it->get());
+        // It holds one frame per level, not every pending child: a folder of millions of
+        // children must not double the tree's memory while it is summed.
+        struct Frame {
+            const Node* node;
+            std::size_t next;
+        };
+        visit(node);
+        std::vector<Frame> stack{{&node, 0}};
+        while (!stack.empty()) {
+            Frame& top = stack.back();
+            if (top.next == top.node->children.size()) {
+                stack.pop_back();
+                continue;
+            }
+            const Node* child = top.node->children[top.next++].get();
+            visit(*child);
+            stack.push_back({child, 0});
         }
     }
 
-    std::map<Category, std::vector<const Node*>> found;
+    std::map<Category, Largest> found;
 
 private:
     void visit(const Node& n) {
@@ -57,7 +82,7 @@ private:
         } else {
             const Category c = n.category.value_or(Category::other);
             add(c, n.size);
-            if (!(n.parent && n.parent->category == c)) found[c].push_back(&n);
+            if (!(n.parent && n.parent->category == c)) keep(c, &n);
         }
     }
 
@@ -68,11 +93,15 @@ private:
 
     void offer(const Node& node, Category c) {
         if (!isContainer(node)) {
-            found[c].push_back(&node);
+            keep(c, &node);
             return;
         }
         for (const auto& child : node.children)
             if (!child->category || *child->category == c) offer(*child, c);
+    }
+
+    void keep(Category c, const Node* node) {
+        found.try_emplace(c, Summary::itemLimit).first->second.offer(node);
     }
 
     Summary& out_;
@@ -80,15 +109,23 @@ private:
 
 } // namespace
 
+void Largest::offer(const Node* node) {
+    if (limit_ == 0) return;
+    // Most offers lose to the smallest kept one: one comparison, no move.
+    if (kept_.size() == limit_ && node->size <= kept_.back()->size) return;
+    // After every kept node at least as large, so that equal sizes keep their order.
+    const auto at = std::upper_bound(kept_.begin(), kept_.end(), node->size,
+                                     [](std::int64_t size, const Node* k) { return size > k->size; }) -
+                    kept_.begin();
+    if (kept_.size() == limit_) kept_.pop_back();
+    kept_.insert(kept_.begin() + at, node);
+}
+
 Summary::Summary(const Node& root) {
     Builder builder(*this);
     builder.walk(root);
-    for (auto& [c, list] : builder.found) {
-        std::stable_sort(list.begin(), list.end(),
-                         [](const Node* a, const Node* b) { return a->size > b->size; });
-        if (list.size() > itemLimit) list.resize(itemLimit);
-        items.emplace(c, std::move(list));
-    }
+    for (auto& [c, largest] : builder.found)
+        items.emplace(c, std::move(largest).nodes());
 }
 
 } // namespace tokiro

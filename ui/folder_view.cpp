@@ -2,6 +2,7 @@
 
 #include "scan/paths.h"
 #include "scan/sizes.h"
+#include "scan/summary.h"
 
 #include <algorithm>
 
@@ -10,13 +11,12 @@ namespace tokiro::ui {
 namespace FolderList {
 
 std::vector<const Node*> listed(const Node& folder, std::size_t limit) {
-    std::vector<const Node*> out;
-    out.reserve(folder.children.size());
+    // Only the rows shown are kept: a folder of millions of children costs one pass on the GUI
+    // thread, not a copy and a sort of them all.
+    Largest rows(limit);
     for (const auto& c : folder.children)
-        out.push_back(c.get());
-    std::stable_sort(out.begin(), out.end(), [](const Node* a, const Node* b) { return a->size > b->size; });
-    if (out.size() > limit) out.resize(limit);
-    return out;
+        rows.offer(c.get());
+    return std::move(rows).nodes();
 }
 
 std::int64_t rest(const Node& folder, const std::vector<const Node*>& listed) {

@@ -2,6 +2,8 @@
 #include "scan/summary.h"
 #include "support/fixture.h"
 
+#include <algorithm>
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace tokiro;
@@ -156,3 +158,38 @@ TEST(Summary, LinuxHomePlacesLandInTheirCategories) {
     EXPECT_EQ(totalOf(s), result->root->size);
 }
 #endif
+
+TEST(Largest, KeepsWhatAStableSortCutToTheLimitKeeps) {
+    // Orders that stress the kept list: rising sizes displace the smallest kept one at every
+    // offer, ties at the cut must keep the earliest, and a limit of 0 or above the count.
+    struct Case {
+        const char* what;
+        std::size_t limit;
+        std::function<std::int64_t(int)> size;
+    };
+    const Case cases[] = {
+        {"rising", 60, [](int i) { return 1'000 + i; }},
+        {"falling", 60, [](int i) { return 1'000'000 - i; }},
+        {"all equal", 60, [](int) { return 7; }},
+        {"ties across the cut", 60, [](int i) { return (i * 7919) % 13; }},
+        {"sawtooth", 5, [](int i) { return i % 100; }},
+        {"limit above the count", 5'000, [](int i) { return (i * 31) % 97; }},
+        {"limit 0", 0, [](int i) { return i; }},
+    };
+    for (const auto& k : cases) {
+        Node root("/r", true, std::nullopt, nullptr);
+        for (int i = 0; i < 3'000; ++i)
+            add(&root, ("n" + std::to_string(i)).c_str(), false, Category::other, k.size(i));
+        std::vector<const Node*> expected;
+        for (const auto& c : root.children)
+            expected.push_back(c.get());
+        std::stable_sort(expected.begin(), expected.end(),
+                         [](const Node* a, const Node* b) { return a->size > b->size; });
+        expected.resize(std::min(expected.size(), k.limit));
+
+        Largest largest(k.limit);
+        for (const auto& c : root.children)
+            largest.offer(c.get());
+        EXPECT_EQ(largest.nodes(), expected) << k.what;
+    }
+}

@@ -62,6 +62,26 @@ TEST(FolderList, CutAtTwoHundredWithTheRestInTheSmallFilesRow) {
     }
 }
 
+TEST(FolderList, AHundredThousandChildrenListTheLargestTwoHundred) {
+    // Sizes repeat every 1,000 children, so each size is held by 100 children: the rows are
+    // those of the largest size, then those of the next, each in their order.
+    Node root("/r", true, Category::other, nullptr);
+    std::int64_t total = 0;
+    for (int i = 0; i < 100'000; ++i) {
+        const std::int64_t size = 1'000 + (i % 1'000);
+        addFile(root, "c" + std::to_string(i), size);
+        total += size;
+    }
+    root.size = total;
+    const auto rows = listed(root);
+    ASSERT_EQ(rows.size(), ui::FolderList::rowLimit);
+    for (std::size_t r = 0; r < rows.size(); ++r)
+        EXPECT_EQ(rows[r]->name, "c" + std::to_string(r < 100 ? 999 + 1'000 * r : 998 + 1'000 * (r - 100)))
+            << r;
+    EXPECT_EQ(rest(root, rows), total - 100 * 1'999 - 100 * 1'998);
+    EXPECT_EQ(largest(rows), 1'999);
+}
+
 TEST(FolderList, CrumbsRunFromTheRootToTheCurrentFolder) {
     auto root = exampleTree();
     Node* a = root->children[0].get();
