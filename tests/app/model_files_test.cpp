@@ -351,7 +351,8 @@ TEST(ModelTrash, FromARecordANameThatWasNotUtf8IsNeitherMovedNorShown) {
     // Scanned, each name is the file system's own and reaches its file.
     m.reveal(child(m.result()->root.get(), "\xff.bin"));
     m.reveal(child(m.result()->root.get(), "\xEF\xBF\xBD.bin"));
-    EXPECT_EQ(rig.reveals.paths, (std::vector<std::string>{raw, lookalike}));
+    m.revealChange(ChangeValue(Change{lookalike, false, 0, 1'200'000}));
+    EXPECT_EQ(rig.reveals.paths, (std::vector<std::string>{raw, lookalike, lookalike}));
     rig.reveals.paths.clear();
 
     const HistoryEntry entry = *m.current();
