@@ -72,15 +72,21 @@ TEST(Window, ScanSwitchTabsPickACategoryAndTrashAnItem) {
     EXPECT_FALSE(find(window, "startScreen")->isVisible());
 
     // Once the scan is recorded, the records menu lists it first, before its divider and the
-    // delete submenu.
+    // delete submenu. Its entries exist only while it is open (a long index would otherwise
+    // build them all at start): closed, only the divider and the submenu are there.
     ASSERT_TRUE(waitFor([&] { return model.historyEntries().size() == 1; }));
     QObject* menu = window->findChild<QObject*>("recordsMenu");
     ASSERT_NE(menu, nullptr);
+    QTest::qWait(50);
+    EXPECT_EQ(menu->property("count").toInt(), 2);
+    QMetaObject::invokeMethod(menu, "open");
     ASSERT_TRUE(waitFor([&] { return menu->property("count").toInt() == 3; }));
     QQuickItem* first = nullptr;
     QMetaObject::invokeMethod(menu, "itemAt", Q_RETURN_ARG(QQuickItem*, first), Q_ARG(int, 0));
     ASSERT_NE(first, nullptr);
     EXPECT_TRUE(first->property("text").toString().startsWith(Model::when(model.historyEntries()[0].date)));
+    QMetaObject::invokeMethod(menu, "close");
+    EXPECT_TRUE(waitFor([&] { return menu->property("count").toInt() == 2; }));
 
     // The picker writes the model's tab.
     QTest::mouseClick(window, Qt::LeftButton, {}, centerOf(find(window, "tab1")));

@@ -44,8 +44,11 @@ Rectangle {
                 objectName: "recordsMenu"
                 width: 340
                 // Instantiators put the records before the separator and the submenu; a
-                // Repeater inside a Menu would append them after the static items.
+                // Repeater inside a Menu would append them after the static items. They build
+                // their entries only while their menu is open: an index of a thousand records
+                // made two thousand entries at every start and after every save.
                 Instantiator {
+                    active: recordsMenu.visible
                     model: actions.model.history
                     delegate: MenuItem {
                         required property var modelData
@@ -61,6 +64,7 @@ Rectangle {
                     title: "記録を消す"
                     width: 340
                     Instantiator {
+                        active: deleteMenu.visible
                         model: actions.model.history
                         delegate: MenuItem {
                             required property var modelData
