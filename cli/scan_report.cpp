@@ -57,7 +57,17 @@ int printScan(const std::string& path, bool saveTest) {
                        std::to_string(result->unreadable) + "件・最後に見た場所 " +
                        Paths::display(lastPlace) + "\n";
     std::fputs(line.c_str(), stdout);
-    if (saveTest) runSaveTest(path, *result);
+    if (saveTest) {
+        // Records name their place by an absolute path; a folder given as "." is saved as where it is.
+        std::error_code error;
+        std::string place = std::filesystem::absolute(path, error).lexically_normal().string();
+        while (place.size() > 1 && place.back() == '/')
+            place.pop_back();
+        if (!error) {
+            result->root->name = place;
+            runSaveTest(place, *result);
+        }
+    }
     std::fflush(stdout);
     return 0;
 }

@@ -16,18 +16,23 @@ TEST(SaveTestMode, PrintsOneLineAndRemovesItsFolder) {
     test::writeFile(tmp / "scan/small.txt", 10'000);
     test::makeDir(tmp / "t");
 
-    int status = -1;
-    std::string out = test::run("TMPDIR='" + tmp.path() + "/t' '" + test::tokiroBinary() + "' --scan '" +
-                                    tmp.path() + "/scan' --save-test",
-                                &status);
-    EXPECT_EQ(status, 0);
-    auto lineFeed = out.find('\n');
-    ASSERT_NE(lineFeed, std::string::npos) << out;
-    std::string line = out.substr(lineFeed + 1);
-    EXPECT_TRUE(std::regex_match(line, std::regex("記録 [0-9,]+ (KB|バイト)・保存 [0-9]+\\.[0-9]{2}秒・"
-                                                  "読み込み [0-9]+\\.[0-9]{2}秒・合計一致 true\n")))
-        << line;
-    EXPECT_TRUE(std::filesystem::is_empty(tmp / "t")) << "the temporary store is left behind";
+    // The folder by its full path, and relative to the working folder (records keep full paths).
+    for (const std::string& command :
+         {"'" + test::tokiroBinary() + "' --scan '" + tmp.path() + "/scan' --save-test",
+          "cd '" + tmp.path() + "/scan' && '" + test::tokiroBinary() + "' --scan . --save-test",
+          "cd '" + tmp.path() + "' && '" + test::tokiroBinary() + "' --scan scan/ --save-test"}) {
+        int status = -1;
+        std::string out = test::run("export TMPDIR='" + tmp.path() + "/t'; " + command, &status);
+        EXPECT_EQ(status, 0) << command;
+        auto lineFeed = out.find('\n');
+        ASSERT_NE(lineFeed, std::string::npos) << command << "\n" << out;
+        std::string line = out.substr(lineFeed + 1);
+        EXPECT_TRUE(std::regex_match(line, std::regex("記録 [0-9,]+ (KB|バイト)・保存 [0-9]+\\.[0-9]{2}秒・"
+                                                      "読み込み [0-9]+\\.[0-9]{2}秒・合計一致 true\n")))
+            << command << "\n"
+            << line;
+        EXPECT_TRUE(std::filesystem::is_empty(tmp / "t")) << "the temporary store is left behind";
+    }
 }
 
 TEST(SaveTestMode, FailedSavePrintsNothingMore) {
