@@ -2,7 +2,7 @@
 PRESET ?= dev
 BUILD := build/$(PRESET)
 
-.PHONY: all deps configure build run test asan fuzz bench bench-store clean
+.PHONY: all deps configure build run test asan tsan fuzz bench bench-store clean
 
 all: build
 
@@ -23,6 +23,10 @@ test: build
 
 asan:
 	@$(MAKE) --no-print-directory test PRESET=asan
+
+# The threaded suites (scanner, model, store, command line) under ThreadSanitizer; a report fails.
+tsan:
+	@$(MAKE) --no-print-directory test PRESET=tsan
 
 bench: deps
 	@bash bench/scan.sh
