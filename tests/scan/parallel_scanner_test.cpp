@@ -451,6 +451,10 @@ TEST(ParallelScanner, CancelReturnsWhileAThreadIsStuckInASystemCall) {
     test::makeDir(root + "/stalled");
     const std::size_t threadsBefore = entriesOf("/proc/self/task");
 
+    {
+        std::lock_guard lock(stallMutex);
+        stallEntered = stallReleased = false;
+    }
     Scanner::SystemCalls calls;
     calls.statAt = stallingStatAt;
     CancelFlag flag;
