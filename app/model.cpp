@@ -318,19 +318,29 @@ void Model::loadDiff() {
         return;
     }
     setChanges(std::nullopt);
-    std::shared_ptr<const Node> now = Tree::clone(*shown_->result.root);
+    // The job needs a tree of its own: the one on screen may be patched meanwhile. A record that
+    // no Trash move has touched is read again on the job's thread; copying a large tree here
+    // would stall the window.
+    std::shared_ptr<const Node> now;
+    if (!shown_->fromRecord || !shown_->detached.empty()) now = Tree::clone(*shown_->result.root);
     QThreadPool::globalInstance()->start(
-        [outbox = outbox_, store = services_.store, baseEntry = *base, current, now, token] {
-            auto loaded = store.load(baseEntry);
+        [outbox = outbox_, store = services_.store, baseEntry = *base, current, now, token]() mutable {
+            bool reread = true;
+            if (!now) {
+                auto again = store.load(current);
+                if (again && again->root) now = std::move(again->root);
+                reread = now != nullptr;
+            }
+            auto loaded = reread ? store.load(baseEntry) : std::nullopt;
             auto outcome = std::make_shared<std::optional<std::pair<std::vector<Change>, std::int64_t>>>();
             if (loaded && loaded->root)
                 outcome->emplace(Records::diff(*loaded->root, *now),
                                  subtractSizes(now->size, loaded->root->size));
-            outbox->post([outcome, baseEntry, current, token](Model& m) {
+            outbox->post([outcome, baseEntry, current, token, reread](Model& m) {
                 if (m.diffToken_ != token) return;
                 if (!*outcome) {
                     m.setChanges(std::vector<Change>{});
-                    m.setDiffNote(text(baseUnreadable));
+                    m.setDiffNote(text(reread ? baseUnreadable : cannotOpen));
                     return;
                 }
                 m.setChanges(std::move((*outcome)->first));

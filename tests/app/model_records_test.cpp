@@ -325,3 +325,23 @@ TEST(ModelTexts, WhenAndTitle) {
         EXPECT_EQ(Model::title(e), c.title) << c.path;
     }
 }
+
+TEST(ModelRecords, AnOpenedRecordIsComparedAsReadAgainFromItsFile) {
+    Saved t(3);
+    auto& m = t.rig.m();
+    const auto middle = t.entries[1];
+    m.open(middle);
+    ASSERT_TRUE(waitFor([&] { return m.current() == middle; }));
+    m.loadDiff();
+    ASSERT_TRUE(waitFor([&] { return m.hasChanges(); }));
+    EXPECT_TRUE(hasPath(*m.changeList(), t.place + "/grown1.bin"));
+    EXPECT_EQ(m.diffNote(), Model::when(t.entries[0].date) + " → " + Model::when(middle.date) + "　合計 " +
+                                Model::signedFormat(t.rootSize(middle) - t.rootSize(t.entries[0])));
+
+    // The tree is not copied on the window's thread but read again: with its file gone that fails.
+    fs::remove(t.snapshot(middle));
+    m.loadDiff();
+    ASSERT_TRUE(waitFor([&] { return m.hasChanges(); }));
+    EXPECT_TRUE(m.changeList()->empty());
+    EXPECT_EQ(m.diffNote(), QStringLiteral("記録を開けなかった"));
+}
