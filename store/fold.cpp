@@ -5,8 +5,10 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <deque>
+#include <functional>
 #include <limits>
-#include <unordered_set>
+#include <string_view>
 
 namespace tokiro::Records {
 
@@ -76,94 +78,281 @@ std::unique_ptr<Node> node(const NodeRecord& record, Node* parent, int depth) {
     return out;
 }
 
-void walk(const Node& node, const std::string& path, WalkMap& into) {
+namespace {
+
+using Id = std::uint32_t; // a tree of 2^32 nodes would not fit in memory
+constexpr Id noId = std::numeric_limits<Id>::max();
+
+enum Side : int { before = 0, after = 1 };
+
+// Both trees of a comparison, item by item. An item is keyed by its parent item and its name as
+// a record keeps it, a root by its whole name: a key costs one id and a view of a name that
+// already exists, however deep the tree, and the two trees share the ids.
+class WalkMap {
+public:
     struct Item {
-        const Node* node;
-        std::string path;
-        std::optional<std::string> parent;
+        std::string_view name;                    // as stored; views a node's name or `repaired_`
+        const Node* node[2] = {nullptr, nullptr}; // the node walked last with this key, per tree
+        std::int64_t size[2] = {0, 0};
+        Id parent = noId;
+        std::uint32_t hash = 0;
+        bool ownText[2] = {false, false}; // the node's own path is not the stored text
+        bool marked = false;              // a child explains this item's change
+
+        Wide delta() const { return static_cast<Wide>(size[after]) - size[before]; }
     };
-    std::vector<Item> pending;
-    pending.push_back({&node, path, std::nullopt});
-    while (!pending.empty()) {
-        Item item = std::move(pending.back());
-        pending.pop_back();
-        std::string key = storedText(item.path);
-        // Children go on the stack in reverse so that they are recorded in tree order, and a
-        // later duplicate overwrites an earlier one.
-        for (auto it = item.node->children.rbegin(); it != item.node->children.rend(); ++it)
-            pending.push_back({it->get(), Paths::join(item.path, (*it)->name), key});
-        Walked walked{item.node->size, item.node->isDirectory, std::move(item.parent), {}};
-        if (key != item.path) walked.path = std::move(item.path);
-        into.insert_or_assign(std::move(key), std::move(walked));
+
+    // Records `root` and every node below it for `side`; a later node with the same key wins.
+    void walk(const Node& root, Side side) {
+        roots_[side] = &root;
+        struct Pending {
+            const Node* node;
+            Id parent;
+            bool ownText;
+        };
+        std::vector<Pending> pending{{&root, noId, false}};
+        std::string repaired;
+        while (!pending.empty()) {
+            auto [node, parent, ownText] = pending.back();
+            pending.pop_back();
+            std::string_view name = node->name;
+            bool mended = false;
+            if (!isAscii(name)) {
+                repaired = storedText(name);
+                mended = repaired != name;
+                if (mended) name = repaired;
+            }
+            Id id = intern(parent, name, mended);
+            Item& item = items_[id];
+            item.node[side] = node;
+            item.size[side] = node->size;
+            item.ownText[side] = ownText || mended;
+            // Children go on the stack in reverse so that they are walked in tree order, and a
+            // later duplicate overwrites an earlier one.
+            for (auto it = node->children.rbegin(); it != node->children.rend(); ++it)
+                pending.push_back({it->get(), id, item.ownText[side]});
+        }
+    }
+
+    std::vector<Item>& items() { return items_; }
+
+    // The path `id` is shown by: the scanned tree's own bytes where they differ from the stored
+    // text (the new tree first), else the stored names.
+    struct Piece {
+        const void* identity; // equal identities give equal text
+        std::string_view text;
+    };
+    void chain(Id id, std::vector<Piece>& out) const {
+        out.clear();
+        const Item& item = items_[id];
+        int side = item.ownText[after] && item.node[after]     ? after
+                   : item.ownText[before] && item.node[before] ? before
+                                                               : -1;
+        if (side < 0) {
+            for (Id at = id; at != noId; at = items_[at].parent)
+                out.push_back({&items_[at], items_[at].name});
+        } else {
+            // Up the node's own parents: of siblings that share a stored name only one is the
+            // item's winner, and a child is named by the folder it is really in.
+            for (const Node* n = item.node[side]; n; n = n == roots_[side] ? nullptr : n->parent)
+                out.push_back({n, n->name});
+        }
+        std::reverse(out.begin(), out.end());
+    }
+
+private:
+    static bool isAscii(std::string_view s) {
+        return std::all_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    }
+
+    static std::uint32_t hashOf(Id parent, std::string_view name) {
+        std::uint64_t h = std::hash<std::string_view>{}(name) ^ (parent * 0x9E3779B97F4A7C15ull);
+        h ^= h >> 31;
+        h *= 0xBF58476D1CE4E5B9ull;
+        h ^= h >> 29;
+        return static_cast<std::uint32_t>(h);
+    }
+
+    Id intern(Id parent, std::string_view name, bool mended) {
+        if (slots_.empty()) slots_.assign(1024, noId);
+        std::uint32_t h = hashOf(parent, name);
+        std::size_t mask = slots_.size() - 1;
+        std::size_t i = h & mask;
+        for (; slots_[i] != noId; i = (i + 1) & mask) {
+            const Item& item = items_[slots_[i]];
+            if (item.hash == h && item.parent == parent && item.name == name) return slots_[i];
+        }
+        Id id = static_cast<Id>(items_.size());
+        if (mended) name = repaired_.emplace_back(name);
+        items_.push_back({});
+        items_.back().name = name;
+        items_.back().parent = parent;
+        items_.back().hash = h;
+        slots_[i] = id;
+        if (items_.size() * 2 > slots_.size()) grow();
+        return id;
+    }
+
+    void grow() {
+        std::vector<Id> slots(slots_.size() * 2, noId);
+        std::size_t mask = slots.size() - 1;
+        for (Id id = 0; id < items_.size(); ++id) {
+            std::size_t i = items_[id].hash & mask;
+            while (slots[i] != noId)
+                i = (i + 1) & mask;
+            slots[i] = id;
+        }
+        slots_ = std::move(slots);
+    }
+
+    std::vector<Item> items_;
+    std::vector<Id> slots_; // open addressing over `items_`
+    std::deque<std::string> repaired_;
+    const Node* roots_[2] = {nullptr, nullptr};
+};
+
+using Piece = WalkMap::Piece;
+
+// The bytes of a path from one piece of its chain on: the root's name ("/" ends with no slash
+// before a child), then "/" and each name.
+class PathBytes {
+public:
+    PathBytes(const std::vector<Piece>& chain, std::size_t from)
+        : chain_(chain)
+        , level_(from)
+        , slash_(from > 0) {}
+
+    int next() {
+        while (level_ < chain_.size()) {
+            if (slash_) {
+                slash_ = false;
+                return '/';
+            }
+            std::string_view t = text(chain_, level_);
+            if (at_ < t.size()) return static_cast<unsigned char>(t[at_++]);
+            ++level_;
+            at_ = 0;
+            slash_ = true;
+        }
+        return -1;
+    }
+
+    static std::string_view text(const std::vector<Piece>& chain, std::size_t level) {
+        std::string_view t = chain[level].text;
+        if (level == 0 && chain.size() > 1)
+            while (!t.empty() && t.back() == '/')
+                t.remove_suffix(1);
+        return t;
+    }
+
+    static std::string whole(const std::vector<Piece>& chain) {
+        std::string out;
+        for (std::size_t level = 0; level < chain.size(); ++level) {
+            if (level > 0) out += '/';
+            out += text(chain, level);
+        }
+        return out;
+    }
+
+private:
+    const std::vector<Piece>& chain_;
+    std::size_t level_;
+    std::size_t at_ = 0;
+    bool slash_;
+};
+
+// Byte order of the two chains' paths, without building them: the pieces both share are
+// skipped, so two items in one folder compare by little more than their names.
+int comparePaths(const std::vector<Piece>& a, const std::vector<Piece>& b) {
+    std::size_t shared = 0;
+    std::size_t most = std::min(a.size(), b.size()) - 1; // at least one piece each is compared
+    while (shared < most && a[shared].identity == b[shared].identity)
+        ++shared;
+    PathBytes x(a, shared), y(b, shared);
+    for (;;) {
+        int p = x.next(), q = y.next();
+        if (p != q) return p < q ? -1 : 1;
+        if (p < 0) return 0;
     }
 }
 
+Wide magnitude(const WalkMap::Item& item) {
+    Wide d = item.delta();
+    return d < 0 ? -d : d;
+}
+
+} // namespace
+
 std::vector<Change> diff(const Node& oldRoot, const Node& newRoot, std::int64_t minimum, std::size_t limit) {
-    WalkMap before, after;
-    walk(oldRoot, oldRoot.name, before);
-    walk(newRoot, newRoot.name, after);
+    WalkMap map;
+    map.walk(oldRoot, before);
+    map.walk(newRoot, after);
+    auto& items = map.items();
 
-    struct Row {
-        const std::string* path;
-        const Walked* old;
-        const Walked* now;
-        Wide delta;
-    };
-    std::vector<Row> rows;
-    rows.reserve(after.size() + before.size());
-    std::unordered_map<std::string_view, std::size_t> rowOf;
-    rowOf.reserve(rows.capacity());
-    for (const auto& [path, w] : after) {
-        auto old = before.find(path);
-        const Walked* o = old == before.end() ? nullptr : &old->second;
-        rows.push_back({&path, o, &w, static_cast<Wide>(w.size) - (o ? o->size : 0)});
-    }
-    for (const auto& [path, w] : before)
-        if (!after.count(path)) rows.push_back({&path, &w, nullptr, -static_cast<Wide>(w.size)});
-    for (std::size_t i = 0; i < rows.size(); ++i)
-        rowOf.emplace(*rows[i].path, i);
-
-    std::unordered_set<std::string_view> marked;
-    for (const auto& row : rows) {
-        if (row.delta == 0) continue;
-        const auto& parent = (row.now ? row.now : row.old)->parent;
-        if (!parent) continue;
-        auto p = rowOf.find(*parent);
-        if (p == rowOf.end()) continue;
-        Wide pd = rows[p->second].delta;
-        if (pd == 0 || (pd > 0) != (row.delta > 0)) continue;
-        double d = static_cast<double>(row.delta < 0 ? -row.delta : row.delta);
+    for (const auto& item : items) {
+        Wide d = item.delta();
+        if (d == 0 || item.parent == noId) continue;
+        auto& parent = items[item.parent];
+        Wide pd = parent.delta();
+        if (pd == 0 || (pd > 0) != (d > 0)) continue;
+        double dAbs = static_cast<double>(d < 0 ? -d : d);
         double pdAbs = static_cast<double>(pd < 0 ? -pd : pd);
-        if (d >= 0.8 * pdAbs) marked.insert(*parent);
+        if (dAbs >= 0.8 * pdAbs) parent.marked = true;
     }
 
-    struct Candidate {
-        Wide magnitude;
-        Change change;
-    };
-    std::vector<Candidate> found;
-    for (const auto& row : rows) {
-        Wide magnitude = row.delta < 0 ? -row.delta : row.delta;
-        if (magnitude < minimum || marked.count(*row.path)) continue;
-        Change c;
-        // The scanned tree's own text where there is one: it names the file on disk.
-        const Walked* own = row.now && !row.now->path.empty() ? row.now : row.old;
-        c.path = own && !own->path.empty() ? own->path : *row.path;
-        c.isDirectory = (row.now ? row.now : row.old)->isDirectory;
-        c.before = row.old ? row.old->size : 0;
-        c.after = row.now ? row.now->size : 0;
-        found.push_back({magnitude, std::move(c)});
-    }
-    auto larger = [](const Candidate& a, const Candidate& b) {
-        if (a.magnitude != b.magnitude) return a.magnitude > b.magnitude;
-        return a.change.path < b.change.path;
-    };
+    std::vector<Id> found;
+    for (Id id = 0; id < items.size(); ++id)
+        if (!items[id].marked && magnitude(items[id]) >= minimum) found.push_back(id);
     std::size_t keep = std::min(limit, found.size());
-    std::partial_sort(found.begin(), found.begin() + static_cast<std::ptrdiff_t>(keep), found.end(), larger);
+    if (keep == 0) return {};
+
+    // Ids follow the walk, the old tree first: equal paths (only from roots that differ by a
+    // trailing "/") still come out in one order.
+    std::vector<Piece> chainA, chainB;
+    auto byPath = [&](Id a, Id b) {
+        map.chain(a, chainA);
+        map.chain(b, chainB);
+        int c = comparePaths(chainA, chainB);
+        return c != 0 ? c < 0 : a < b;
+    };
+    auto larger = [&](Id a, Id b) { return magnitude(items[a]) > magnitude(items[b]); };
+    if (keep < found.size()) {
+        // The largest `keep` by size; of those equal to the smallest of them, the first by path.
+        auto cut = found.begin() + static_cast<std::ptrdiff_t>(keep - 1);
+        std::nth_element(found.begin(), cut, found.end(), larger);
+        Wide least = magnitude(items[*cut]);
+        auto tied =
+            std::partition(found.begin(), found.end(), [&](Id id) { return magnitude(items[id]) > least; });
+        auto tiedEnd =
+            std::partition(tied, found.end(), [&](Id id) { return magnitude(items[id]) == least; });
+        auto need = static_cast<std::ptrdiff_t>(keep) - (tied - found.begin());
+        if (need < tiedEnd - tied) std::nth_element(tied, tied + need, tiedEnd, byPath);
+        found.resize(keep);
+    }
+
+    struct Shown {
+        Id id;
+        std::string path;
+    };
+    std::vector<Shown> shown;
+    shown.reserve(keep);
+    for (Id id : found) {
+        map.chain(id, chainA);
+        shown.push_back({id, PathBytes::whole(chainA)});
+    }
+    std::sort(shown.begin(), shown.end(), [&](const Shown& a, const Shown& b) {
+        Wide ma = magnitude(items[a.id]), mb = magnitude(items[b.id]);
+        if (ma != mb) return ma > mb;
+        if (a.path != b.path) return a.path < b.path;
+        return a.id < b.id;
+    });
     std::vector<Change> out;
     out.reserve(keep);
-    for (std::size_t i = 0; i < keep; ++i)
-        out.push_back(std::move(found[i].change));
+    for (auto& s : shown) {
+        const auto& item = items[s.id];
+        const Node* own = item.node[after] ? item.node[after] : item.node[before];
+        out.push_back({std::move(s.path), own->isDirectory, item.size[before], item.size[after]});
+    }
     return out;
 }
 

@@ -7,7 +7,6 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -46,24 +45,13 @@ void fold(const Node& node, Loose& into, std::optional<Category> fallback);
 // Rebuilds a tree; nodes deeper than 63 get no children.
 std::unique_ptr<Node> node(const NodeRecord& record, Node* parent, int depth);
 
-// One walked item of a tree, keyed by its path.
-struct Walked {
-    std::int64_t size = 0;
-    bool isDirectory = false;
-    std::optional<std::string> parent; // the parent's key; none for the root
-    std::string path;                  // the tree's own path, when it differs from its key
-};
-// Keyed by path as a record keeps it (`storedText`), so that a scanned tree and one read back
-// from a record meet even where names are not UTF-8.
-using WalkMap = std::unordered_map<std::string, Walked>;
-
-// Records `path` for `node` and every path below it; a later node with the same key wins.
-void walk(const Node& node, const std::string& path, WalkMap& into);
-
 // Items whose size changed by at least `minimum`, largest change first, at most `limit`.
 // A parent is hidden by a child carrying at least 0.8 of its change in the same direction,
-// whatever `minimum` is. Equal changes are ordered by path (byte order), so the list is
-// the same on every run.
+// whatever `minimum` is. Items meet by their names as a record keeps them (`storedText`), from
+// the roots down: roots of different names share no item, and of two siblings of one name the
+// later counts. A change is named by the scanned tree's own bytes where it has them. Equal
+// changes are ordered by path (byte order), so the list is the same on every run. Time and
+// memory grow with the number of nodes and the bytes of their names, not with their depth.
 std::vector<Change> diff(const Node& oldRoot, const Node& newRoot, std::int64_t minimum = 10'000'000,
                          std::size_t limit = 100);
 

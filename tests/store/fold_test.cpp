@@ -8,6 +8,13 @@
 #include <limits>
 
 namespace tokiro {
+
+// Readable failures: paths as text, sizes as numbers.
+[[maybe_unused]] static void PrintTo(const Change& c, std::ostream* os) {
+    *os << "{" << ::testing::PrintToString(c.path) << (c.isDirectory ? " folder " : " file ") << c.before
+        << " → " << c.after << "}";
+}
+
 namespace {
 
 using Records::diff;
@@ -185,9 +192,97 @@ TEST(Diff, Cases) {
                      build("/", 40 * M, {{"x", 40 * M, false}}),
                      build("/", 0, {}),
                      {{"/x", false, 40 * M, 0}}});
+    // "/t/a" is a root in one tree and a child in the other: as items they are not the same.
+    // Equal changes at one path text keep the earlier tree's item first.
+    cases.push_back({"a root is no child of another root",
+                     build("/t", 20 * M, {{"a", 20 * M, true}}),
+                     build("/t/a", 20 * M, {}),
+                     {{"/t/a", true, 20 * M, 0}, {"/t/a", true, 0, 20 * M}}});
     for (auto& c : cases) {
         SCOPED_TRACE(c.what);
         EXPECT_EQ(diff(*c.old, *c.now), c.expected);
+    }
+}
+
+// Two siblings of one name (a record may hold them; a scan of names that are not UTF-8 may give
+// them one stored text): the later sibling's size and kind count, and their children meet as
+// the children of one folder, the later again winning where their names meet too.
+TEST(Diff, SiblingsOfOneNameMeetAsOneItem) {
+    auto old = build("/r", 30 * M, {{"d", 30 * M, true}, {"d/x", 10 * M, false}, {"d/y", 20 * M, false}});
+    auto now = std::make_unique<Node>("/r", true, std::nullopt, nullptr);
+    now->size = 100 * M;
+    Node* first = now->addChild("d", true, std::nullopt);
+    first->size = 40 * M;
+    first->addChild("x", false, std::nullopt)->size = 25 * M;
+    first->addChild("z", false, std::nullopt)->size = 15 * M;
+    Node* second = now->addChild("d", true, std::nullopt);
+    second->size = 60 * M;
+    second->addChild("x", false, std::nullopt)->size = 12 * M;
+    // x counts 12 MB (+2 MB, too small); z only in the earlier sibling still counts.
+    EXPECT_EQ(diff(*old, *now), (std::vector<Change>{{"/r", true, 30 * M, 100 * M},
+                                                     {"/r/d", true, 30 * M, 60 * M},
+                                                     {"/r/d/y", false, 20 * M, 0},
+                                                     {"/r/d/z", false, 0, 15 * M}}));
+}
+
+TEST(Diff, NamesThatMeetOnlyAsStoredTextKeepTheirOwnPaths) {
+    // "a\xff" and "a\xfe" are both stored as "a\uFFFD": one item, the later one's size. Each
+    // child is still named by the bytes of its own folder, so that it is the file on disk.
+    auto scanned = [] {
+        auto root = std::make_unique<Node>("/r", true, std::nullopt, nullptr);
+        root->size = 32 * M;
+        Node* a = root->addChild("a\xff", true, std::nullopt);
+        a->size = 20 * M;
+        a->addChild("c", false, std::nullopt)->size = 20 * M;
+        Node* b = root->addChild("a\xfe", true, std::nullopt);
+        b->size = 12 * M;
+        b->addChild("e", false, std::nullopt)->size = 12 * M;
+        return ScanResult{std::move(root), 0};
+    };
+    auto live = scanned();
+    EXPECT_EQ(diff(*build("/r", 0, {}), *live.root), (std::vector<Change>{{"/r", true, 0, 32 * M},
+                                                                          {"/r/a\xff/c", false, 0, 20 * M},
+                                                                          {"/r/a\xfe/e", false, 0, 12 * M}}));
+    auto record = Records::readSnapshot(Records::encodeSnapshot(scanned()));
+    ASSERT_TRUE(record);
+    EXPECT_TRUE(diff(*record->root, *live.root).empty());
+    EXPECT_TRUE(diff(*live.root, *record->root).empty());
+}
+
+TEST(Diff, DeepChainsShowTheFileThatGrew) {
+    struct Case {
+        const char* what;
+        std::string root;
+        int depth;
+        std::size_t nameBytes;
+    };
+    const std::vector<Case> cases = {
+        {"thousands of short names", "/", 3'000, 6},
+        {"names as long as a file system allows", "/srv/deep", 63, 255},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto chain = [&](std::int64_t file, std::string* path) {
+            auto root = std::make_unique<Node>(c.root, true, std::nullopt, nullptr);
+            if (path) *path = c.root == "/" ? "" : c.root;
+            std::vector<Node*> folders{root.get()};
+            for (int i = 0; i < c.depth; ++i) {
+                std::string name = std::to_string(i);
+                name.resize(c.nameBytes, 'x');
+                folders.push_back(folders.back()->addChild(name, true, std::nullopt));
+                if (path) *path += "/" + name;
+            }
+            folders.back()->addChild("f.bin", false, std::nullopt)->size = file;
+            if (path) *path += "/f.bin";
+            for (Node* f : folders)
+                f->size = file + 4'096;
+            return root;
+        };
+        std::string path;
+        auto old = chain(1 * M, nullptr);
+        auto now = chain(31 * M, &path);
+        EXPECT_EQ(diff(*old, *now), (std::vector<Change>{{path, false, 1 * M, 31 * M}}));
+        EXPECT_TRUE(diff(*now, *now).empty());
     }
 }
 
@@ -237,6 +332,32 @@ TEST(Diff, LimitKeepsTheLargestAndTiesGoByPath) {
     EXPECT_EQ(changes[3].path, "/r/f1146");
     for (std::size_t i = 1; i < changes.size(); ++i)
         EXPECT_GE(std::llabs(changes[i - 1].delta()), std::llabs(changes[i].delta()));
+}
+
+TEST(Diff, EqualChangesAtTheCutGoByTheBytesOfThePath) {
+    // All files grew by 10 MB; "a" is hidden by its one child. In byte order "-" (0x2d) sorts
+    // before "/" (0x2f), so "/r/a-b" comes before "/r/a/z" although "a" sorts before "a-b"; a
+    // name that is not UTF-8 sorts by its own bytes ("\x80"), not by its stored text (U+FFFD).
+    auto old = build("/r", 0, {{"a", 0, true}});
+    auto now = std::make_unique<Node>("/r", true, std::nullopt, nullptr);
+    now->size = 60 * M;
+    for (const char* name : {"b\xc3\xa9", "a0", "b\x80", "a-b", "b"})
+        now->addChild(name, false, std::nullopt)->size = 10 * M;
+    Node* a = now->addChild("a", true, std::nullopt);
+    a->size = 10 * M;
+    a->addChild("z", false, std::nullopt)->size = 10 * M;
+    const std::vector<std::string> order = {"/r",   "/r/a-b",   "/r/a/z",      "/r/a0",
+                                            "/r/b", "/r/b\x80", "/r/b\xc3\xa9"};
+    for (std::size_t limit :
+         {std::size_t{1}, std::size_t{2}, std::size_t{3}, std::size_t{6}, std::size_t{100}}) {
+        SCOPED_TRACE(limit);
+        std::vector<std::string> paths;
+        for (const auto& c : diff(*old, *now, 10 * M, limit))
+            paths.push_back(c.path);
+        EXPECT_EQ(paths, std::vector<std::string>(
+                             order.begin(),
+                             order.begin() + static_cast<std::ptrdiff_t>(std::min(limit, order.size()))));
+    }
 }
 
 // A damaged or crafted record may hold any 64-bit size; what is computed from them saturates.
