@@ -95,7 +95,6 @@ public:
         const Node* node[2] = {nullptr, nullptr}; // the node walked last with this key, per tree
         std::int64_t size[2] = {0, 0};
         Id parent = noId;
-        std::uint32_t hash = 0;
         bool ownText[2] = {false, false}; // the node's own path is not the stored text
         bool marked = false;              // a child explains this item's change
 
@@ -108,29 +107,40 @@ public:
         struct Pending {
             const Node* node;
             Id parent;
+            std::uint32_t hash; // of a name that is stored as it is
+            bool ascii;
             bool ownText;
         };
-        std::vector<Pending> pending{{&root, noId, false}};
+        std::vector<Pending> pending{{&root, noId, 0, false, false}};
         std::string repaired;
         while (!pending.empty()) {
-            auto [node, parent, ownText] = pending.back();
+            auto [node, parent, hash, ascii, ownText] = pending.back();
             pending.pop_back();
             std::string_view name = node->name;
             bool mended = false;
-            if (!isAscii(name)) {
-                repaired = storedText(name);
-                mended = repaired != name;
-                if (mended) name = repaired;
+            if (!ascii) {
+                if (!isAscii(name)) {
+                    repaired = storedText(name);
+                    mended = repaired != name;
+                    if (mended) name = repaired;
+                }
+                hash = hashOf(parent, name);
             }
-            Id id = intern(parent, name, mended);
+            Id id = intern(parent, name, hash, mended);
             Item& item = items_[id];
             item.node[side] = node;
             item.size[side] = node->size;
             item.ownText[side] = ownText || mended;
             // Children go on the stack in reverse so that they are walked in tree order, and a
-            // later duplicate overwrites an earlier one.
-            for (auto it = node->children.rbegin(); it != node->children.rend(); ++it)
-                pending.push_back({it->get(), id, item.ownText[side]});
+            // later duplicate overwrites an earlier one. Their slots are fetched ahead: looking
+            // them up is most of the walk's time.
+            for (auto it = node->children.rbegin(); it != node->children.rend(); ++it) {
+                std::string_view childName = (*it)->name;
+                bool plain = isAscii(childName);
+                std::uint32_t h = plain ? hashOf(id, childName) : 0;
+                if (plain) __builtin_prefetch(&slots_[h & (slots_.size() - 1)]);
+                pending.push_back({it->get(), id, h, plain, item.ownText[side]});
+            }
         }
     }
 
@@ -173,40 +183,44 @@ private:
         return static_cast<std::uint32_t>(h);
     }
 
-    Id intern(Id parent, std::string_view name, bool mended) {
-        if (slots_.empty()) slots_.assign(1024, noId);
-        std::uint32_t h = hashOf(parent, name);
+    Id intern(Id parent, std::string_view name, std::uint32_t h, bool mended) {
         std::size_t mask = slots_.size() - 1;
         std::size_t i = h & mask;
-        for (; slots_[i] != noId; i = (i + 1) & mask) {
-            const Item& item = items_[slots_[i]];
-            if (item.hash == h && item.parent == parent && item.name == name) return slots_[i];
+        for (; slots_[i].id != noId; i = (i + 1) & mask) {
+            if (slots_[i].hash != h) continue;
+            const Item& item = items_[slots_[i].id];
+            if (item.parent == parent && item.name == name) return slots_[i].id;
         }
         Id id = static_cast<Id>(items_.size());
         if (mended) name = repaired_.emplace_back(name);
         items_.push_back({});
         items_.back().name = name;
         items_.back().parent = parent;
-        items_.back().hash = h;
-        slots_[i] = id;
+        slots_[i] = {id, h};
         if (items_.size() * 2 > slots_.size()) grow();
         return id;
     }
 
     void grow() {
-        std::vector<Id> slots(slots_.size() * 2, noId);
+        std::vector<Slot> slots(slots_.size() * 2);
         std::size_t mask = slots.size() - 1;
-        for (Id id = 0; id < items_.size(); ++id) {
-            std::size_t i = items_[id].hash & mask;
-            while (slots[i] != noId)
+        for (const Slot& s : slots_) {
+            if (s.id == noId) continue;
+            std::size_t i = s.hash & mask;
+            while (slots[i].id != noId)
                 i = (i + 1) & mask;
-            slots[i] = id;
+            slots[i] = s;
         }
         slots_ = std::move(slots);
     }
 
+    // Open addressing over `items_`; the hash beside the id spares a look at items that differ.
+    struct Slot {
+        Id id = noId;
+        std::uint32_t hash = 0;
+    };
     std::vector<Item> items_;
-    std::vector<Id> slots_; // open addressing over `items_`
+    std::vector<Slot> slots_ = std::vector<Slot>(1024);
     std::deque<std::string> repaired_;
     const Node* roots_[2] = {nullptr, nullptr};
 };
