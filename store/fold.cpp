@@ -91,7 +91,7 @@ enum Side : int { before = 0, after = 1 };
 class WalkMap {
 public:
     struct Item {
-        std::string_view name;                    // as stored; views a node's name or `repaired_`
+        std::string_view name;                    // as stored; a node's name or one of `mendedNames_`
         const Node* node[2] = {nullptr, nullptr}; // the node walked last with this key, per tree
         std::int64_t size[2] = {0, 0};
         Id parent = noId;
@@ -101,50 +101,40 @@ public:
         Wide delta() const { return static_cast<Wide>(size[after]) - size[before]; }
     };
 
-    // Records `root` and every node below it for `side`; a later node with the same key wins.
+    // Records `root` and every node below it for `side`, in tree order: a later node with the
+    // same key wins. The stack holds one frame per level, not the children waiting there.
     void walk(const Node& root, Side side) {
         roots_[side] = &root;
-        struct Pending {
+        struct Frame {
             const Node* node;
-            Id parent;
-            std::uint32_t hash; // of a name that is stored as it is
-            bool ascii;
-            bool ownText;
+            Id id;
+            std::size_t next; // the child to walk next
         };
-        std::vector<Pending> pending{{&root, noId, 0, false, false}};
-        std::string repaired;
-        while (!pending.empty()) {
-            auto [node, parent, hash, ascii, ownText] = pending.back();
-            pending.pop_back();
-            std::string_view name = node->name;
-            bool mended = false;
-            if (!ascii) {
-                if (!isAscii(name)) {
-                    repaired = storedText(name);
-                    mended = repaired != name;
-                    if (mended) name = repaired;
-                }
-                hash = hashOf(parent, name);
+        std::vector<Frame> frames;
+        Id rootId = visit(root, noId, false, side);
+        if (!root.children.empty()) frames.push_back({&root, rootId, 0});
+        while (!frames.empty()) {
+            auto [node, id, next] = frames.back();
+            const auto& children = node->children;
+            if (next == children.size()) {
+                frames.pop_back();
+                continue;
             }
-            Id id = intern(parent, name, hash, mended);
-            Item& item = items_[id];
-            item.node[side] = node;
-            item.size[side] = node->size;
-            item.ownText[side] = ownText || mended;
-            // Children go on the stack in reverse so that they are walked in tree order, and a
-            // later duplicate overwrites an earlier one. Their slots are fetched ahead: looking
-            // them up is most of the walk's time.
-            for (auto it = node->children.rbegin(); it != node->children.rend(); ++it) {
-                std::string_view childName = (*it)->name;
-                bool plain = isAscii(childName);
-                std::uint32_t h = plain ? hashOf(id, childName) : 0;
-                if (plain) __builtin_prefetch(&slots_[h & (slots_.size() - 1)]);
-                pending.push_back({it->get(), id, h, plain, item.ownText[side]});
+            frames.back().next = next + 1;
+            // Looking up slots is most of the walk's time: fetch the one of a later sibling ahead.
+            if (next + prefetchAhead < children.size()) {
+                std::string_view ahead = children[next + prefetchAhead]->name;
+                if (isAscii(ahead)) __builtin_prefetch(&slots_[hashOf(id, ahead) & (slots_.size() - 1)]);
             }
+            const Node& child = *children[next];
+            Id childId = visit(child, id, item(id).ownText[side], side);
+            if (!child.children.empty()) frames.push_back({&child, childId, 0});
         }
     }
 
-    std::vector<Item>& items() { return items_; }
+    Item& item(Id id) { return chunks_[id / chunkItems][id % chunkItems]; }
+    const Item& item(Id id) const { return chunks_[id / chunkItems][id % chunkItems]; }
+    Id size() const { return count_; }
 
     // The path `id` is shown by: the scanned tree's own bytes where they differ from the stored
     // text (the new tree first), else the stored names.
@@ -154,23 +144,45 @@ public:
     };
     void chain(Id id, std::vector<Piece>& out) const {
         out.clear();
-        const Item& item = items_[id];
-        int side = item.ownText[after] && item.node[after]     ? after
-                   : item.ownText[before] && item.node[before] ? before
-                                                               : -1;
+        const Item& of = item(id);
+        int side = of.ownText[after] && of.node[after]     ? after
+                   : of.ownText[before] && of.node[before] ? before
+                                                           : -1;
         if (side < 0) {
-            for (Id at = id; at != noId; at = items_[at].parent)
-                out.push_back({&items_[at], items_[at].name});
+            for (Id at = id; at != noId; at = item(at).parent)
+                out.push_back({&item(at), item(at).name});
         } else {
             // Up the node's own parents: of siblings that share a stored name only one is the
             // item's winner, and a child is named by the folder it is really in.
-            for (const Node* n = item.node[side]; n; n = n == roots_[side] ? nullptr : n->parent)
+            for (const Node* n = of.node[side]; n; n = n == roots_[side] ? nullptr : n->parent)
                 out.push_back({n, n->name});
         }
         std::reverse(out.begin(), out.end());
     }
 
 private:
+    // Items live in fixed chunks: growing never copies them nor holds two copies at once, and
+    // an item's address stays put.
+    static constexpr Id chunkItems = 16'384;
+    static constexpr std::size_t prefetchAhead = 16;
+
+    // Interns the node's key and records the node for `side`.
+    Id visit(const Node& node, Id parent, bool parentOwnText, Side side) {
+        std::string_view name = node.name;
+        bool mended = false;
+        if (!isAscii(name)) {
+            repaired_.assign(storedText(name));
+            mended = repaired_ != name;
+            if (mended) name = repaired_;
+        }
+        Id id = intern(parent, name, mended);
+        Item& it = item(id);
+        it.node[side] = &node;
+        it.size[side] = node.size;
+        it.ownText[side] = parentOwnText || mended;
+        return id;
+    }
+
     static bool isAscii(std::string_view s) {
         return std::all_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
     }
@@ -183,21 +195,24 @@ private:
         return static_cast<std::uint32_t>(h);
     }
 
-    Id intern(Id parent, std::string_view name, std::uint32_t h, bool mended) {
+    Id intern(Id parent, std::string_view name, bool mended) {
+        std::uint32_t h = hashOf(parent, name);
         std::size_t mask = slots_.size() - 1;
         std::size_t i = h & mask;
         for (; slots_[i].id != noId; i = (i + 1) & mask) {
             if (slots_[i].hash != h) continue;
-            const Item& item = items_[slots_[i].id];
-            if (item.parent == parent && item.name == name) return slots_[i].id;
+            const Item& known = item(slots_[i].id);
+            if (known.parent == parent && known.name == name) return slots_[i].id;
         }
-        Id id = static_cast<Id>(items_.size());
-        if (mended) name = repaired_.emplace_back(name);
-        items_.push_back({});
-        items_.back().name = name;
-        items_.back().parent = parent;
+        Id id = count_++;
+        if (id % chunkItems == 0) chunks_.push_back(std::make_unique<Item[]>(chunkItems));
+        Item& made = item(id);
+        made.name = mended ? std::string_view(mendedNames_.emplace_back(name)) : name;
+        made.parent = parent;
         slots_[i] = {id, h};
-        if (items_.size() * 2 > slots_.size()) grow();
+        // At most three quarters full: probes stay short, and growing holds 1.5 times the
+        // table, not more.
+        if (std::size_t{count_} * 4 > slots_.size() * 3) grow();
         return id;
     }
 
@@ -219,16 +234,20 @@ private:
         Id id = noId;
         std::uint32_t hash = 0;
     };
-    std::vector<Item> items_;
+    std::vector<std::unique_ptr<Item[]>> chunks_;
+    Id count_ = 0;
     std::vector<Slot> slots_ = std::vector<Slot>(1024);
-    std::deque<std::string> repaired_;
+    std::deque<std::string> mendedNames_;
+    std::string repaired_; // the stored text of the name being visited
     const Node* roots_[2] = {nullptr, nullptr};
 };
 
 using Piece = WalkMap::Piece;
 
-// The bytes of a path from one piece of its chain on: the root's name ("/" ends with no slash
-// before a child), then "/" and each name.
+// The bytes of a path from one piece of its chain on: the root's name without the slashes it
+// ends with when a child follows (a child of "/" is "/a"), then "/" and each name. Names below
+// a root hold no "/" (no file system has such names; the reader refuses them), so this is the
+// text Paths::join gives, built once.
 class PathBytes {
 public:
     PathBytes(const std::vector<Piece>& chain, std::size_t from)
@@ -301,12 +320,12 @@ std::vector<Change> diff(const Node& oldRoot, const Node& newRoot, std::int64_t 
     WalkMap map;
     map.walk(oldRoot, before);
     map.walk(newRoot, after);
-    auto& items = map.items();
 
-    for (const auto& item : items) {
+    for (Id id = 0; id < map.size(); ++id) {
+        const auto& item = map.item(id);
         Wide d = item.delta();
         if (d == 0 || item.parent == noId) continue;
-        auto& parent = items[item.parent];
+        auto& parent = map.item(item.parent);
         Wide pd = parent.delta();
         if (pd == 0 || (pd > 0) != (d > 0)) continue;
         double dAbs = static_cast<double>(d < 0 ? -d : d);
@@ -315,13 +334,13 @@ std::vector<Change> diff(const Node& oldRoot, const Node& newRoot, std::int64_t 
     }
 
     std::vector<Id> found;
-    for (Id id = 0; id < items.size(); ++id)
-        if (!items[id].marked && magnitude(items[id]) >= minimum) found.push_back(id);
+    for (Id id = 0; id < map.size(); ++id)
+        if (!map.item(id).marked && magnitude(map.item(id)) >= minimum) found.push_back(id);
     std::size_t keep = std::min(limit, found.size());
     if (keep == 0) return {};
 
-    // Ids follow the walk, the old tree first: equal paths (only from roots that differ by a
-    // trailing "/") still come out in one order.
+    // Ids follow the walk, the old tree first: equal paths (a root whose name is a path inside
+    // the other tree) still come out in one order.
     std::vector<Piece> chainA, chainB;
     auto byPath = [&](Id a, Id b) {
         map.chain(a, chainA);
@@ -329,16 +348,16 @@ std::vector<Change> diff(const Node& oldRoot, const Node& newRoot, std::int64_t 
         int c = comparePaths(chainA, chainB);
         return c != 0 ? c < 0 : a < b;
     };
-    auto larger = [&](Id a, Id b) { return magnitude(items[a]) > magnitude(items[b]); };
+    auto larger = [&](Id a, Id b) { return magnitude(map.item(a)) > magnitude(map.item(b)); };
     if (keep < found.size()) {
         // The largest `keep` by size; of those equal to the smallest of them, the first by path.
         auto cut = found.begin() + static_cast<std::ptrdiff_t>(keep - 1);
         std::nth_element(found.begin(), cut, found.end(), larger);
-        Wide least = magnitude(items[*cut]);
-        auto tied =
-            std::partition(found.begin(), found.end(), [&](Id id) { return magnitude(items[id]) > least; });
+        Wide least = magnitude(map.item(*cut));
+        auto tied = std::partition(found.begin(), found.end(),
+                                   [&](Id id) { return magnitude(map.item(id)) > least; });
         auto tiedEnd =
-            std::partition(tied, found.end(), [&](Id id) { return magnitude(items[id]) == least; });
+            std::partition(tied, found.end(), [&](Id id) { return magnitude(map.item(id)) == least; });
         auto need = static_cast<std::ptrdiff_t>(keep) - (tied - found.begin());
         if (need < tiedEnd - tied) std::nth_element(tied, tied + need, tiedEnd, byPath);
         found.resize(keep);
@@ -355,7 +374,7 @@ std::vector<Change> diff(const Node& oldRoot, const Node& newRoot, std::int64_t 
         shown.push_back({id, PathBytes::whole(chainA)});
     }
     std::sort(shown.begin(), shown.end(), [&](const Shown& a, const Shown& b) {
-        Wide ma = magnitude(items[a.id]), mb = magnitude(items[b.id]);
+        Wide ma = magnitude(map.item(a.id)), mb = magnitude(map.item(b.id));
         if (ma != mb) return ma > mb;
         if (a.path != b.path) return a.path < b.path;
         return a.id < b.id;
@@ -363,7 +382,7 @@ std::vector<Change> diff(const Node& oldRoot, const Node& newRoot, std::int64_t 
     std::vector<Change> out;
     out.reserve(keep);
     for (auto& s : shown) {
-        const auto& item = items[s.id];
+        const auto& item = map.item(s.id);
         const Node* own = item.node[after] ? item.node[after] : item.node[before];
         out.push_back({std::move(s.path), own->isDirectory, item.size[before], item.size[after]});
     }
