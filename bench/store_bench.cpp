@@ -1,7 +1,7 @@
 // Saves and reopens a generated tree of a million nodes, beside Boost.JSON's own document
 // parser and serializer on the same snapshot text as the peer. Then compares two trees of a
-// million nodes and two deep trees of long names, beside the previous comparison (full paths
-// as keys, kept below) as the peer. Prints figures and ratios.
+// million nodes, two flat folders and two deep trees of long names, beside the previous
+// comparison (full paths as keys, kept below) as the peer. Prints figures and ratios.
 #include "scan/paths.h"
 #include "store/fold.h"
 #include "store/format.h"
@@ -199,11 +199,28 @@ std::unique_ptr<Node> deepTree(int leaves, bool later) {
     return root;
 }
 
+// 1.7 million files in one folder, as many as a snapshot within the size limit holds; `later`
+// has 500,000 of them gone and as many new.
+std::unique_ptr<Node> flatTree(bool later) {
+    auto root = std::make_unique<Node>("/srv/flat", true, std::nullopt, nullptr);
+    char name[32];
+    for (int i = 0; i < 1'700'000; ++i) {
+        std::snprintf(name, sizeof name, "%x", i + (later ? 500'000 : 0));
+        Node* file = root->addChild(name, false, Category::other);
+        file->size = 1'000'000 + (i % 7) * 20'000'000;
+        root->size += file->size;
+    }
+    return root;
+}
+
 // Child mode: build both trees, compare them once with one algorithm, report the time, the
 // peak memory before and after and a checksum of the changes (both algorithms must agree).
 int diffChild(const std::string& kind, int leaves, const std::string& algorithm) {
-    auto old = kind == "wide" ? generate(false) : deepTree(leaves, false);
-    auto now = kind == "wide" ? generate(true) : deepTree(leaves, true);
+    auto make = [&](bool later) {
+        return kind == "wide" ? generate(later) : kind == "flat" ? flatTree(later) : deepTree(leaves, later);
+    };
+    auto old = make(false);
+    auto now = make(true);
     long base = maxRssKb();
     auto t0 = Clock::now();
     auto changes = algorithm == "previous" ? previous::diff(*old, *now, 10'000'000, 100)
@@ -292,6 +309,7 @@ int compareDiffs(const std::string& self, int leaves, int limitLeaves) {
         return was.sum == is.sum;
     };
     bool same = report("diff of two trees of 1,001,101 nodes", "wide", 0);
+    same = report("diff of two folders of 1.7 million files", "flat", 0) && same;
     std::string deep = "diff of two trees 64 deep, names of 255 bytes, " + std::to_string(leaves) + " files";
     same = report(deep.c_str(), "deep", leaves) && same;
 
