@@ -1,11 +1,11 @@
 #include "app/model.h"
 
-#include "app/tree.h"
 #include "guard/guard.h"
 #include "scan/format.h"
 #include "scan/paths.h"
 #include "scan/scanner.h"
 #include "scan/sizes.h"
+#include "scan/tree.h"
 #include "store/fold.h"
 #include "store/format.h"
 

@@ -6,9 +6,9 @@
 //   crafted_open STORE_FOLDER [ID]        (ID defaults to the index's newest entry)
 //
 // Each side runs in a fresh child process so that one's peak does not hide the other's.
-#include "app/tree.h"
 #include "chart/sunburst.h"
 #include "scan/summary.h"
+#include "scan/tree.h"
 #include "store/store.h"
 #include "ui/folder_view.h"
 

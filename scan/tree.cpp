@@ -1,4 +1,4 @@
-#include "app/tree.h"
+#include "scan/tree.h"
 
 #include "scan/sizes.h"
 
