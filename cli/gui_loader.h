@@ -1,6 +1,6 @@
 #pragma once
 
-#include "cli/gui_entry.h"
+#include "ui/gui_entry.h"
 
 #include <string>
 

@@ -1,4 +1,4 @@
-#include "cli/app_icon.h"
+#include "icon/app_icon.h"
 
 #include <QBuffer>
 #include <QByteArray>

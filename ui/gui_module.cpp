@@ -1,7 +1,7 @@
 // The entry point of the window module. The executable loads this module only for the modes
 // that draw (the window, the snapshot, the icon), so the command-line scan starts without Qt.
-#include "cli/app_icon.h"
-#include "cli/gui_entry.h"
+#include "icon/app_icon.h"
+#include "ui/gui_entry.h"
 #include "ui/shell.h"
 
 extern "C" __attribute__((visibility("default"))) int tokiro_gui_main(const TokiroGuiRequest* request) {

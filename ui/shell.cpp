@@ -3,7 +3,7 @@
 #include "app/model.h"
 #include "app/revealer.h"
 #include "app/trasher.h"
-#include "cli/app_icon.h"
+#include "icon/app_icon.h"
 #include "scan/paths.h"
 #include "scan/scanner.h"
 #include "scan/summary.h"
