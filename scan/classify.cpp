@@ -16,7 +16,8 @@ bool endsWith(std::string_view s, std::string_view suffix) {
 }
 
 const std::unordered_set<std::string_view>& devFolders() {
-    static const std::unordered_set<std::string_view> names = {
+    // Never destroyed: a walker thread left blocked at exit may still read it.
+    static const auto& names = *new const std::unordered_set<std::string_view>{
         "node_modules", ".git",   ".venv",   "venv", ".next",       ".astro",
         "DerivedData",  "Pods",   ".gradle", ".npm", ".pnpm-store", ".cargo",
         ".rustup",      ".pyenv", ".nvm",    ".m2",  "homebrew",
@@ -25,7 +26,7 @@ const std::unordered_set<std::string_view>& devFolders() {
 }
 
 const std::unordered_map<std::string_view, Category>& byExtension() {
-    static const std::unordered_map<std::string_view, Category> map = [] {
+    static const auto& map = *new const std::unordered_map<std::string_view, Category>([] {
         std::unordered_map<std::string_view, Category> m;
         auto add = [&m](Category c, std::initializer_list<std::string_view> exts) {
             for (auto e : exts)
@@ -45,7 +46,7 @@ const std::unordered_map<std::string_view, Category>& byExtension() {
         add(Category::apps, {"appimage"});
 #endif
         return m;
-    }();
+    }());
     return map;
 }
 
