@@ -6,6 +6,7 @@
 #include "scan/scanner.h"
 #include "scan/sizes.h"
 #include "scan/tree.h"
+#include "scan/wording.h"
 #include "store/fold.h"
 #include "store/format.h"
 
@@ -22,31 +23,6 @@ namespace {
 QString text(std::string_view s) {
     return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
 }
-
-const char* const cannotScan = "調べられなかった。フォルダが開けるか確認してね";
-const char* const cannotOpen = "記録を開けなかった";
-const char* const cannotSave = "記録を残せなかった：";
-const char* const cannotDelete = "記録を消せなかった：";
-const char* const deleted = "記録を消した";
-const char* const noEarlier = "比べられる前の記録がまだない。もう一度調べると、ここに差が出る。";
-const char* const baseUnreadable = "前の記録を開けなかった";
-const char* const cannotTrashMessage = "ゴミ箱に入れられなかった：";
-const char* const trashedMessage = "ゴミ箱に入れた：";
-const char* const notTheShownItem =
-    "ゴミ箱に入れなかった：表示中の項目と今のファイルが違う。もう一度調べてね";
-const char* const mendedName = "この名前は記録で変わっているので、ここからは扱えない。もう一度調べてね";
-const char* const cancelLabel = "やめる";
-const char* const trashLabel = "ゴミ箱に入れる";
-const char* const deleteLabel = "記録を消す";
-const char* const chooseLabel = "調べる";
-#ifdef __APPLE__
-const char* const guardRefuses = "ここはアプリからは消せない。Finderで確認してね";
-const char* const deleteNote = "\n\nときろの記録だけが消える。Mac上のファイルは消えない。元には戻せない。";
-#else
-const char* const guardRefuses = "ここはアプリからは消せない。ファイルマネージャで確認してね";
-const char* const deleteNote =
-    "\n\nときろの記録だけが消える。パソコン上のファイルは消えない。元には戻せない。";
-#endif
 
 bool hasNul(const std::string& path) {
     return path.find('\0') != std::string::npos;
@@ -192,7 +168,7 @@ void Model::start(const Target& target) {
                 m.apply(std::move(*outcome->first), std::move(*outcome->second));
                 m.save(*m.result(), target);
             } else {
-                m.setMessage(text(cannotScan));
+                m.setMessage(text(Wording::cannotScan));
             }
         });
     });
@@ -249,7 +225,7 @@ void Model::open(const HistoryEntry& entry) {
         outbox->post([flag, entry, outcome](Model& m) {
             if (flag->isCancelled()) return;
             if (!outcome->first || !outcome->second) {
-                m.setMessage(text(cannotOpen));
+                m.setMessage(text(Wording::cannotOpen));
                 return;
             }
             m.setTarget(Store::target(entry));
@@ -274,7 +250,7 @@ void Model::save(const ScanResult& result, const Target& target) {
         auto outcome = store.save(*copy, target, space);
         if (auto* error = std::get_if<StoreError>(&outcome)) {
             outbox->post([description = error->description](Model& m) {
-                m.setMessage(text(cannotSave) + text(description));
+                m.setMessage(text(Wording::cannotSave) + text(description));
             });
             return;
         }
@@ -314,7 +290,7 @@ void Model::loadDiff() {
     const int token = ++diffToken_;
     if (!base) {
         setChanges(std::vector<Change>{});
-        setDiffNote(text(noEarlier));
+        setDiffNote(text(Wording::noEarlier));
         return;
     }
     setChanges(std::nullopt);
@@ -340,12 +316,12 @@ void Model::loadDiff() {
                 if (m.diffToken_ != token) return;
                 if (!*outcome) {
                     m.setChanges(std::vector<Change>{});
-                    m.setDiffNote(text(reread ? baseUnreadable : cannotOpen));
+                    m.setDiffNote(text(reread ? Wording::baseUnreadable : Wording::cannotOpen));
                     return;
                 }
                 m.setChanges(std::move((*outcome)->first));
-                m.setDiffNote(when(baseEntry.date) + QStringLiteral(" → ") + when(current.date) +
-                              QStringLiteral("　合計 ") + signedFormat((*outcome)->second));
+                m.setDiffNote(when(baseEntry.date) + text(Wording::diffArrow) + when(current.date) +
+                              text(Wording::diffTotal) + signedFormat((*outcome)->second));
             });
         });
 }
@@ -361,11 +337,11 @@ void Model::compare(const EntryRef& base) {
 
 Alert Model::deleteAlert(const HistoryEntry& entry) const {
     return Alert{
-        "この記録を消す？",
+        std::string(Wording::deleteQuestion),
         (when(entry.date) + QStringLiteral("　") + title(entry) + QStringLiteral("　") + format(entry.used()))
                 .toStdString() +
-            deleteNote,
-        cancelLabel, deleteLabel};
+            std::string(Wording::deleteNote),
+        std::string(Wording::cancelLabel), std::string(Wording::deleteLabel)};
 }
 
 void Model::deleteRecord(const HistoryEntry& entry) {
@@ -373,7 +349,7 @@ void Model::deleteRecord(const HistoryEntry& entry) {
     storeQueue_.start([outbox = outbox_, store = services_.store, entry] {
         if (auto error = store.remove(entry)) {
             outbox->post([description = error->description](Model& m) {
-                m.setMessage(text(cannotDelete) + text(description));
+                m.setMessage(text(Wording::cannotDelete) + text(description));
             });
             return;
         }
@@ -382,7 +358,7 @@ void Model::deleteRecord(const HistoryEntry& entry) {
             m.setHistory(std::move(index));
             if (m.compareBase_ && m.compareBase_->id == entry.id) m.setCompareBase(std::nullopt);
             if (m.tab_ == differenceTab) m.loadDiff();
-            m.setMessage(text(deleted));
+            m.setMessage(text(Wording::deleted));
         });
     });
 }
@@ -399,7 +375,7 @@ QString Model::when(const QDateTime& date) {
 
 QString Model::title(const HistoryEntry& entry) {
     if (entry.kind == "whole") return text(Target::wholeDisk().rootTitle());
-    if (entry.kind == "home") return text(Target::home().rootTitle());
+    if (entry.kind == "home") return text(Wording::home);
     return text(Paths::lastPathComponent(entry.path));
 }
 
@@ -413,10 +389,10 @@ QString Model::signedFormat(qint64 delta) {
 // --- files
 
 Alert Model::trashAlert(const std::string& path, std::int64_t size) {
-    return Alert{"「" + Paths::lastPathComponent(path) + "」をゴミ箱に入れる？",
-                 Paths::display(path) + "\n" + tokiro::format(size) +
-                     "\n\nゴミ箱から戻せる。ゴミ箱を空にするまで、空き容量は増えない。",
-                 cancelLabel, trashLabel};
+    return Alert{std::string(Wording::trashQuestionOpen) + Paths::lastPathComponent(path) +
+                     std::string(Wording::trashQuestionClose),
+                 Paths::display(path) + "\n" + tokiro::format(size) + std::string(Wording::trashNote),
+                 std::string(Wording::cancelLabel), std::string(Wording::trashLabel)};
 }
 
 void Model::trash(Node* node) {
@@ -427,16 +403,16 @@ void Model::trash(Node* node) {
     const bool isDirectory = node->isDirectory;
     // No real name holds a NUL, and every call below would read the path only up to it.
     if (hasNul(path)) {
-        setMessage(text(guardRefuses));
+        setMessage(text(Wording::guardRefuses));
         return;
     }
     const std::string home = Paths::homeDirectory();
     if (!Guard::canTrashResolved(path, home)) {
-        setMessage(text(guardRefuses));
+        setMessage(text(Wording::guardRefuses));
         return;
     }
     if (storedNames() && mended(path)) {
-        setMessage(text(mendedName));
+        setMessage(text(Wording::mendedName));
         return;
     }
     // The alert runs a nested event loop in which a finished open or scan may replace the tree:
@@ -445,15 +421,15 @@ void Model::trash(Node* node) {
     const bool yes = services_.confirmation.confirm(trashAlert(path, size));
     if (!yes) return;
     if (!Guard::canTrashResolved(path, home)) {
-        setMessage(text(guardRefuses));
+        setMessage(text(Wording::guardRefuses));
         return;
     }
     if (!isStill(path, isDirectory, size)) {
-        setMessage(text(notTheShownItem));
+        setMessage(text(Wording::notTheShownItem));
         return;
     }
     if (auto error = services_.trasher.moveToTrash(path)) {
-        setMessage(text(cannotTrashMessage) + text(*error));
+        setMessage(text(Wording::cannotTrash) + text(*error));
         return;
     }
     Node* live = handle.node();
@@ -471,7 +447,7 @@ void Model::trash(Node* node) {
             setSpace(DiskSpace::current());
         }
     }
-    setMessage(text(trashedMessage) + text(Paths::display(path)) + QStringLiteral("（") + format(size) +
+    setMessage(text(Wording::trashed) + text(Paths::display(path)) + QStringLiteral("（") + format(size) +
                QStringLiteral("）"));
 }
 
@@ -479,7 +455,7 @@ void Model::reveal(const Node* node) {
     if (!node) return;
     const std::string path = Paths::plain(node->path());
     if (hasNul(path) || (storedNames() && mended(path))) {
-        setMessage(text(mendedName));
+        setMessage(text(Wording::mendedName));
         return;
     }
     services_.revealer.reveal(path);
@@ -491,14 +467,15 @@ void Model::revealChange(const ChangeValue& change) {
     // A change names its item by the scanned bytes only when the tree on screen is a scan.
     const std::string path = Paths::plain(change.change().path);
     if (hasNul(path) || (storedNames() && mended(path))) {
-        setMessage(text(mendedName));
+        setMessage(text(Wording::mendedName));
         return;
     }
     services_.revealer.reveal(path);
 }
 
 void Model::chooseFolder() {
-    if (auto path = services_.folderChooser.chooseFolder(chooseLabel)) start(Target::folder(*path));
+    if (auto path = services_.folderChooser.chooseFolder(std::string(Wording::chooseLabel)))
+        start(Target::folder(*path));
 }
 
 // --- reading

@@ -1,6 +1,7 @@
 #include "scan/target.h"
 
 #include "scan/paths.h"
+#include "scan/wording.h"
 
 namespace tokiro {
 
@@ -20,15 +21,10 @@ std::string Target::rootTitle() const {
     switch (kind_) {
     case Kind::folder:
         return Paths::lastPathComponent(folder_);
-#ifdef __APPLE__
     case Kind::wholeDisk:
-        return "Mac全体";
-#else
-    case Kind::wholeDisk:
-        return "ディスク全体";
-#endif
+        return std::string(Wording::wholeDisk);
     case Kind::home:
-        return "ホーム";
+        return std::string(Wording::home);
     }
     return folder_;
 }

@@ -6,6 +6,7 @@
 #include "scan/category.h"
 #include "scan/format.h"
 #include "scan/paths.h"
+#include "scan/wording.h"
 
 #include <QLocale>
 #include <cmath>
@@ -22,41 +23,26 @@ std::int64_t toBytes(double value) {
     if (value <= -top) return std::numeric_limits<std::int64_t>::min();
     return static_cast<std::int64_t>(value);
 }
+
+QString toQString(std::string_view s) {
+    return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
+}
 } // namespace
 
 QString Texts::wholeDisk() {
-#ifdef __APPLE__
-    return QStringLiteral("Mac全体");
-#else
-    return QStringLiteral("ディスク全体");
-#endif
+    return toQString(Wording::wholeDisk);
 }
 
 QString Texts::revealTip() {
-#ifdef __APPLE__
-    return QStringLiteral("Finderで見る");
-#else
-    return QStringLiteral("ファイルマネージャで見る");
-#endif
+    return toQString(Wording::revealTip);
 }
 
 QString Texts::refusedTip() {
-#ifdef __APPLE__
-    return QStringLiteral("ここはアプリからは消せない（Finderで確認してね）");
-#else
-    return QStringLiteral("ここはアプリからは消せない（ファイルマネージャで確認してね）");
-#endif
+    return toQString(Wording::refusedTip);
 }
 
 QString Texts::startNote() {
-#ifdef __APPLE__
-    return QStringLiteral(
-        "読むだけで、何も変更しない。通信もしない。\n途中でmacOSが「アクセスを許可しますか」と聞いてきたら、"
-        "許可した場所だけ中身を数える。");
-#else
-    return QStringLiteral("読むだけで、何も変更しない。通信もしない。\n読む権限のないフォルダは中身を数えず、"
-                          "その数だけ知らせる。");
-#endif
+    return toQString(Wording::startNote);
 }
 
 QString Texts::format(double bytes) {

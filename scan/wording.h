@@ -1,0 +1,75 @@
+#pragma once
+
+#include <string_view>
+
+// Every sentence and label the program shows that is not built from data, in one place, so that
+// each is written once and a text naming the platform sits beside its macOS form. No Qt here:
+// the core uses these as they are, the views convert them.
+namespace tokiro::Wording {
+
+#ifdef __APPLE__
+inline constexpr bool onMac = true;
+#else
+inline constexpr bool onMac = false;
+#endif
+
+// This platform's form of a text that names the system or its file manager.
+constexpr std::string_view platform(std::string_view mac, std::string_view other) {
+    return onMac ? mac : other;
+}
+
+// Places.
+inline constexpr std::string_view wholeDisk = platform("Mac全体", "ディスク全体");
+inline constexpr std::string_view home = "ホーム";
+
+// The Trash guard's refusal: as a message after an action, and as the Trash button's tooltip.
+inline constexpr std::string_view guardRefuses =
+    platform("ここはアプリからは消せない。Finderで確認してね",
+             "ここはアプリからは消せない。ファイルマネージャで確認してね");
+inline constexpr std::string_view refusedTip =
+    platform("ここはアプリからは消せない（Finderで確認してね）",
+             "ここはアプリからは消せない（ファイルマネージャで確認してね）");
+inline constexpr std::string_view revealTip = platform("Finderで見る", "ファイルマネージャで見る");
+
+inline constexpr std::string_view startNote = platform(
+    "読むだけで、何も変更しない。通信もしない。\n途中でmacOSが「アクセスを許可しますか」と聞いてきたら、"
+    "許可した場所だけ中身を数える。",
+    "読むだけで、何も変更しない。通信もしない。\n読む権限のないフォルダは中身を数えず、"
+    "その数だけ知らせる。");
+
+// Messages after an action; those ending in "：" are followed by the reason or the item.
+inline constexpr std::string_view cannotScan = "調べられなかった。フォルダが開けるか確認してね";
+inline constexpr std::string_view cannotOpen = "記録を開けなかった";
+inline constexpr std::string_view cannotSave = "記録を残せなかった：";
+inline constexpr std::string_view cannotDelete = "記録を消せなかった：";
+inline constexpr std::string_view deleted = "記録を消した";
+inline constexpr std::string_view cannotTrash = "ゴミ箱に入れられなかった：";
+inline constexpr std::string_view trashed = "ゴミ箱に入れた：";
+inline constexpr std::string_view notTheShownItem =
+    "ゴミ箱に入れなかった：表示中の項目と今のファイルが違う。もう一度調べてね";
+inline constexpr std::string_view mendedName =
+    "この名前は記録で変わっているので、ここからは扱えない。もう一度調べてね";
+
+// The comparison's notes: none to compare with, or the earlier record unreadable.
+inline constexpr std::string_view noEarlier =
+    "比べられる前の記録がまだない。もう一度調べると、ここに差が出る。";
+inline constexpr std::string_view baseUnreadable = "前の記録を開けなかった";
+// "date → date　合計 ±size".
+inline constexpr std::string_view diffArrow = " → ";
+inline constexpr std::string_view diffTotal = "　合計 ";
+
+// Questions and their buttons. The Trash question wraps the item's name in 「」.
+inline constexpr std::string_view cancelLabel = "やめる";
+inline constexpr std::string_view trashQuestionOpen = "「";
+inline constexpr std::string_view trashQuestionClose = "」をゴミ箱に入れる？";
+inline constexpr std::string_view trashNote =
+    "\n\nゴミ箱から戻せる。ゴミ箱を空にするまで、空き容量は増えない。";
+inline constexpr std::string_view trashLabel = "ゴミ箱に入れる";
+inline constexpr std::string_view deleteQuestion = "この記録を消す？";
+inline constexpr std::string_view deleteNote =
+    platform("\n\nときろの記録だけが消える。Mac上のファイルは消えない。元には戻せない。",
+             "\n\nときろの記録だけが消える。パソコン上のファイルは消えない。元には戻せない。");
+inline constexpr std::string_view deleteLabel = "記録を消す";
+inline constexpr std::string_view chooseLabel = "調べる";
+
+} // namespace tokiro::Wording
