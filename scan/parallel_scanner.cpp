@@ -4,6 +4,7 @@
 
 #include "scan/classify.h"
 #include "scan/paths.h"
+#include "scan/walk_rules.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -50,7 +51,6 @@ constexpr auto progressInterval = std::chrono::milliseconds(200);
 // for its threads before it leaves the stuck ones behind.
 constexpr auto cancelPoll = std::chrono::milliseconds(10);
 constexpr auto leaveGrace = std::chrono::milliseconds(200);
-constexpr std::int64_t smallFileBlocks = smallFile / 512;
 constexpr int openFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
 constexpr std::size_t listingBuffer = 32 * 1024; // one getdents64 call: about a thousand names
 // Entry positions are chunk × this + position within the chunk; a chunk holds fewer entries
@@ -196,15 +196,15 @@ struct Link {
     std::int64_t bytes;
 };
 
-// The listing of one large folder, stat'ed in chunks by several threads and put back together
-// in listing order after the walk.
-struct Part {
+// The listing of one large folder is stat'ed in chunks by several threads; each chunk's nodes and
+// loose bytes are kept apart and joined to the folder in listing order after the walk.
+struct ListingPart {
     std::vector<std::unique_ptr<Node>> children;
     Loose loose;
 };
 struct BigFolder {
     Node* node;
-    std::vector<std::unique_ptr<Part>> parts;
+    std::vector<std::unique_ptr<ListingPart>> parts;
     std::atomic<int> inFlight{0};
 };
 
@@ -214,7 +214,7 @@ struct Task {
     std::shared_ptr<DirHandle> dir; // the parent folder for a folder task (null: open by path)
     // Set for a chunk of a large folder's listing: its entries to stat into `part`.
     BigFolder* big = nullptr;
-    Part* part = nullptr;
+    ListingPart* part = nullptr;
     std::vector<char> chunk{};
     std::uint64_t firstPosition = 0;
 };
@@ -604,8 +604,8 @@ private:
         w.bigFolders.push_back(std::move(big));
         std::uint64_t chunkNumber = 0;
         auto handOut = [&](const char* data, long length) {
-            auto part = std::make_unique<Part>();
-            Part* p = part.get();
+            auto part = std::make_unique<ListingPart>();
+            ListingPart* p = part.get();
             b->parts.push_back(std::move(part));
             const std::uint64_t position = chunkNumber++ * chunkStride;
             // Past a few chunks per thread waiting, stat here: the listing buffers stay bounded.
@@ -662,16 +662,10 @@ private:
                 ++w.unreadable;
                 continue;
             }
-            const std::int64_t blocks = static_cast<std::int64_t>(st.st_blocks);
-            const std::int64_t allocated = blocks * 512;
-
             if (S_ISDIR(st.st_mode) && !isCycle(task.frame.get(), st.st_dev, st.st_ino)) {
-                w.count(allocated);
+                w.count(WalkRules::allocatedBytes(st));
                 appendChild(w.childPath, w.path, name);
-                auto category = Classify::folder(name, w.childPath, folder->category);
-                children.push_back(std::make_unique<Node>(name, true, category, folder));
-                Node* child = children.back().get();
-                child->size = allocated;
+                Node* child = WalkRules::addFolder(*folder, children, name, w.childPath, st);
                 if (st.st_dev != rootDev_) continue; // another device: the folder's own size only
                 auto frame = std::make_shared<const Frame>(Frame{task.frame, here, st.st_dev, st.st_ino});
                 // Past the descriptors kept for the threads' own opens, the sub-folder opens by
@@ -682,26 +676,17 @@ private:
                 continue;
             }
 
-            const Category category = folder->category ? *folder->category : Classify::file(name);
-            const bool large = blocks > smallFileBlocks;
-            if (st.st_nlink >= 2) {
+            const auto f = WalkRules::file(*folder, name, st);
+            if (WalkRules::isHeldBack(st)) {
+                // A large one is placed now and dropped if another sighting comes first; a small
+                // one's bytes wait for the settling.
                 w.entries.store(w.entries.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
-                Node* node = nullptr;
-                if (large) {
-                    children.push_back(std::make_unique<Node>(name, false, category, folder));
-                    node = children.back().get();
-                    node->size = allocated;
-                }
-                w.links.push_back(Link{st.st_ino, task.frame, here, folder, node, category, allocated});
+                Node* node = f.large ? WalkRules::place(*folder, children, loose, name, f) : nullptr;
+                w.links.push_back(Link{st.st_ino, task.frame, here, folder, node, f.category, f.bytes});
                 continue;
             }
-            w.count(allocated);
-            if (large) {
-                children.push_back(std::make_unique<Node>(name, false, category, folder));
-                children.back()->size = allocated;
-            } else {
-                loose.add(category, allocated);
-            }
+            w.count(f.bytes);
+            WalkRules::place(*folder, children, loose, name, f);
         }
         pushAll(w.found);
     }
@@ -781,24 +766,6 @@ void settleLinks(std::vector<Link>& links) {
                       [&](const std::unique_ptr<Node>& c) { return dropped.count(c.get()) > 0; });
 }
 
-// Each folder: its own allocation plus its loose bytes plus its children, deepest first.
-void addUpSizes(Node& root) {
-    std::vector<std::pair<Node*, std::size_t>> stack{{&root, 0}};
-    while (!stack.empty()) {
-        auto& [node, next] = stack.back();
-        if (next < node->children.size()) {
-            Node* child = node->children[next++].get();
-            if (child->isDirectory) stack.emplace_back(child, 0);
-            continue;
-        }
-        std::int64_t sum = node->looseTotal();
-        for (const auto& c : node->children)
-            sum += c->size;
-        node->size += sum;
-        stack.pop_back();
-    }
-}
-
 } // namespace
 
 std::optional<ScanResult> scanParallel(const std::string& path, const CancelFlag& cancel,
@@ -813,7 +780,7 @@ std::optional<ScanResult> scanParallel(const std::string& path, const CancelFlag
     walk->root = std::make_unique<Node>(
         path, true, Classify::folder(Paths::lastPathComponent(path), path, std::nullopt), nullptr);
     Node* root = walk->root.get();
-    const std::int64_t rootBytes = static_cast<std::int64_t>(st.st_blocks) * 512;
+    const std::int64_t rootBytes = WalkRules::allocatedBytes(st);
     root->size = rootBytes;
     if (cancel.isCancelled()) return std::nullopt;
     if (progress) progress(1, 0, path);
@@ -839,7 +806,7 @@ std::optional<ScanResult> scanParallel(const std::string& path, const CancelFlag
         w->links.clear();
     }
     settleLinks(links);
-    addUpSizes(*root);
+    WalkRules::finishTree(*root);
     if (cancel.isCancelled()) return std::nullopt;
     return ScanResult{std::move(walk->root), unreadable};
 }

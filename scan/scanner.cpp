@@ -2,6 +2,7 @@
 
 #include "scan/classify.h"
 #include "scan/paths.h"
+#include "scan/walk_rules.h"
 
 #include <chrono>
 #include <cstdlib>
@@ -21,7 +22,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 constexpr auto progressInterval = std::chrono::milliseconds(200);
-constexpr std::int64_t smallFileBlocks = smallFile / 512; // 1953: 1953 × 512 ≤ smallFile < 1954 × 512
 
 // Closes the walk and frees its copy of the path on every way out.
 struct Walk {
@@ -32,16 +32,6 @@ struct Walk {
         std::free(root);
     }
 };
-
-void finishFolder(std::vector<Node*>& stack) {
-    Node* folder = stack.back();
-    stack.pop_back();
-    std::int64_t add = folder->looseTotal();
-    for (const auto& child : folder->children)
-        if (!child->isDirectory) add += child->size;
-    folder->size += add;
-    if (!stack.empty()) stack.back()->size += folder->size;
-}
 
 } // namespace
 
@@ -72,8 +62,10 @@ std::optional<ScanResult> scanSerial(const std::string& path, const CancelFlag& 
     while (FTSENT* e = fts_read(walk.fts)) {
         switch (e->fts_info) {
         case FTS_DP:
+            // Its sub-folders were finished before it: every child is final.
             if (!stack.empty()) {
-                finishFolder(stack);
+                WalkRules::finishFolder(*stack.back());
+                stack.pop_back();
                 entered.pop_back();
             }
             continue;
@@ -84,10 +76,8 @@ std::optional<ScanResult> scanSerial(const std::string& path, const CancelFlag& 
             // The entry is the very one that entered the folder; matching it, rather than its
             // path text, also holds for a root spelled with extra slashes.
             if (!stack.empty() && entered.back() == e) {
-                Node* folder = stack.back();
                 stack.pop_back();
                 entered.pop_back();
-                if (!stack.empty()) stack.back()->size += folder->size;
             }
             continue;
         case FTS_ERR:
@@ -111,21 +101,17 @@ std::optional<ScanResult> scanSerial(const std::string& path, const CancelFlag& 
             }
         }
         const struct stat* st = e->fts_statp;
-        const std::int64_t blocks = static_cast<std::int64_t>(st->st_blocks);
-        const std::int64_t allocated = blocks * 512;
+        const std::int64_t allocated = WalkRules::allocatedBytes(*st);
         Node* parent = stack.empty() ? nullptr : stack.back();
 
         if (!isFolder) {
-            if (st->st_nlink >= 2 && !linked.insert(st->st_ino).second) continue;
+            // fts lists in pre-order, so the first sighting of a linked file is the one kept.
+            if (WalkRules::isHeldBack(*st) && !linked.insert(st->st_ino).second) continue;
             bytes += allocated;
             if (!parent) return std::nullopt; // the scanned path is not a folder
             std::string name = Paths::lastPathComponent(p);
-            const Category category = parent->category ? *parent->category : Classify::file(name);
-            if (blocks > smallFileBlocks) {
-                parent->addChild(std::move(name), false, category)->size = allocated;
-            } else {
-                parent->loose.add(category, allocated);
-            }
+            const auto f = WalkRules::file(*parent, name, *st);
+            WalkRules::place(*parent, parent->children, parent->loose, std::move(name), f);
             continue;
         }
 
@@ -133,16 +119,16 @@ std::optional<ScanResult> scanSerial(const std::string& path, const CancelFlag& 
         if (st->st_flags & SF_DATALESS) fts_set(walk.fts, e, FTS_SKIP);
 #endif
         std::string base = Paths::lastPathComponent(p);
-        auto category = Classify::folder(base, p, parent ? parent->category : std::nullopt);
         Node* node;
         if (parent) {
-            node = parent->addChild(std::move(base), true, category);
+            node = WalkRules::addFolder(*parent, parent->children, std::move(base), p, *st);
         } else {
             if (root) continue; // one root per walk
+            auto category = Classify::folder(base, p, std::nullopt);
             root = std::make_unique<Node>(e->fts_level == 0 ? path : base, true, category, nullptr);
             node = root.get();
+            node->size = allocated;
         }
-        node->size = allocated;
         bytes += allocated;
         stack.push_back(node);
         entered.push_back(e);

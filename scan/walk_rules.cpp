@@ -1,0 +1,57 @@
+#include "scan/walk_rules.h"
+
+#include "scan/classify.h"
+
+#include <utility>
+
+namespace tokiro::Scanner::WalkRules {
+
+File file(const Node& folder, std::string_view name, const struct stat& st) {
+    const std::int64_t blocks = static_cast<std::int64_t>(st.st_blocks);
+    return File{folder.category ? *folder.category : Classify::file(name), blocks * blockBytes,
+                blocks > smallFileBlocks};
+}
+
+Node* addNode(Node& folder, std::vector<std::unique_ptr<Node>>& children, std::string name, bool isDirectory,
+              std::optional<Category> category, std::int64_t bytes) {
+    children.push_back(std::make_unique<Node>(std::move(name), isDirectory, category, &folder));
+    Node* node = children.back().get();
+    node->size = bytes;
+    return node;
+}
+
+Node* place(Node& folder, std::vector<std::unique_ptr<Node>>& children, Loose& loose, std::string name,
+            const File& f) {
+    if (f.large) return addNode(folder, children, std::move(name), false, f.category, f.bytes);
+    loose.add(f.category, f.bytes);
+    return nullptr;
+}
+
+Node* addFolder(Node& folder, std::vector<std::unique_ptr<Node>>& children, std::string name,
+                std::string_view path, const struct stat& st) {
+    auto category = Classify::folder(name, path, folder.category);
+    return addNode(folder, children, std::move(name), true, category, allocatedBytes(st));
+}
+
+void finishFolder(Node& folder) {
+    std::int64_t size = addSizes(folder.size, folder.looseTotal());
+    for (const auto& c : folder.children)
+        size = addSizes(size, c->size);
+    folder.size = size;
+}
+
+void finishTree(Node& root) {
+    std::vector<std::pair<Node*, std::size_t>> stack{{&root, 0}};
+    while (!stack.empty()) {
+        auto& [node, next] = stack.back();
+        if (next < node->children.size()) {
+            Node* child = node->children[next++].get();
+            if (child->isDirectory) stack.emplace_back(child, 0);
+            continue;
+        }
+        finishFolder(*node);
+        stack.pop_back();
+    }
+}
+
+} // namespace tokiro::Scanner::WalkRules

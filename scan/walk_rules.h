@@ -1,0 +1,64 @@
+#pragma once
+
+#include "scan/node.h"
+#include "scan/scanner.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <sys/stat.h>
+#include <vector>
+
+// What every walk does with an entry it has stat'ed and with a folder once its contents are
+// known, so that the walks differ only in how they list and open.
+namespace tokiro::Scanner::WalkRules {
+
+// st_blocks counts 512-byte units whatever the file system's own block size.
+inline constexpr std::int64_t blockBytes = 512;
+// A file of more blocks than this is a node of its own: 1953 × 512 ≤ smallFile < 1954 × 512.
+inline constexpr std::int64_t smallFileBlocks = smallFile / blockBytes;
+
+inline std::int64_t allocatedBytes(const struct stat& st) {
+    return static_cast<std::int64_t>(st.st_blocks) * blockBytes;
+}
+
+// A file with several links is counted once, by its first sighting in pre-order; the walk holds
+// it back until it knows which sighting that is.
+inline bool isHeldBack(const struct stat& st) {
+    return st.st_nlink >= 2;
+}
+
+// A file as the walk counts it. `category` is the folder's when it has one: a package's files
+// are the package's, whatever their extension.
+struct File {
+    Category category;
+    std::int64_t bytes;
+    bool large; // a node of its own; otherwise bytes in its folder's loose bucket
+};
+File file(const Node& folder, std::string_view name, const struct stat& st);
+
+// A new child of `folder` of `bytes` own size, appended to `children` (the folder's, or those of
+// a piece of its listing that joins it later).
+Node* addNode(Node& folder, std::vector<std::unique_ptr<Node>>& children, std::string name, bool isDirectory,
+              std::optional<Category> category, std::int64_t bytes);
+
+// A counted file: a node among `children` when large (returned), otherwise its bytes in
+// `loose`'s bucket for its category (null).
+Node* place(Node& folder, std::vector<std::unique_ptr<Node>>& children, Loose& loose, std::string name,
+            const File& f);
+
+// A sub-folder of `folder` whose path in the walk's spelling is `path`, at its own allocation;
+// the folder-size pass adds its contents.
+Node* addFolder(Node& folder, std::vector<std::unique_ptr<Node>>& children, std::string name,
+                std::string_view path, const struct stat& st);
+
+// The folder-size pass for one folder whose children are all final: its size, until now its own
+// allocation, becomes that plus its loose bytes plus every child, saturating.
+void finishFolder(Node& folder);
+
+// The same pass over a whole tree whose folders hold only their own allocation, deepest first
+// and without recursion.
+void finishTree(Node& root);
+
+} // namespace tokiro::Scanner::WalkRules
