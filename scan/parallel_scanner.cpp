@@ -3,6 +3,8 @@
 #ifdef __linux__
 
 #include "scan/classify.h"
+#include "scan/descriptors.h"
+#include "scan/hard_links.h"
 #include "scan/paths.h"
 #include "scan/walk_rules.h"
 
@@ -15,11 +17,9 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <mutex>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
-#include <unordered_set>
 #include <vector>
 
 // How this walk matches the fts walk:
@@ -67,135 +67,6 @@ long systemList(int folder, void* buffer, std::size_t size) {
     return ::getdents64(folder, buffer, size);
 }
 
-bool isShortage(int error) {
-    return error == EMFILE || error == ENFILE;
-}
-
-// The descriptors the walk may hold at once. Taking is lock-free while they last; a thread
-// that has to wait gets priority over new quick takes, so it cannot starve.
-class Descriptors {
-public:
-    explicit Descriptors(int budget)
-        : budget_(budget)
-        , free_(budget) {}
-
-    bool tryTake() {
-        if (waiters_.load() > 0) return false;
-        int f = free_.load();
-        while (f > 0)
-            if (free_.compare_exchange_weak(f, f - 1)) return true;
-        return false;
-    }
-
-    // Blocks until `n` are free; false when `halted` says the walk is over. `release` is called
-    // while waiting, to close what is only kept open for later.
-    template <class Halted, class Release> bool take(int n, const Halted& halted, const Release& release) {
-        waiters_.fetch_add(1);
-        for (;;) {
-            int f = free_.load();
-            while (f >= n)
-                if (free_.compare_exchange_weak(f, f - n)) {
-                    waiters_.fetch_sub(1);
-                    return true;
-                }
-            if (halted()) {
-                waiters_.fetch_sub(1);
-                return false;
-            }
-            release();
-            std::unique_lock lock(mutex_);
-            given_.wait_for(lock, std::chrono::milliseconds(5), [&] { return free_.load() >= n; });
-        }
-    }
-
-    void give(int n) {
-        free_.fetch_add(n);
-        if (waiters_.load() > 0) {
-            std::lock_guard lock(mutex_);
-            given_.notify_all();
-        }
-    }
-
-    // The rest of the process holds more than the reserve: count on one less, down to the two
-    // a walk down a chain needs.
-    void shrink() {
-        int b = budget_.load();
-        while (b > 2)
-            if (budget_.compare_exchange_weak(b, b - 1)) {
-                free_.fetch_sub(1);
-                return;
-            }
-    }
-
-    int budget() const { return budget_.load(std::memory_order_relaxed); }
-    int inUse() const { return budget() - free_.load(std::memory_order_relaxed); }
-
-private:
-    std::atomic<int> budget_;
-    std::atomic<int> free_;
-    std::atomic<int> waiters_{0};
-    std::mutex mutex_;
-    std::condition_variable given_;
-};
-
-// What the process may open beyond what it already has open, less a reserve for the rest of
-// it (the window, the record store): read once at the start of a walk.
-int descriptorBudget() {
-    struct rlimit limit {};
-    rlim_t soft = ::getrlimit(RLIMIT_NOFILE, &limit) == 0 ? limit.rlim_cur : 1024;
-    soft = std::min<rlim_t>(soft, 1 << 20);
-    long open = 16;
-    if (DIR* d = ::opendir("/proc/self/fd")) {
-        open = -3; // ".", ".." and this listing's own descriptor
-        while (::readdir(d))
-            ++open;
-        ::closedir(d);
-    }
-    const long reserve = std::max<long>(8, static_cast<long>(soft / 8));
-    return static_cast<int>(std::clamp<long>(static_cast<long>(soft) - open - reserve, 2, 4096));
-}
-
-// An open folder shared by the tasks that still need it (its sub-folders and listing chunks).
-class DirHandle {
-public:
-    // Takes over `fd` and the one descriptor of `budget` it was opened with.
-    DirHandle(int fd, Descriptors& budget)
-        : fd(fd)
-        , budget_(budget) {}
-    ~DirHandle() {
-        ::close(fd);
-        budget_.give(1);
-    }
-    DirHandle(const DirHandle&) = delete;
-    DirHandle& operator=(const DirHandle&) = delete;
-    const int fd;
-
-private:
-    Descriptors& budget_;
-};
-
-// A folder's place in the walk: its identity for the cycle check and its position in its
-// parent's listing, which orders hard links by pre-order.
-struct Frame {
-    std::shared_ptr<const Frame> parent;
-    std::uint64_t position;
-    dev_t dev;
-    ino_t ino;
-    // Set once, by the thread that opens the folder, before any task below it is queued.
-    mutable std::weak_ptr<DirHandle> handle{};
-};
-
-// One sighting of a file with two or more links.
-struct Link {
-    ino_t ino;
-    std::shared_ptr<const Frame> frame; // the folder holding it
-    std::uint64_t position;
-    Node* folder;
-    Node* node; // its node when large (already among the folder's children), otherwise null
-    Category category;
-    std::int64_t bytes;
-};
-
 // The listing of one large folder is stat'ed in chunks by several threads; each chunk's nodes and
 // loose bytes are kept apart and joined to the folder in listing order after the walk.
 struct ListingPart {
@@ -230,7 +101,7 @@ struct ListingBuffer {
 struct alignas(64) Worker {
     ListingBuffer buffer;
     ListingBuffer second;
-    std::vector<Link> links;
+    HardLinks links;
     std::vector<std::unique_ptr<BigFolder>> bigFolders;
     std::vector<Task> found; // sub-folders of the listing at hand, queued together
     // The folder at hand's path and a sub-folder's, rebuilt here rather than carried in each
@@ -276,12 +147,6 @@ void pathOf(const Node* node, std::string& out, std::vector<const Node*>& chain)
         appendChild(step, out, (*it)->name);
         out.swap(step);
     }
-}
-
-bool isCycle(const Frame* frame, dev_t dev, ino_t ino) {
-    for (; frame; frame = frame->parent.get())
-        if (frame->ino == ino && frame->dev == dev) return true;
-    return false;
 }
 
 class Walk {
@@ -682,7 +547,7 @@ private:
                 // one's bytes wait for the settling.
                 w.entries.store(w.entries.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
                 Node* node = f.large ? WalkRules::place(*folder, children, loose, name, f) : nullptr;
-                w.links.push_back(Link{st.st_ino, task.frame, here, folder, node, f.category, f.bytes});
+                w.links.add(st.st_ino, task.frame, here, folder, node, f.category, f.bytes);
                 continue;
             }
             w.count(f.bytes);
@@ -719,53 +584,6 @@ private:
     bool folderFresh_ = false;
 };
 
-// Pre-order position of a sighting: the listing positions from the root down to it.
-std::vector<std::uint64_t> preorderKey(const Link& link) {
-    std::vector<std::uint64_t> key{link.position};
-    for (const Frame* f = link.frame.get(); f && f->parent; f = f->parent.get())
-        key.push_back(f->position);
-    std::reverse(key.begin(), key.end());
-    return key;
-}
-
-// Of all sightings of one inode, the first in pre-order keeps the bytes and the node.
-void settleLinks(std::vector<Link>& links) {
-    std::sort(links.begin(), links.end(), [](const Link& a, const Link& b) { return a.ino < b.ino; });
-    std::unordered_set<const Node*> dropped;
-    std::vector<Node*> touched;
-    for (std::size_t i = 0; i < links.size();) {
-        std::size_t end = i + 1;
-        while (end < links.size() && links[end].ino == links[i].ino)
-            ++end;
-        std::size_t first = i;
-        if (end - i > 1) {
-            auto firstKey = preorderKey(links[i]);
-            for (std::size_t j = i + 1; j < end; ++j) {
-                auto key = preorderKey(links[j]);
-                if (key < firstKey) {
-                    first = j;
-                    firstKey = std::move(key);
-                }
-            }
-        }
-        for (std::size_t j = i; j < end; ++j) {
-            const Link& l = links[j];
-            if (j == first) {
-                if (!l.node) l.folder->loose.add(l.category, l.bytes);
-            } else if (l.node) {
-                dropped.insert(l.node);
-                touched.push_back(l.folder);
-            }
-        }
-        i = end;
-    }
-    std::sort(touched.begin(), touched.end());
-    touched.erase(std::unique(touched.begin(), touched.end()), touched.end());
-    for (Node* folder : touched)
-        std::erase_if(folder->children,
-                      [&](const std::unique_ptr<Node>& c) { return dropped.count(c.get()) > 0; });
-}
-
 } // namespace
 
 std::optional<ScanResult> scanParallel(const std::string& path, const CancelFlag& cancel,
@@ -791,7 +609,7 @@ std::optional<ScanResult> scanParallel(const std::string& path, const CancelFlag
     if (!whole || cancel.isCancelled()) return std::nullopt;
 
     std::int64_t unreadable = 0;
-    std::vector<Link> links;
+    HardLinks links;
     for (auto& w : walk->workers()) {
         unreadable += w->unreadable;
         for (auto& big : w->bigFolders)
@@ -802,10 +620,9 @@ std::optional<ScanResult> scanParallel(const std::string& path, const CancelFlag
                     big->node->loose.add(category, bytes);
             }
         w->bigFolders.clear();
-        std::move(w->links.begin(), w->links.end(), std::back_inserter(links));
-        w->links.clear();
+        links.take(w->links);
     }
-    settleLinks(links);
+    links.settle();
     WalkRules::finishTree(*root);
     if (cancel.isCancelled()) return std::nullopt;
     return ScanResult{std::move(walk->root), unreadable};
