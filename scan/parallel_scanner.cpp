@@ -7,6 +7,7 @@
 #include "scan/hard_links.h"
 #include "scan/paths.h"
 #include "scan/walk_rules.h"
+#include "scan/work_pool.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -174,7 +175,7 @@ public:
     static bool run(const std::shared_ptr<Walk>& self, Task start, const CancelFlag& cancel,
                     const Progress& progress, std::int64_t rootBytes) {
         Walk& walk = *self;
-        walk.push(std::move(start));
+        walk.pool_.push(std::move(start));
         std::vector<std::thread> pool;
         try {
             for (unsigned i = 0; i < walk.threads_; ++i)
@@ -186,31 +187,22 @@ public:
             // The walk runs here, so it looks at the flag itself.
             walk.inlineCancel_ = &cancel;
             walk.work(*walk.workers_[0]);
-            return !walk.stopped_ && !cancel.isCancelled();
+            return !walk.pool_.stopped() && !cancel.isCancelled();
         }
-        std::unique_lock lock(walk.mutex_);
         auto lastReport = Clock::now();
-        while (!walk.finished_ && !walk.stopped_) {
-            walk.over_.wait_for(lock, cancelPoll);
-            if (walk.finished_ || walk.stopped_) break;
+        while (!walk.pool_.waitForEnd(cancelPoll)) {
             if (cancel.isCancelled()) {
-                lock.unlock();
-                walk.stop();
-                lock.lock();
+                walk.pool_.stop();
                 break;
             }
             if (!progress || Clock::now() - lastReport < progressInterval) continue;
             lastReport = Clock::now();
-            lock.unlock();
             walk.report(progress, rootBytes);
-            lock.lock();
         }
-        const bool whole = walk.finished_ && !walk.stopped_;
+        const bool whole = walk.pool_.finishedWhole();
         // A thread stuck in a system call would hold the caller here: after a short wait it is
         // left to finish alone, keeping the walk alive through its share of `self`.
-        walk.over_.wait_for(lock, leaveGrace, [&] { return walk.running_ == 0; });
-        const bool allOut = walk.running_ == 0;
-        lock.unlock();
+        const bool allOut = walk.pool_.waitForLeave(leaveGrace);
         for (auto& t : pool)
             if (whole || allOut)
                 t.join();
@@ -243,91 +235,26 @@ private:
         progress(entries, bytes, folder);
     }
 
-    void push(Task task) {
-        {
-            std::lock_guard lock(mutex_);
-            queue_.push_back(std::move(task));
-        }
-        changed_.notify_one();
-    }
-
-    // One lock and only as many wake-ups as there are idle workers to take the tasks.
-    void pushAll(std::vector<Task>& tasks) {
-        if (tasks.empty()) return;
-        std::size_t wake;
-        {
-            std::lock_guard lock(mutex_);
-            std::move(tasks.begin(), tasks.end(), std::back_inserter(queue_));
-            wake = std::min<std::size_t>(tasks.size(), idle_);
-        }
-        tasks.clear();
-        while (wake-- > 0)
-            changed_.notify_one();
-    }
-
-    void stop() {
-        halt_.store(true, std::memory_order_relaxed);
-        {
-            std::lock_guard lock(mutex_);
-            stopped_ = true;
-        }
-        changed_.notify_all();
-        over_.notify_all();
-    }
-
     bool halted() {
-        if (inlineCancel_ && inlineCancel_->isCancelled() && !halt_.load(std::memory_order_relaxed)) stop();
-        return halt_.load(std::memory_order_relaxed);
+        if (inlineCancel_ && inlineCancel_->isCancelled() && !pool_.stopping()) pool_.stop();
+        return pool_.stopping();
     }
 
     // Closes the folders that stay open only for queued tasks; those tasks open by path instead.
     void unpinQueued() {
-        std::vector<std::shared_ptr<DirHandle>> dropped;
-        {
-            std::lock_guard lock(mutex_);
-            for (Task& t : queue_)
-                if (t.dir) dropped.push_back(std::move(t.dir));
-        }
+        std::vector<std::shared_ptr<DirHandle>> dropped; // closed once the pool's lock is let go
+        pool_.forEachQueued([&](Task& t) {
+            if (t.dir) dropped.push_back(std::move(t.dir));
+        });
     }
 
     void work(Worker& w) {
-        {
-            std::lock_guard lock(mutex_);
-            ++running_;
-        }
-        for (;;) {
-            Task task;
-            {
-                std::unique_lock lock(mutex_);
-                ++idle_;
-                changed_.wait(lock, [this] { return stopped_ || finished_ || !queue_.empty(); });
-                --idle_;
-                if (stopped_ || finished_) break;
-                // Newest first: the walk goes deep, which keeps few folders open and few tasks waiting.
-                task = std::move(queue_.back());
-                queue_.pop_back();
-                ++busy_;
-            }
+        pool_.serve([&](Task& task) {
             if (task.big)
                 statChunk(w, task);
             else
                 readFolder(w, task);
-            bool done = false;
-            {
-                std::lock_guard lock(mutex_);
-                --busy_;
-                if (busy_ == 0 && queue_.empty()) done = finished_ = true;
-            }
-            if (done) {
-                changed_.notify_all();
-                over_.notify_all();
-            }
-        }
-        {
-            std::lock_guard lock(mutex_);
-            --running_;
-        }
-        over_.notify_all();
+        });
     }
 
     // The folder of `task` (for a chunk, the large folder itself), or null: counted unreadable
@@ -480,12 +407,12 @@ private:
             }
             b->inFlight.fetch_add(1, std::memory_order_acq_rel);
             Task chunk{node, task.frame, dir, b, p, std::vector<char>(data, data + length), position};
-            push(std::move(chunk));
+            pool_.push(std::move(chunk));
         };
         handOut(w.buffer.data(), first);
         handOut(w.second.data(), second);
         for (;;) {
-            if (halted()) return stop();
+            if (halted()) return pool_.stop();
             const long n = list_(dir->fd, w.buffer.data(), w.buffer.size());
             if (n <= 0) {
                 if (n < 0) ++w.unreadable;
@@ -519,7 +446,7 @@ private:
             const std::uint64_t here = position++;
             if (halted()) {
                 w.found.clear();
-                return stop();
+                return pool_.stop();
             }
 
             struct stat st {};
@@ -553,7 +480,7 @@ private:
             w.count(f.bytes);
             WalkRules::place(*folder, children, loose, name, f);
         }
-        pushAll(w.found);
+        pool_.pushAll(w.found);
     }
 
     const dev_t rootDev_;
@@ -562,21 +489,12 @@ private:
     int (*const statAt_)(int, const char*, struct stat*, int);
     long (*const list_)(int, void*, std::size_t);
     const CancelFlag* inlineCancel_ = nullptr;
-    std::atomic<bool> halt_{false};
     // Declared before everything that can hold an open folder, so it goes last.
     Descriptors descriptors_;
     int pinLimit_ = 0;
     std::vector<std::unique_ptr<Worker>> workers_;
 
-    std::mutex mutex_;
-    std::condition_variable changed_; // workers: a task arrived, or the walk is over
-    std::condition_variable over_;    // the calling thread: the walk is over, or a thread left
-    std::vector<Task> queue_;
-    int busy_ = 0;
-    int running_ = 0;
-    std::size_t idle_ = 0;
-    bool finished_ = false;
-    bool stopped_ = false;
+    WorkPool<Task> pool_;
 
     std::atomic<bool> wantFolder_{true};
     std::mutex folderMutex_;

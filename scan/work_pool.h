@@ -1,0 +1,138 @@
+#pragma once
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstddef>
+#include <iterator>
+#include <mutex>
+#include <vector>
+
+namespace tokiro::Scanner {
+
+// The tasks a fixed set of threads share, and the end of their work: finished once no task is
+// queued and none is at hand, or stopped when told to. Tasks are taken newest first, so a walk
+// goes deep, which keeps few folders open and few tasks waiting.
+template <class Task> class WorkPool {
+public:
+    void push(Task task) {
+        {
+            std::lock_guard lock(mutex_);
+            queue_.push_back(std::move(task));
+        }
+        changed_.notify_one();
+    }
+
+    // One lock and only as many wake-ups as there are idle threads to take the tasks. Leaves
+    // `tasks` empty.
+    void pushAll(std::vector<Task>& tasks) {
+        if (tasks.empty()) return;
+        std::size_t wake;
+        {
+            std::lock_guard lock(mutex_);
+            std::move(tasks.begin(), tasks.end(), std::back_inserter(queue_));
+            wake = std::min<std::size_t>(tasks.size(), idle_);
+        }
+        tasks.clear();
+        while (wake-- > 0)
+            changed_.notify_one();
+    }
+
+    // Every thread leaves after the task at hand; tasks still queued are never done.
+    void stop() {
+        halt_.store(true, std::memory_order_relaxed);
+        {
+            std::lock_guard lock(mutex_);
+            stopped_ = true;
+        }
+        changed_.notify_all();
+        over_.notify_all();
+    }
+
+    // Without a lock, for a task to look at between its steps.
+    bool stopping() const { return halt_.load(std::memory_order_relaxed); }
+
+    // Does tasks on this thread with `handle(Task&)` until the pool is finished or stopped.
+    template <class Handle> void serve(const Handle& handle) {
+        {
+            std::lock_guard lock(mutex_);
+            ++running_;
+        }
+        for (;;) {
+            Task task;
+            {
+                std::unique_lock lock(mutex_);
+                ++idle_;
+                changed_.wait(lock, [this] { return stopped_ || finished_ || !queue_.empty(); });
+                --idle_;
+                if (stopped_ || finished_) break;
+                task = std::move(queue_.back());
+                queue_.pop_back();
+                ++busy_;
+            }
+            handle(task);
+            bool done = false;
+            {
+                std::lock_guard lock(mutex_);
+                --busy_;
+                if (busy_ == 0 && queue_.empty()) done = finished_ = true;
+            }
+            if (done) {
+                changed_.notify_all();
+                over_.notify_all();
+            }
+        }
+        {
+            std::lock_guard lock(mutex_);
+            --running_;
+        }
+        over_.notify_all();
+    }
+
+    // For a thread that does no tasks: waits at most `timeout`; true once finished or stopped.
+    bool waitForEnd(std::chrono::milliseconds timeout) {
+        std::unique_lock lock(mutex_);
+        if (finished_ || stopped_) return true;
+        over_.wait_for(lock, timeout);
+        return finished_ || stopped_;
+    }
+
+    // All tasks were done and the pool was never stopped.
+    bool finishedWhole() {
+        std::lock_guard lock(mutex_);
+        return finished_ && !stopped_;
+    }
+
+    bool stopped() {
+        std::lock_guard lock(mutex_);
+        return stopped_;
+    }
+
+    // Waits at most `timeout` for every serving thread to leave; true when none is left.
+    bool waitForLeave(std::chrono::milliseconds timeout) {
+        std::unique_lock lock(mutex_);
+        return over_.wait_for(lock, timeout, [this] { return running_ == 0; });
+    }
+
+    // Calls `f(Task&)` on every queued task, under the pool's lock.
+    template <class F> void forEachQueued(const F& f) {
+        std::lock_guard lock(mutex_);
+        for (Task& t : queue_)
+            f(t);
+    }
+
+private:
+    std::atomic<bool> halt_{false};
+    std::mutex mutex_;
+    std::condition_variable changed_; // serving threads: a task arrived, or the work is over
+    std::condition_variable over_;    // others: the work is over, or a thread left
+    std::vector<Task> queue_;
+    int busy_ = 0;
+    int running_ = 0;
+    std::size_t idle_ = 0;
+    bool finished_ = false;
+    bool stopped_ = false;
+};
+
+} // namespace tokiro::Scanner
