@@ -156,17 +156,29 @@ void Model::start(const Target& target) {
             });
         };
         auto found = Scanner::scan(target.path(), *flag, progress);
-        auto outcome = std::make_shared<std::pair<std::optional<ScanResult>, std::optional<Summary>>>();
-        if (found && found->root) {
-            outcome->second.emplace(*found->root);
-            outcome->first = std::move(found);
+        struct Outcome {
+            std::optional<ScanResult> result;
+            std::optional<Summary> summary;
+            std::shared_ptr<const ScanResult> copy;
+        };
+        auto outcome = std::make_shared<Outcome>();
+        if (found && found->root && !flag->isCancelled()) {
+            outcome->summary.emplace(*found->root);
+            // Copied here, while this job still owns the tree: once posted, the window's thread
+            // may patch it, and copying it there would hold the window.
+            auto copy = std::make_shared<ScanResult>();
+            copy->root = Tree::clone(*found->root);
+            copy->unreadable = found->unreadable;
+            outcome->copy = std::move(copy);
+            outcome->result = std::move(found);
         }
         outbox->post([flag, target, outcome](Model& m) {
             if (flag->isCancelled()) return;
             m.setScanning(false);
-            if (outcome->first && outcome->second) {
-                m.apply(std::move(*outcome->first), std::move(*outcome->second));
-                m.save(*m.result(), target);
+            if (outcome->result && outcome->summary) {
+                m.apply(std::move(*outcome->result), std::move(*outcome->summary));
+                m.shown_->copy = outcome->copy;
+                m.save(std::move(outcome->copy), target);
             } else {
                 m.setMessage(text(Wording::cannotScan));
             }
@@ -239,12 +251,9 @@ void Model::open(const HistoryEntry& entry) {
     });
 }
 
-void Model::save(const ScanResult& result, const Target& target) {
+void Model::save(std::shared_ptr<const ScanResult> copy, const Target& target) {
     const DiskSpace space = DiskSpace::current();
-    // The store serialises a copy: the tree on screen may be patched by a Trash move meanwhile.
-    auto copy = std::make_shared<ScanResult>();
-    copy->root = Tree::clone(*result.root);
-    copy->unreadable = result.unreadable;
+    // The store serialises the scan job's copy: the tree on screen may be patched meanwhile.
     std::weak_ptr<Shown> saved = shown_;
     storeQueue_.start([outbox = outbox_, store = services_.store, copy, target, space, saved] {
         auto outcome = store.save(*copy, target, space);
@@ -293,37 +302,81 @@ void Model::loadDiff() {
         setDiffNote(text(Wording::noEarlier));
         return;
     }
+    if (const Compared* known = comparedWith(current, *base)) {
+        showComparison(current, *base, known->changes, known->total);
+        return;
+    }
     setChanges(std::nullopt);
-    // The job needs a tree of its own: the one on screen may be patched meanwhile. A record that
-    // no Trash move has touched is read again on the job's thread; copying a large tree here
-    // would stall the window.
-    std::shared_ptr<const Node> now;
-    if (!shown_->fromRecord || !shown_->detached.empty()) now = Tree::clone(*shown_->result.root);
-    QThreadPool::globalInstance()->start(
-        [outbox = outbox_, store = services_.store, baseEntry = *base, current, now, token]() mutable {
-            bool reread = true;
-            if (!now) {
-                auto again = store.load(current);
-                if (again && again->root) now = std::move(again->root);
-                reread = now != nullptr;
+    // The job needs a tree no Trash move patches meanwhile: the scan job's copy while it is
+    // still the tree on screen; a record that no Trash move has touched is read again on the
+    // job's thread. Only a tree patched since it was posted is copied here.
+    std::shared_ptr<const ScanResult> now = shown_->copy;
+    const bool reread = !now && shown_->fromRecord && shown_->detached.empty();
+    if (!now && !reread) {
+        auto copy = std::make_shared<ScanResult>();
+        copy->root = Tree::clone(*shown_->result.root);
+        now = std::move(copy);
+    }
+    std::weak_ptr<Shown> compared = shown_;
+    const std::size_t moved = shown_->detached.size();
+    QThreadPool::globalInstance()->start([outbox = outbox_, store = services_.store, baseEntry = *base,
+                                          current, now, reread, token, compared, moved]() mutable {
+        std::optional<FileStamp> currentFile;
+        std::optional<ScanResult> again;
+        const Node* tree = now ? now->root.get() : nullptr;
+        if (reread) {
+            // Stamped before reading: a file replaced meanwhile then fails the stamp later.
+            currentFile = stampOf(store, current);
+            again = store.load(current);
+            tree = again && again->root ? again->root.get() : nullptr;
+        }
+        const auto baseFile = tree ? stampOf(store, baseEntry) : std::nullopt;
+        auto loaded = tree ? store.load(baseEntry) : std::nullopt;
+        auto outcome = std::make_shared<std::optional<Compared>>();
+        if (loaded && loaded->root)
+            outcome->emplace(Compared{current.id, baseEntry.id, currentFile, baseFile,
+                                      Records::diff(*loaded->root, *tree),
+                                      subtractSizes(tree->size, loaded->root->size)});
+        const bool opened = tree != nullptr;
+        outbox->post([outcome, baseEntry, current, token, opened, compared, moved](Model& m) {
+            // Kept even when no longer wanted on screen, while the tree it was made of is shown
+            // as it was.
+            const auto still = compared.lock();
+            if (*outcome && still && still == m.shown_ && still->detached.size() == moved)
+                still->compared.push_back(**outcome);
+            if (m.diffToken_ != token) return;
+            if (!*outcome) {
+                m.setChanges(std::vector<Change>{});
+                m.setDiffNote(text(opened ? Wording::baseUnreadable : Wording::cannotOpen));
+                return;
             }
-            auto loaded = reread ? store.load(baseEntry) : std::nullopt;
-            auto outcome = std::make_shared<std::optional<std::pair<std::vector<Change>, std::int64_t>>>();
-            if (loaded && loaded->root)
-                outcome->emplace(Records::diff(*loaded->root, *now),
-                                 subtractSizes(now->size, loaded->root->size));
-            outbox->post([outcome, baseEntry, current, token, reread](Model& m) {
-                if (m.diffToken_ != token) return;
-                if (!*outcome) {
-                    m.setChanges(std::vector<Change>{});
-                    m.setDiffNote(text(reread ? Wording::baseUnreadable : Wording::cannotOpen));
-                    return;
-                }
-                m.setChanges(std::move((*outcome)->first));
-                m.setDiffNote(when(baseEntry.date) + text(Wording::diffArrow) + when(current.date) +
-                              text(Wording::diffTotal) + signedFormat((*outcome)->second));
-            });
+            m.showComparison(current, baseEntry, std::move((*outcome)->changes), (*outcome)->total);
         });
+    });
+}
+
+void Model::showComparison(const HistoryEntry& current, const HistoryEntry& base, std::vector<Change> changes,
+                           std::int64_t total) {
+    setChanges(std::move(changes));
+    setDiffNote(when(base.date) + text(Wording::diffArrow) + when(current.date) + text(Wording::diffTotal) +
+                signedFormat(total));
+}
+
+std::optional<Model::FileStamp> Model::stampOf(const Store& store, const HistoryEntry& entry) {
+    struct stat st {};
+    if (::stat(Paths::join(store.directory(), entry.id).c_str(), &st) != 0) return std::nullopt;
+    return FileStamp{st.st_dev, st.st_ino, st.st_size,
+                     static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec};
+}
+
+const Model::Compared* Model::comparedWith(const HistoryEntry& current, const HistoryEntry& base) const {
+    for (const auto& c : shown_->compared) {
+        if (c.current != current.id || c.base != base.id) continue;
+        if (!c.baseFile || stampOf(services_.store, base) != c.baseFile) continue;
+        if (c.currentFile && stampOf(services_.store, current) != c.currentFile) continue;
+        return &c;
+    }
+    return nullptr;
 }
 
 void Model::compare(const std::optional<HistoryEntry>& base) {
@@ -356,6 +409,10 @@ void Model::deleteRecord(const HistoryEntry& entry) {
         auto index = store.loadIndex();
         outbox->post([entry, index = std::move(index)](Model& m) mutable {
             m.setHistory(std::move(index));
+            if (m.shown_)
+                std::erase_if(m.shown_->compared, [&entry](const Compared& c) {
+                    return c.base == entry.id || c.current == entry.id;
+                });
             if (m.compareBase_ && m.compareBase_->id == entry.id) m.setCompareBase(std::nullopt);
             if (m.tab_ == differenceTab) m.loadDiff();
             m.setMessage(text(Wording::deleted));
@@ -437,6 +494,9 @@ void Model::trash(Node* node) {
         Node* parent = live->parent;
         if (auto owned = Tree::detach(live)) {
             shown_->detached.push_back(std::move(owned));
+            // Comparisons and the scan job's copy are of the tree before the move.
+            shown_->copy.reset();
+            shown_->compared.clear();
             emit resultChanged();
             if (folder_ && Tree::within(folder_, live)) {
                 setFolderNode(parent);

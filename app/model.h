@@ -15,6 +15,7 @@
 #include <QtQmlIntegration/qqmlintegration.h>
 #include <memory>
 #include <optional>
+#include <sys/types.h>
 #include <vector>
 
 namespace tokiro {
@@ -194,16 +195,44 @@ signals:
     void targetChanged();
 
 private:
+    // A record file as it was when read: replaced or removed, it is another file.
+    struct FileStamp {
+        dev_t device = 0;
+        ino_t inode = 0;
+        off_t size = 0;
+        std::int64_t modified = 0; // nanoseconds
+        friend bool operator==(const FileStamp&, const FileStamp&) = default;
+    };
+    struct Compared {
+        std::string current, base;
+        std::optional<FileStamp> currentFile; // none when the tree on screen was compared itself
+        std::optional<FileStamp> baseFile;
+        std::vector<Change> changes;
+        std::int64_t total = 0;
+    };
+    static std::optional<FileStamp> stampOf(const Store& store, const HistoryEntry& entry);
+
     // The tree on screen with the subtrees a Trash move took out of it: those stay alive until
     // the result is replaced, because handles and summaries may still point at them.
     struct Shown {
         ScanResult result;
         std::vector<std::unique_ptr<Node>> detached;
         bool fromRecord = false;
+        // The tree as scanned, copied by the scan job before it posted the tree here, so that
+        // the save and the comparisons read a tree no Trash move patches. Dropped by the first
+        // Trash move: the copy no longer matches the tree on screen.
+        std::shared_ptr<const ScanResult> copy;
+        // Comparisons already made of this tree, by (current record, base record).
+        std::vector<Compared> compared;
     };
     class Outbox;
 
-    void save(const ScanResult& result, const Target& target);
+    void save(std::shared_ptr<const ScanResult> copy, const Target& target);
+    // The comparison with `base` kept for the tree on screen, when the record files it read are
+    // still the same files.
+    const Compared* comparedWith(const HistoryEntry& current, const HistoryEntry& base) const;
+    void showComparison(const HistoryEntry& current, const HistoryEntry& base, std::vector<Change> changes,
+                        std::int64_t total);
     void setResult(std::shared_ptr<Shown> shown);
     void setSummary(std::optional<Summary> summary);
     void setSpace(const DiskSpace& space);

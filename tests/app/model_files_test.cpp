@@ -2,6 +2,7 @@
 #include "scan/format.h"
 #include "scan/paths.h"
 
+#include <QSemaphore>
 #include <fstream>
 
 namespace fs = std::filesystem;
@@ -444,4 +445,45 @@ TEST(ModelTrash, OnlyTheItemTheRowStandsForIsMoved) {
         EXPECT_EQ(child(row->parent, row->name), row) << c.label;
         EXPECT_FALSE(listedInTrash(path)) << c.label;
     }
+}
+
+TEST(ModelTrash, AMoveIsComparedAfreshWithTheTreeAsPatched) {
+    // The second scan finds a file of 12 MB the first did not: the comparison lists it until
+    // it goes to the Trash, whatever was computed or copied before the move.
+    Scanned s("compared");
+    auto& m = s.rig.m();
+    writeFile(s.place + "/grown.bin", 12'000'000);
+    scanAndSave(m, s.place);
+    const std::string grown = s.place + "/grown.bin";
+    const auto lists = [&] {
+        return std::any_of(m.changeList()->begin(), m.changeList()->end(),
+                           [&](const Change& c) { return c.path == grown; });
+    };
+    ASSERT_TRUE(lists());
+    m.trash(child(m.result()->root.get(), "grown.bin"));
+    ASSERT_EQ(m.message(), moved(grown, 12'000'000));
+    m.loadDiff();
+    EXPECT_FALSE(m.hasChanges());
+    ASSERT_TRUE(waitFor([&] { return m.hasChanges(); }));
+    EXPECT_FALSE(lists());
+}
+
+TEST(ModelTrash, TheRecordIsTheTreeAsScannedThoughAMoveLandsBeforeItIsSaved) {
+    Scanned s("saved-late");
+    auto& m = s.rig.m();
+    QSemaphore gate;
+    m.storeQueue().start([&gate] { gate.acquire(); }); // holds the save back
+    m.start(Target::folder(s.place));
+    ASSERT_TRUE(waitFor([&] { return !m.scanning() && m.hasResult(); }));
+    Node* big = child(m.result()->root.get(), "big.bin");
+    ASSERT_NE(big, nullptr);
+    const std::int64_t scanned = m.result()->root->size, bigSize = big->size;
+    m.trash(big);
+    ASSERT_EQ(m.result()->root->size, scanned - bigSize);
+    gate.release();
+    ASSERT_TRUE(waitFor([&] { return m.historyEntries().size() == 2 && m.current(); }));
+    const auto saved = m.store().load(*m.current());
+    ASSERT_TRUE(saved && saved->root);
+    EXPECT_EQ(saved->root->size, scanned);
+    EXPECT_NE(child(saved->root.get(), "big.bin"), nullptr);
 }

@@ -345,3 +345,44 @@ TEST(ModelRecords, AnOpenedRecordIsComparedAsReadAgainFromItsFile) {
     EXPECT_TRUE(m.changeList()->empty());
     EXPECT_EQ(m.diffNote(), QStringLiteral("記録を開けなかった"));
 }
+
+TEST(ModelRecords, AComparisonIsKeptForItsPairOfRecordsWhileTheirFilesStayTheSame) {
+    Saved t(3);
+    auto& m = t.rig.m();
+    const auto first = *m.changeList();
+    const QString note = m.diffNote();
+    ASSERT_FALSE(hasPath(first, t.place + "/grown1.bin"));
+    // Visiting the tab again shows the same comparison without computing it again.
+    m.loadDiff();
+    ASSERT_TRUE(m.hasChanges());
+    EXPECT_EQ(*m.changeList(), first);
+    EXPECT_EQ(m.diffNote(), note);
+    // What each step shows at once (a kept comparison) or only after computing, and whether
+    // the earliest file's growth is among the changes then.
+    struct Step {
+        const char* label;
+        std::function<void()> act;
+        bool atOnce;
+        bool listsGrown1;
+    };
+    const Step steps[] = {
+        {"another base for the first time", [&] { m.compare(t.entries[0]); }, false, true},
+        {"that base again", [&] { m.compare(t.entries[0]); }, true, true},
+        {"back to the automatic base", [&] { m.compare(std::nullopt); }, true, false},
+        {"the base's file replaced by the oldest record's",
+         [&] {
+             const std::string copy = t.snapshot(t.entries[1]) + ".new";
+             fs::copy_file(t.snapshot(t.entries[0]), copy);
+             fs::rename(copy, t.snapshot(t.entries[1]));
+             m.loadDiff();
+         },
+         false, true},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.label);
+        step.act();
+        EXPECT_EQ(m.hasChanges(), step.atOnce);
+        ASSERT_TRUE(waitFor([&] { return m.hasChanges(); }));
+        EXPECT_EQ(hasPath(*m.changeList(), t.place + "/grown1.bin"), step.listsGrown1);
+    }
+}
