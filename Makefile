@@ -2,7 +2,7 @@
 PRESET ?= dev
 BUILD := build/$(PRESET)
 
-.PHONY: all deps configure build run test asan tsan fuzz bench bench-store clean
+.PHONY: all deps configure build run test asan tsan fuzz format-check qmllint bench bench-store clean
 
 all: build
 
@@ -27,6 +27,14 @@ asan:
 # The threaded suites (scanner, model, store, command line) under ThreadSanitizer; a report fails.
 tsan:
 	@$(MAKE) --no-print-directory test PRESET=tsan
+
+# Every tracked C++ file as clang-format would write it: reports each difference, changes nothing.
+format-check: deps
+	@git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format --dry-run --Werror
+
+# The window's QML through the build's generated lint target; Qt 6.4's own gaps are left aside.
+qmllint: build
+	@python3 .ci/qmllint $(BUILD)
 
 bench: deps
 	@bash bench/scan.sh
