@@ -1,6 +1,6 @@
 #include "app/model.h"
 
-#include "guard/guard.h"
+#include "app/file_actions.h"
 #include "scan/format.h"
 #include "scan/paths.h"
 #include "scan/scanner.h"
@@ -22,32 +22,6 @@ namespace {
 
 QString text(std::string_view s) {
     return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
-}
-
-bool hasNul(const std::string& path) {
-    return path.find('\0') != std::string::npos;
-}
-
-// A record keeps U+FFFD for each byte of a name that was not UTF-8, and a name that could not
-// be a file name as `invalidName`: such a path names some other item on disk, or none.
-bool mended(const std::string& path) {
-    if (path.find("\xEF\xBF\xBD") != std::string::npos) return true;
-    const std::string_view invalid = Records::invalidName;
-    for (std::size_t at = path.find(invalid); at != std::string::npos; at = path.find(invalid, at + 1)) {
-        const std::size_t end = at + invalid.size();
-        if ((at == 0 || path[at - 1] == '/') && (end == path.size() || path[end] == '/')) return true;
-    }
-    return false;
-}
-
-// The item at `path` is still the one a node stands for: the entry itself (a link stays a
-// link), of the same kind, and a file of the same allocated size. Scanned nodes always match.
-bool isStill(const std::string& path, bool isDirectory, std::int64_t size) {
-    struct stat st {};
-    if (::lstat(path.c_str(), &st) != 0) return false;
-    if (S_ISDIR(st.st_mode) != isDirectory) return false;
-    if (isDirectory) return true;
-    return size >= 0 && size % 512 == 0 && static_cast<std::int64_t>(st.st_blocks) == size / 512;
 }
 
 } // namespace
@@ -80,6 +54,7 @@ private:
 Model::Model(Services services, QObject* parent)
     : QObject(parent)
     , services_(std::move(services))
+    , files_(services_.confirmation, services_.folderChooser, services_.revealer, services_.trasher)
     , outbox_(std::make_shared<Outbox>(this))
     , space_(DiskSpace::current()) {
     storeQueue_.setMaxThreadCount(1);
@@ -446,47 +421,17 @@ QString Model::signedFormat(qint64 delta) {
 // --- files
 
 Alert Model::trashAlert(const std::string& path, std::int64_t size) {
-    return Alert{std::string(Wording::trashQuestionOpen) + Paths::lastPathComponent(path) +
-                     std::string(Wording::trashQuestionClose),
-                 Paths::display(path) + "\n" + tokiro::format(size) + std::string(Wording::trashNote),
-                 std::string(Wording::cancelLabel), std::string(Wording::trashLabel)};
+    return FileActions::trashAlert(path, size);
 }
 
 void Model::trash(Node* node) {
     if (!node) return;
-    // One string from here to the move: what the guard judges is exactly what is moved.
-    const std::string path = Paths::plain(node->path());
-    const std::int64_t size = node->size;
-    const bool isDirectory = node->isDirectory;
-    // No real name holds a NUL, and every call below would read the path only up to it.
-    if (hasNul(path)) {
-        setMessage(text(Wording::guardRefuses));
-        return;
-    }
-    const std::string home = Paths::homeDirectory();
-    if (!Guard::canTrashResolved(path, home)) {
-        setMessage(text(Wording::guardRefuses));
-        return;
-    }
-    if (storedNames() && mended(path)) {
-        setMessage(text(Wording::mendedName));
-        return;
-    }
     // The alert runs a nested event loop in which a finished open or scan may replace the tree:
     // afterwards the node is reached again through a handle that knows whether it still lives.
     const NodeRef handle = ref(node);
-    const bool yes = services_.confirmation.confirm(trashAlert(path, size));
-    if (!yes) return;
-    if (!Guard::canTrashResolved(path, home)) {
-        setMessage(text(Wording::guardRefuses));
-        return;
-    }
-    if (!isStill(path, isDirectory, size)) {
-        setMessage(text(Wording::notTheShownItem));
-        return;
-    }
-    if (auto error = services_.trasher.moveToTrash(path)) {
-        setMessage(text(Wording::cannotTrash) + text(*error));
+    auto outcome = files_.trash(Paths::plain(node->path()), node->size, node->isDirectory, storedNames());
+    if (!outcome.moved) {
+        if (!outcome.message.empty()) setMessage(text(outcome.message));
         return;
     }
     Node* live = handle.node();
@@ -507,35 +452,24 @@ void Model::trash(Node* node) {
             setSpace(DiskSpace::current());
         }
     }
-    setMessage(text(Wording::trashed) + text(Paths::display(path)) + QStringLiteral("（") + format(size) +
-               QStringLiteral("）"));
+    setMessage(text(outcome.message));
 }
 
 void Model::reveal(const Node* node) {
     if (!node) return;
-    const std::string path = Paths::plain(node->path());
-    if (hasNul(path) || (storedNames() && mended(path))) {
-        setMessage(text(Wording::mendedName));
-        return;
-    }
-    services_.revealer.reveal(path);
+    if (auto refused = files_.reveal(Paths::plain(node->path()), storedNames())) setMessage(text(*refused));
 }
 
 void Model::revealChange(const ChangeValue& change) {
     // Nothing to show once it is gone.
     if (change.change().after <= 0) return;
     // A change names its item by the scanned bytes only when the tree on screen is a scan.
-    const std::string path = Paths::plain(change.change().path);
-    if (hasNul(path) || (storedNames() && mended(path))) {
-        setMessage(text(Wording::mendedName));
-        return;
-    }
-    services_.revealer.reveal(path);
+    if (auto refused = files_.reveal(Paths::plain(change.change().path), storedNames()))
+        setMessage(text(*refused));
 }
 
 void Model::chooseFolder() {
-    if (auto path = services_.folderChooser.chooseFolder(std::string(Wording::chooseLabel)))
-        start(Target::folder(*path));
+    if (auto path = files_.chooseFolder()) start(Target::folder(*path));
 }
 
 // --- reading

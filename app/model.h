@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/file_actions.h"
 #include "app/services.h"
 #include "app/values.h"
 #include "scan/node.h"
@@ -253,6 +254,7 @@ private:
     bool storedNames() const;
 
     Services services_;
+    FileActions files_;
     QThreadPool storeQueue_;
     std::shared_ptr<Outbox> outbox_;
 
