@@ -13,7 +13,10 @@ QColor toColor(const Sunburst::Rgb& rgb, double alpha) {
 }
 
 CategoryCharts::CategoryCharts(QObject* parent)
-    : QObject(parent) {}
+    : QObject(parent)
+    , segmentList_(new SegmentList(this))
+    , categoryList_(new SegmentList(this))
+    , legendList_(new SegmentList(this)) {}
 
 void CategoryCharts::setModel(Model* model) {
     if (model_ == model) return;
@@ -43,51 +46,19 @@ void CategoryCharts::recompute() {
         segments_ = Charts::segments(summary ? &*summary : nullptr, model_->scanning(), model_->diskSpace(),
                                      model_->target().kind(), dark_);
     }
-    emit changed();
-}
-
-QVariantMap CategoryCharts::toMap(const Charts::Segment& s) {
-    return {
-        {"id", QString::fromStdString(s.id)},
-        {"title", QString::fromStdString(s.title)},
-        {"bytes", static_cast<double>(s.bytes)},
-        {"color", toColor(s.color)},
-        {"textColored", s.textColored},
-        {"category", s.category ? id(*s.category) : -1},
-        {"alpha", s.alpha},
-    };
-}
-
-QVariantList CategoryCharts::segmentMaps() const {
-    QVariantList out;
-    for (const auto& s : segments_)
-        out.push_back(toMap(s));
-    return out;
-}
-
-QVariantList CategoryCharts::categorySegments() const {
-    QVariantList out;
-    for (const auto& s : segments_)
-        if (s.category) out.push_back(toMap(s));
-    return out;
-}
-
-QVariantList CategoryCharts::legend() const {
-    const auto items = Charts::legend(segments_, static_cast<std::int64_t>(total()));
-    QVariantList out;
-    for (auto i : items.shown) {
-        auto map = toMap(segments_[i]);
-        map["tiny"] = false;
-        out.push_back(map);
+    QList<SegmentValue> all, categories, legend;
+    for (const auto& s : segments_) {
+        all.append(SegmentValue(s));
+        if (s.category) categories.append(SegmentValue(s));
     }
-    if (items.tiny >= 1)
-        out.push_back(QVariantMap{{"title", QStringLiteral("ごく小さい分")},
-                                  {"bytes", static_cast<double>(items.tiny)},
-                                  {"tiny", true},
-                                  {"textColored", true},
-                                  {"alpha", 0.35},
-                                  {"color", QColor()}});
-    return out;
+    const auto items = Charts::legend(segments_, static_cast<std::int64_t>(total()));
+    for (auto i : items.shown)
+        legend.append(SegmentValue(segments_[i]));
+    if (items.tiny >= 1) legend.append(SegmentValue::tinyEntry(items.tiny));
+    segmentList_->set(std::move(all));
+    categoryList_->set(std::move(categories));
+    legendList_->set(std::move(legend));
+    emit changed();
 }
 
 double CategoryCharts::total() const {
@@ -111,22 +82,78 @@ QString CategoryCharts::freeUnit() const {
     return text.section(' ', 1, -1, QString::SectionSkipEmpty);
 }
 
-int CategoryCharts::freeColor() const {
+CategoryCharts::FreeColor CategoryCharts::freeColor() const {
     switch (Charts::freeColor(model_ ? model_->diskSpace() : DiskSpace{})) {
     case Charts::FreeColor::red:
-        return 0;
+        return FreeRed;
     case Charts::FreeColor::orange:
-        return 1;
+        return FreeOrange;
     case Charts::FreeColor::text:
-        return 2;
+        return FreeText;
     }
-    return 2;
+    return FreeText;
 }
 
 QColor CategoryCharts::colorOf(int category, const QColor& fallback) const {
     for (const auto& s : segments_)
         if (s.category && id(*s.category) == category) return toColor(s.color);
     return fallback;
+}
+
+CategoryView::CategoryView(QObject* parent)
+    : QObject(parent)
+    , items_(new NodeList(this)) {}
+
+void CategoryView::setModel(Model* model) {
+    if (model_ == model) return;
+    if (model_) disconnect(model_, nullptr, this, nullptr);
+    model_ = model;
+    if (model_) {
+        // A Trash move changes the summary, and with it the items of the chosen category.
+        connect(model_, &Model::categoryChanged, this, &CategoryView::refresh);
+        connect(model_, &Model::summaryChanged, this, &CategoryView::refresh);
+    }
+    emit modelChanged();
+    refresh();
+}
+
+void CategoryView::setCharts(CategoryCharts* charts) {
+    if (charts_ == charts) return;
+    if (charts_) disconnect(charts_, nullptr, this, nullptr);
+    charts_ = charts;
+    // A Trash move can re-rank the categories, and with them their colours.
+    if (charts_) connect(charts_, &CategoryCharts::changed, this, &CategoryView::recolor);
+    emit chartsChanged();
+    recolor();
+}
+
+void CategoryView::setFallbackColor(const QColor& color) {
+    if (fallback_ == color) return;
+    fallback_ = color;
+    emit fallbackColorChanged();
+    recolor();
+}
+
+double CategoryView::largest() const {
+    return items_->count() > 0 ? static_cast<double>(items_->at(0).size()) : 1;
+}
+
+void CategoryView::refresh() {
+    const int chosen = model_ ? model_->category() : -1;
+    const int current = chosen >= 0 ? chosen : id(Category::other);
+    const bool moved = current != current_;
+    current_ = current;
+    items_->set(model_ && model_->hasSummary() ? model_->categoryItems(current_) : QList<NodeRef>{});
+    if (moved) emit currentChanged();
+    emit itemsChanged();
+    recolor();
+}
+
+void CategoryView::recolor() {
+    const QColor color = charts_ ? charts_->colorOf(current_, fallback_) : fallback_;
+    if (color == color_) return;
+    color_ = color;
+    emit colorChanged();
 }
 
 } // namespace tokiro::ui

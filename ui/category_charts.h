@@ -2,11 +2,11 @@
 
 #include "app/model.h"
 #include "chart/segments.h"
+#include "ui/list_models.h"
 
 #include <QColor>
 #include <QObject>
 #include <QPointer>
-#include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
 namespace tokiro::ui {
@@ -20,17 +20,20 @@ class CategoryCharts : public QObject {
     QML_ELEMENT
     Q_PROPERTY(tokiro::Model* model READ model WRITE setModel NOTIFY modelChanged)
     Q_PROPERTY(bool dark READ dark WRITE setDark NOTIFY darkChanged)
-    Q_PROPERTY(QVariantList segments READ segmentMaps NOTIFY changed)
-    Q_PROPERTY(QVariantList categorySegments READ categorySegments NOTIFY changed)
-    Q_PROPERTY(QVariantList legend READ legend NOTIFY changed)
+    Q_PROPERTY(tokiro::ui::SegmentList* segments READ segments CONSTANT)
+    Q_PROPERTY(tokiro::ui::SegmentList* categorySegments READ categorySegments CONSTANT)
+    Q_PROPERTY(tokiro::ui::SegmentList* legend READ legend CONSTANT)
     Q_PROPERTY(double total READ total NOTIFY changed)
     Q_PROPERTY(double largestCategory READ largestCategory NOTIFY changed)
     Q_PROPERTY(QString freeNumber READ freeNumber NOTIFY changed)
     Q_PROPERTY(QString freeUnit READ freeUnit NOTIFY changed)
-    // 0 red, 1 orange, 2 the text colour.
-    Q_PROPERTY(int freeColor READ freeColor NOTIFY changed)
+    Q_PROPERTY(FreeColor freeColor READ freeColor NOTIFY changed)
 
 public:
+    // What colours the free space figure.
+    enum FreeColor { FreeRed, FreeOrange, FreeText };
+    Q_ENUM(FreeColor)
+
     explicit CategoryCharts(QObject* parent = nullptr);
 
     Model* model() const { return model_; }
@@ -39,19 +42,17 @@ public:
     void setDark(bool dark);
 
     const std::vector<Charts::Segment>& list() const { return segments_; }
-    QVariantList segmentMaps() const;
-    QVariantList categorySegments() const;
-    QVariantList legend() const;
+    SegmentList* segments() const { return segmentList_; }
+    SegmentList* categorySegments() const { return categoryList_; }
+    SegmentList* legend() const { return legendList_; }
     double total() const;
     double largestCategory() const;
     QString freeNumber() const;
     QString freeUnit() const;
-    int freeColor() const;
+    FreeColor freeColor() const;
 
     // The colour of a category's segment, or `fallback` when it has none.
     Q_INVOKABLE QColor colorOf(int category, const QColor& fallback) const;
-
-    static QVariantMap toMap(const Charts::Segment& segment);
 
 signals:
     void modelChanged();
@@ -64,6 +65,57 @@ private:
     QPointer<Model> model_;
     bool dark_ = true;
     std::vector<Charts::Segment> segments_;
+    SegmentList* segmentList_;
+    SegmentList* categoryList_;
+    SegmentList* legendList_;
+};
+
+// The category tab's data: the chosen category (the model's, or the rest when none is), its
+// largest items and the colour they are drawn in, which follows the segments' ranking.
+class CategoryView : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(tokiro::Model* model READ model WRITE setModel NOTIFY modelChanged)
+    Q_PROPERTY(tokiro::ui::CategoryCharts* charts READ charts WRITE setCharts NOTIFY chartsChanged)
+    Q_PROPERTY(QColor fallbackColor READ fallbackColor WRITE setFallbackColor NOTIFY fallbackColorChanged)
+    Q_PROPERTY(int current READ current NOTIFY currentChanged) // Category raw value
+    Q_PROPERTY(tokiro::ui::NodeList* items READ items CONSTANT)
+    Q_PROPERTY(double largest READ largest NOTIFY itemsChanged)
+    Q_PROPERTY(QColor color READ color NOTIFY colorChanged)
+
+public:
+    explicit CategoryView(QObject* parent = nullptr);
+
+    Model* model() const { return model_; }
+    void setModel(Model* model);
+    CategoryCharts* charts() const { return charts_; }
+    void setCharts(CategoryCharts* charts);
+    QColor fallbackColor() const { return fallback_; }
+    void setFallbackColor(const QColor& color);
+
+    int current() const { return current_; }
+    NodeList* items() const { return items_; }
+    double largest() const;
+    QColor color() const { return color_; }
+
+signals:
+    void modelChanged();
+    void chartsChanged();
+    void fallbackColorChanged();
+    void currentChanged();
+    void itemsChanged();
+    void colorChanged();
+
+private:
+    void refresh();
+    void recolor();
+
+    QPointer<Model> model_;
+    QPointer<CategoryCharts> charts_;
+    QColor fallback_;
+    int current_ = id(Category::other);
+    NodeList* items_;
+    QColor color_;
 };
 
 } // namespace tokiro::ui

@@ -89,6 +89,10 @@ void BarItem::hoverAt(double x) {
     emit hoverChanged();
 }
 
+SegmentValue BarItem::hovered() const {
+    return charts_ ? charts_->segments()->at(hoverIndex_) : SegmentValue();
+}
+
 void BarItem::leave() {
     if (hoverIndex_ < 0) return;
     hoverIndex_ = -1;
@@ -130,15 +134,9 @@ void PieItem::rebuild() {
     update();
 }
 
-QVariantList PieItem::sliceMaps() const {
-    QVariantList out;
-    for (const auto& s : slices_) {
-        auto map = CategoryCharts::toMap(s.segment);
-        map["a0"] = s.a0;
-        map["a1"] = s.a1;
-        out.push_back(map);
-    }
-    return out;
+SegmentValue PieItem::hovered() const {
+    return hoverIndex_ >= 0 ? SegmentValue(slices_[static_cast<std::size_t>(hoverIndex_)].segment)
+                            : SegmentValue();
 }
 
 double PieItem::sum() const {

@@ -2,12 +2,12 @@
 
 #include "chart/geometry.h"
 #include "chart/segments.h"
+#include "ui/list_models.h"
 
 #include <QColor>
 #include <QPainterPath>
 #include <QPointer>
 #include <QQuickPaintedItem>
-#include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
 namespace tokiro::ui {
@@ -22,6 +22,7 @@ class BarItem : public QQuickPaintedItem {
     Q_PROPERTY(QColor textColor MEMBER textColor_ NOTIFY appearanceChanged)
     Q_PROPERTY(int hoverIndex READ hoverIndex NOTIFY hoverChanged)
     Q_PROPERTY(double popupX READ popupX NOTIFY hoverChanged)
+    Q_PROPERTY(tokiro::ui::SegmentValue hovered READ hovered NOTIFY hoverChanged)
 
 public:
     explicit BarItem(QQuickItem* parent = nullptr);
@@ -31,6 +32,8 @@ public:
     void setCharts(CategoryCharts* charts);
     int hoverIndex() const { return hoverIndex_; }
     double popupX() const { return popupX_; }
+    // The segment under the pointer, invalid for none.
+    SegmentValue hovered() const;
     // The hover state for a pointer at x (exposed for tests).
     Q_INVOKABLE void hoverAt(double x);
     Q_INVOKABLE void leave();
@@ -60,9 +63,9 @@ class PieItem : public QQuickPaintedItem {
     Q_PROPERTY(int selected MEMBER selected_ NOTIFY appearanceChanged)
     Q_PROPERTY(QColor textColor MEMBER textColor_ NOTIFY appearanceChanged)
     Q_PROPERTY(bool dark MEMBER dark_ NOTIFY appearanceChanged)
-    Q_PROPERTY(QVariantList slices READ sliceMaps NOTIFY slicesChanged)
     Q_PROPERTY(double sum READ sum NOTIFY slicesChanged)
     Q_PROPERTY(int hoverIndex READ hoverIndex NOTIFY hoverChanged)
+    Q_PROPERTY(tokiro::ui::SegmentValue hovered READ hovered NOTIFY hoverChanged)
     Q_PROPERTY(double innerRadius READ innerRadius NOTIFY geometryChanged)
 
 public:
@@ -71,9 +74,10 @@ public:
 
     CategoryCharts* charts() const { return charts_; }
     void setCharts(CategoryCharts* charts);
-    QVariantList sliceMaps() const;
     double sum() const;
     int hoverIndex() const { return hoverIndex_; }
+    // The slice under the pointer, invalid for none.
+    SegmentValue hovered() const;
     double outerRadius() const;
     double innerRadius() const { return 0.62 * outerRadius(); }
     // The slice under a point of the item, -1 for none.

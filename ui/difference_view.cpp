@@ -32,7 +32,8 @@ QString folder(const Change& change) {
 } // namespace Differences
 
 DifferenceView::DifferenceView(QObject* parent)
-    : QObject(parent) {}
+    : QObject(parent)
+    , changes_(new ChangeList(this)) {}
 
 void DifferenceView::setModel(Model* model) {
     if (model_ == model) return;
@@ -42,9 +43,15 @@ void DifferenceView::setModel(Model* model) {
         connect(model_, &Model::historyChanged, this, &DifferenceView::changed);
         connect(model_, &Model::currentEntryChanged, this, &DifferenceView::changed);
         connect(model_, &Model::diffNoteChanged, this, &DifferenceView::changed);
+        connect(model_, &Model::changesChanged, this, &DifferenceView::refreshChanges);
     }
     emit modelChanged();
+    refreshChanges();
     emit changed();
+}
+
+void DifferenceView::refreshChanges() {
+    changes_->set(model_ ? model_->changes() : QList<ChangeValue>{});
 }
 
 QList<EntryRef> DifferenceView::candidates() const {

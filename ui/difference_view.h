@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/model.h"
+#include "ui/list_models.h"
 
 #include <QList>
 #include <QObject>
@@ -24,12 +25,14 @@ QString folder(const Change& change);
 
 } // namespace Differences
 
-// The difference tab's derived values over the model's records; it holds nothing else.
+// The difference tab's derived values over the model's records and changes; it holds nothing
+// else.
 class DifferenceView : public QObject {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(tokiro::Model* model READ model WRITE setModel NOTIFY modelChanged)
     Q_PROPERTY(QList<tokiro::EntryRef> candidates READ candidates NOTIFY changed)
+    Q_PROPERTY(tokiro::ui::ChangeList* changes READ changes CONSTANT)
     Q_PROPERTY(bool showMenu READ showMenu NOTIFY changed)
     Q_PROPERTY(QString emptyText READ emptyText NOTIFY changed)
 
@@ -39,24 +42,22 @@ public:
     Model* model() const { return model_; }
     void setModel(Model* model);
     QList<EntryRef> candidates() const;
+    ChangeList* changes() const { return changes_; }
     bool showMenu() const;
     QString emptyText() const;
 
     // The automatic choice of the compare menu.
     Q_INVOKABLE static tokiro::EntryRef automatic() { return {}; }
-    Q_INVOKABLE static QString name(const tokiro::ChangeValue& change) {
-        return Differences::name(change.change());
-    }
-    Q_INVOKABLE static QString folder(const tokiro::ChangeValue& change) {
-        return Differences::folder(change.change());
-    }
 
 signals:
     void modelChanged();
     void changed();
 
 private:
+    void refreshChanges();
+
     QPointer<Model> model_;
+    ChangeList* changes_;
 };
 
 } // namespace tokiro::ui

@@ -3,6 +3,7 @@
 #include "scan/paths.h"
 #include "scan/sizes.h"
 #include "scan/summary.h"
+#include "ui/category_charts.h"
 
 #include <algorithm>
 
@@ -48,7 +49,8 @@ std::unordered_map<const Node*, Sunburst::Rgb> rowColors(const std::vector<Sunbu
 } // namespace FolderList
 
 FolderView::FolderView(QObject* parent)
-    : QObject(parent) {}
+    : QObject(parent)
+    , children_(new NodeList(this)) {}
 
 void FolderView::setModel(Model* model) {
     if (model_ == model) return;
@@ -63,9 +65,29 @@ void FolderView::setModel(Model* model) {
     refresh();
 }
 
+void FolderView::setDark(bool dark) {
+    if (dark_ == dark) return;
+    dark_ = dark;
+    emit darkChanged();
+    children_->recolor(rowColors());
+}
+
+// The ring's colours for the listed rows: the same layout the ring draws for this folder.
+QList<QColor> FolderView::rowColors() const {
+    QList<QColor> out;
+    const Node* folder = current_.node();
+    if (!folder) return out;
+    const auto colors = FolderList::rowColors(Sunburst::layout(*folder, dark_));
+    for (qsizetype i = 0; i < children_->count(); ++i) {
+        auto it = colors.find(children_->at(static_cast<int>(i)).node());
+        out.append(it == colors.end() ? QColor() : toColor(it->second));
+    }
+    return out;
+}
+
 void FolderView::refresh() {
     current_ = {};
-    children_.clear();
+    QList<NodeRef> children;
     crumbs_.clear();
     crumbTitles_.clear();
     rest_ = 0;
@@ -76,7 +98,7 @@ void FolderView::refresh() {
         const Node& folder = *current_.node();
         const auto rows = FolderList::listed(folder);
         for (const Node* n : rows)
-            children_.append(current_.other(n));
+            children.append(current_.other(n));
         rest_ = FolderList::rest(folder, rows);
         largest_ = FolderList::largest(rows);
         for (const Node* n : FolderList::crumbs(folder)) {
@@ -85,6 +107,8 @@ void FolderView::refresh() {
                                           : model_->rootTitle());
         }
     }
+    children_->set(std::move(children));
+    children_->recolor(rowColors());
     emit changed();
 }
 

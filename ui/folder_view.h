@@ -2,6 +2,7 @@
 
 #include "app/model.h"
 #include "chart/sunburst.h"
+#include "ui/list_models.h"
 
 #include <QList>
 #include <QObject>
@@ -33,14 +34,15 @@ std::unordered_map<const Node*, Sunburst::Rgb> rowColors(const std::vector<Sunbu
 } // namespace FolderList
 
 // What the folder tab lists for the model's current folder, kept up to date as the folder or
-// the tree changes. Navigation goes through the model; this object holds no state of its own
-// beyond the derived lists.
+// the tree changes, with each row in the colour of its segment on the first ring. Navigation
+// goes through the model; this object holds no state of its own beyond the derived lists.
 class FolderView : public QObject {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(tokiro::Model* model READ model WRITE setModel NOTIFY modelChanged)
     Q_PROPERTY(tokiro::NodeRef current READ current NOTIFY changed)
-    Q_PROPERTY(QList<tokiro::NodeRef> children READ children NOTIFY changed)
+    Q_PROPERTY(bool dark READ dark WRITE setDark NOTIFY darkChanged)
+    Q_PROPERTY(tokiro::ui::NodeList* children READ children CONSTANT)
     Q_PROPERTY(QList<tokiro::NodeRef> crumbs READ crumbs NOTIFY changed)
     Q_PROPERTY(QStringList crumbTitles READ crumbTitles NOTIFY changed)
     Q_PROPERTY(double rest READ rest NOTIFY changed)
@@ -54,8 +56,11 @@ public:
     Model* model() const { return model_; }
     void setModel(Model* model);
 
+    bool dark() const { return dark_; }
+    void setDark(bool dark);
+
     NodeRef current() const { return current_; }
-    QList<NodeRef> children() const { return children_; }
+    NodeList* children() const { return children_; }
     QList<NodeRef> crumbs() const { return crumbs_; }
     QStringList crumbTitles() const { return crumbTitles_; }
     double rest() const { return static_cast<double>(rest_); }
@@ -69,14 +74,17 @@ public:
 
 signals:
     void modelChanged();
+    void darkChanged();
     void changed();
 
 private:
     void refresh();
+    QList<QColor> rowColors() const;
 
     QPointer<Model> model_;
+    bool dark_ = true;
     NodeRef current_;
-    QList<NodeRef> children_;
+    NodeList* children_;
     QList<NodeRef> crumbs_;
     QStringList crumbTitles_;
     std::int64_t rest_ = 0;

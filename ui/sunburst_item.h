@@ -28,7 +28,7 @@ class SunburstItem : public QQuickPaintedItem {
     Q_PROPERTY(QColor accent READ accent WRITE setAccent NOTIFY accentChanged)
     // Set by the host when the tree changed in place; any new value redoes the layout.
     Q_PROPERTY(int revision READ revision WRITE setRevision NOTIFY revisionChanged)
-    // Grows with every new layout, so that bindings on colorOf() are re-read.
+    // Grows with every new layout.
     Q_PROPERTY(int layoutRevision READ layoutRevision NOTIFY layoutChanged)
 
     Q_PROPERTY(bool active READ active NOTIFY hoverChanged)

@@ -8,6 +8,8 @@
 #include "ui/theme.h"
 
 #include <QQmlApplicationEngine>
+#include <QQmlContext>
+#include <QQmlExpression>
 #include <QQmlExtensionPlugin>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -114,6 +116,63 @@ TEST(FolderTabs, FolderTabNavigatesSelectsAndTrashes) {
     EXPECT_FALSE(w.m().selected().valid());
     for (const auto& arc : ring->arcs())
         EXPECT_NE(arc.name, "top.bin");
+}
+
+TEST(FolderTabs, ChildRowsTakeTheColoursOfTheirSegments) {
+    const std::string place = emptyPlace("colours");
+    makeDir(place + "/docs");
+    writeFile(place + "/docs/a.bin", 3'000'000);
+    writeFile(place + "/docs/b.bin", 2'000'000);
+    writeFile(place + "/top.bin", 4'000'000);
+    // Too small for a segment of its own: its row keeps the secondary colour.
+    makeDir(place + "/speck");
+    writeFile(place + "/speck/s.bin", 1);
+
+    // The ring's colours differ by appearance; the rows must follow the one shown.
+    for (auto appearance : {ui::Theme::Appearance::dark, ui::Theme::Appearance::light}) {
+        SCOPED_TRACE(appearance == ui::Theme::Appearance::dark ? "dark" : "light");
+        ui::Theme::setAppearance(appearance);
+        Window w;
+        ui::Theme::setAppearance(ui::Theme::Appearance::system);
+        ASSERT_NE(w.window, nullptr);
+        scanAndSave(w.m(), place);
+        w.m().setTab(1);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(w.window));
+        auto* ring = w.find<ui::SunburstItem>("ring");
+        auto* list = w.find("childList");
+        ASSERT_NE(ring, nullptr);
+        ASSERT_NE(list, nullptr);
+        const QColor secondary =
+            QQmlExpression(qmlContext(ring), ring, "Theme.secondary").evaluate().value<QColor>();
+        ASSERT_TRUE(secondary.isValid());
+
+        // Every listed child in its first-ring segment's colour, or the secondary one.
+        const auto mismatches = [&](std::size_t rows) {
+            std::string out;
+            QList<QQuickItem*> shown;
+            collectItems(
+                list, [](QQuickItem* c) { return c->objectName() == "nodeRow" && c->isVisible(); }, shown);
+            if (shown.size() != static_cast<qsizetype>(rows)) return "rows: " + std::to_string(shown.size());
+            for (auto* row : shown) {
+                const auto node = row->property("node").value<NodeRef>();
+                const QColor want = ring->colorOf(node, secondary);
+                if (row->property("barColor").value<QColor>() != want)
+                    out += node.name().toStdString() + " is " +
+                           row->property("barColor").value<QColor>().name().toStdString() + ", not " +
+                           want.name().toStdString() + "; ";
+            }
+            return out;
+        };
+        Node* root = w.m().result()->root.get();
+        ASSERT_TRUE(waitFor([&] { return !ring->arcs().empty() && mismatches(3).empty(); })) << mismatches(3);
+        EXPECT_TRUE(ring->colorOf(w.m().root().other(child(root, "top.bin")), QColor()).isValid());
+        EXPECT_FALSE(ring->colorOf(w.m().root().other(child(root, "speck")), QColor()).isValid());
+
+        // A new folder brings new rows and new segments.
+        ASSERT_TRUE(w.clickSegment(ring, "docs"));
+        ASSERT_TRUE(waitFor([&] { return w.m().folderNode() == child(root, "docs"); }));
+        EXPECT_TRUE(waitFor([&] { return mismatches(2).empty(); })) << mismatches(2);
+    }
 }
 
 TEST(FolderTabs, FolderTabRefusesTheTrashWhereTheGuardDoes) {

@@ -1,7 +1,9 @@
 #include "app/rig.h"
 #include "scene.h"
 #include "ui/category_charts.h"
+#include "ui/chart_items.h"
 #include "ui/shell.h"
+#include "ui/texts.h"
 #include "ui/theme.h"
 
 #include <QApplication>
@@ -12,9 +14,11 @@
 #include <QQuickWindow>
 #include <QTest>
 #include <QtQml/qqmlextensionplugin.h>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <set>
 
 Q_IMPORT_QML_PLUGIN(TokiroPlugin)
 
@@ -204,6 +208,65 @@ TEST(Window, ItemRowsTakeTheirCategorysNewColourAfterATrashMove) {
     ASSERT_TRUE(waitFor([&] { return !std::filesystem::exists(place + "/a.mp4"); }));
     ASSERT_TRUE(waitFor([&] { return videos() != before; })) << "the ranks did not change";
     EXPECT_TRUE(waitFor([&] { return rowColour("b.mov") == videos(); }));
+}
+
+TEST(Window, ThePieAndTheBarNameTheSegmentUnderThePointer) {
+    const std::string place = test::emptyPlace("hover");
+    test::writeFile(place + "/movie.mkv", 3'000'000);
+    test::writeFile(place + "/notes.txt", 2'000);
+    Shown shown;
+    Model& model = shown.model;
+    ASSERT_NE(shown.window, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(shown.window));
+    model.start(Target::folder(place));
+    ASSERT_TRUE(waitFor([&] { return model.hasResult() && !model.scanning(); }));
+    auto* charts = shown.window->findChild<ui::CategoryCharts*>();
+    ASSERT_NE(charts, nullptr);
+    ui::PieItem* pie = nullptr;
+    ASSERT_TRUE(
+        waitFor([&] { return (pie = qobject_cast<ui::PieItem*>(find(shown.window, "pie"))) != nullptr; }));
+    test::waitStill(pie);
+    const auto text = [&](const QString& name) {
+        return find(shown.window, name)->property("text").toString();
+    };
+
+    // Around the doughnut, each slice under the pointer names itself in the hole.
+    const auto slices = Charts::pieSlices(charts->list());
+    ASSERT_FALSE(slices.empty());
+    const double mid = (pie->innerRadius() + pie->outerRadius()) / 2;
+    for (const auto& slice : slices) {
+        const double a = (slice.a0 + slice.a1) / 2 * M_PI / 180;
+        pie->hoverAt(pie->width() / 2 + mid * std::sin(a), pie->height() / 2 - mid * std::cos(a));
+        ASSERT_GE(pie->hoverIndex(), 0) << slice.segment.title;
+        EXPECT_EQ(text("holeTitle"), QString::fromStdString(slice.segment.title));
+        EXPECT_EQ(text("holeBytes"), ui::Texts::format(static_cast<double>(slice.segment.bytes)));
+        EXPECT_TRUE(find(shown.window, "holeShare")->isVisible()) << slice.segment.title;
+    }
+    // In the hole, the used space as a whole.
+    pie->hoverAt(pie->width() / 2, pie->height() / 2);
+    EXPECT_EQ(text("holeTitle"), "使用中");
+    EXPECT_FALSE(find(shown.window, "holeShare")->isVisible());
+
+    // Along the bar, the popup names the segment under the pointer; leaving hides it.
+    auto* bar = qobject_cast<ui::BarItem*>(find(shown.window, "bar"));
+    ASSERT_NE(bar, nullptr);
+    QQuickItem* popup = find(shown.window, "barPopup");
+    ASSERT_NE(popup, nullptr);
+    std::set<std::string> named;
+    for (double x = 0; x < bar->width(); x += 4) {
+        bar->hoverAt(x);
+        if (bar->hoverIndex() < 0) continue;
+        const auto& segment = charts->list()[static_cast<std::size_t>(bar->hoverIndex())];
+        named.insert(segment.title);
+        ASSERT_TRUE(popup->isVisible()) << x;
+        EXPECT_EQ(text("popupTitle"), QString::fromStdString(segment.title)) << x;
+        EXPECT_TRUE(
+            text("popupFigures").startsWith(ui::Texts::format(static_cast<double>(segment.bytes)) + " · "))
+            << x;
+    }
+    EXPECT_FALSE(named.empty());
+    bar->leave();
+    EXPECT_FALSE(popup->isVisible());
 }
 
 TEST(Window, LegendEntriesStandApartWhenTheWindowOpensOnAResult) {

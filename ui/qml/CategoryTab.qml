@@ -8,12 +8,15 @@ RowLayout {
     id: tab
     required property Model model
     required property CategoryCharts charts
-    readonly property int current: model.category >= 0 ? model.category : 11
-    readonly property var items: model.hasSummary ? model.categoryItems(current) : []
-    // Read through the segments so that the colour follows them: a Trash move can re-rank
-    // the categories, and with them their colours.
-    readonly property color currentColor: { charts.categorySegments; return charts.colorOf(current, Theme.secondary) }
+    readonly property int current: view.current
     spacing: 0
+
+    CategoryView {
+        id: view
+        model: tab.model
+        charts: tab.charts
+        fallbackColor: Theme.secondary
+    }
 
     ScrollView {
         Layout.preferredWidth: 300
@@ -39,27 +42,28 @@ RowLayout {
             Repeater {
                 model: tab.charts.categorySegments
                 delegate: Rectangle {
-                    required property var modelData
-                    objectName: "categoryRow" + modelData.id
+                    id: categoryRow
+                    required property segmentValue segment
+                    objectName: "categoryRow" + segment.segmentId
                     Layout.fillWidth: true
                     Layout.leftMargin: 8
                     Layout.rightMargin: 8
                     implicitHeight: sizeRow.implicitHeight
                     radius: 10
-                    color: modelData.category === tab.current ? Theme.alpha(Theme.accent, 0.16) : "transparent"
+                    color: segment.category === tab.current ? Theme.alpha(Theme.accent, 0.16) : "transparent"
                     SizeRow {
                         id: sizeRow
                         anchors.fill: parent
                         anchors.leftMargin: 10
                         anchors.rightMargin: 10
-                        title: modelData.title
-                        detail: "全体の " + Texts.share(modelData.bytes, tab.model.space.total)
-                        bytes: modelData.bytes
-                        fraction: modelData.bytes / Math.max(tab.charts.largestCategory, 1)
-                        barColor: modelData.color
+                        title: categoryRow.segment.title
+                        detail: "全体の " + Texts.share(categoryRow.segment.bytes, tab.model.space.total)
+                        bytes: categoryRow.segment.bytes
+                        fraction: categoryRow.segment.bytes / Math.max(tab.charts.largestCategory, 1)
+                        barColor: categoryRow.segment.color
                         symbol: "circle.fill"
                     }
-                    TapHandler { onTapped: tab.model.category = modelData.category }
+                    TapHandler { onTapped: tab.model.category = categoryRow.segment.category }
                 }
             }
             Item { Layout.preferredHeight: 8 }
@@ -97,32 +101,30 @@ RowLayout {
         ListView {
             Layout.fillWidth: true
             Layout.fillHeight: true
-            visible: tab.items.length > 0
+            visible: view.items.count > 0
             clip: true
-            model: tab.items
+            model: view.items
             leftMargin: 16
             rightMargin: 16
             boundsBehavior: Flickable.StopAtBounds
 
             ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
             delegate: NodeRow {
-                required property var modelData
                 width: ListView.view.width - 32
                 model: tab.model
-                node: modelData
-                barColor: tab.currentColor
-                largest: tab.items.length > 0 ? tab.items[0].size : 1
-                detail: Views.parentDisplay(modelData)
+                barColor: view.color
+                largest: view.largest
+                detail: Views.parentDisplay(node)
             }
         }
         UText {
             Layout.margins: 16
-            visible: tab.items.length === 0
+            visible: view.items.count === 0
             text: "1件ずつ出せる大きさ（1MB以上）のものはない"
             color: Theme.secondary
         }
         Item {
-            visible: tab.items.length === 0
+            visible: view.items.count === 0
             Layout.fillHeight: true
         }
     }

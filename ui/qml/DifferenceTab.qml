@@ -67,7 +67,7 @@ Item {
                     Instantiator {
                         model: view.candidates
                         delegate: MenuItem {
-                            required property var modelData
+                            required property entryRef modelData
                             text: Texts.when(modelData) + "　" + Texts.format(modelData.used)
                             onTriggered: tab.model.compare(modelData)
                         }
@@ -83,9 +83,9 @@ Item {
             objectName: "changeList"
             Layout.fillWidth: true
             Layout.fillHeight: true
-            visible: tab.model.changes.length > 0
+            visible: view.changes.count > 0
             clip: true
-            model: tab.model.changes
+            model: view.changes
             leftMargin: 16
             rightMargin: 16
             boundsBehavior: Flickable.StopAtBounds
@@ -93,9 +93,11 @@ Item {
 
             delegate: RowLayout {
                 id: row
-                required property var modelData
-                readonly property color deltaColor: modelData.delta > 0 ? Theme.red : Theme.green
-                objectName: "change:" + modelData.path
+                required property changeValue change
+                required property string name
+                required property string folder
+                readonly property color deltaColor: change.delta > 0 ? Theme.red : Theme.green
+                objectName: "change:" + change.path
                 width: ListView.view.width - 32
                 spacing: 8
 
@@ -103,7 +105,7 @@ Item {
                     Layout.preferredWidth: 18
                     Layout.topMargin: 5
                     Layout.bottomMargin: 5
-                    name: row.modelData.isDirectory ? "folder.fill" : "doc.fill"
+                    name: row.change.isDirectory ? "folder.fill" : "doc.fill"
                     tint: Theme.secondary
                     size: 15
                 }
@@ -114,13 +116,13 @@ Item {
                     spacing: 2
                     UText {
                         Layout.fillWidth: true
-                        text: view.name(row.modelData)
+                        text: row.name
                         elide: Text.ElideMiddle
                         maximumLineCount: 1
                     }
                     UText {
                         Layout.fillWidth: true
-                        text: view.folder(row.modelData)
+                        text: row.folder
                         size: 11
                         color: Theme.secondary
                         elide: Text.ElideMiddle
@@ -133,13 +135,13 @@ Item {
                     UText {
                         objectName: "delta"
                         Layout.alignment: Qt.AlignRight
-                        text: Texts.signedFormat(row.modelData.delta)
+                        text: Texts.signedFormat(row.change.delta)
                         weight: Font.DemiBold
                         color: row.deltaColor
                     }
                     UText {
                         Layout.alignment: Qt.AlignRight
-                        text: Texts.format(row.modelData.before) + " → " + Texts.format(row.modelData.after)
+                        text: Texts.format(row.change.before) + " → " + Texts.format(row.change.after)
                         size: 11
                         color: Theme.secondary
                     }
@@ -148,8 +150,8 @@ Item {
                     objectName: "revealChange"
                     symbol: "magnifyingglass"
                     tip: Texts.revealTip
-                    available: row.modelData.after > 0
-                    onClicked: tab.model.revealChange(row.modelData)
+                    available: row.change.after > 0
+                    onClicked: tab.model.revealChange(row.change)
                 }
             }
         }
@@ -157,12 +159,12 @@ Item {
         UText {
             objectName: "emptyText"
             Layout.margins: 16
-            visible: tab.model.changes.length === 0
+            visible: view.changes.count === 0
             text: view.emptyText
             color: Theme.secondary
         }
         Item {
-            visible: tab.model.changes.length === 0
+            visible: view.changes.count === 0
             Layout.fillHeight: true
         }
     }

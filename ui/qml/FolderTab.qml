@@ -7,13 +7,14 @@ import Tokiro
 ColumnLayout {
     id: tab
     required property Model model
-    readonly property var current: view.current
-    readonly property var selection: model.selected
+    readonly property nodeRef current: view.current
+    readonly property nodeRef selection: model.selected
     spacing: 0
 
     FolderView {
         id: view
         model: tab.model
+        dark: Theme.dark
     }
 
     RowLayout {
@@ -30,7 +31,7 @@ ColumnLayout {
             model: view.crumbs
             delegate: RowLayout {
                 id: crumb
-                required property var modelData
+                required property nodeRef modelData
                 required property int index
                 readonly property bool last: index === view.crumbs.length - 1
                 spacing: 4
@@ -262,11 +263,11 @@ ColumnLayout {
             opacity: stage.opacity
 
             delegate: NodeRow {
-                required property var modelData
+                required property color rowColor
+                required property bool colored
                 width: ListView.view.width - 32
                 model: tab.model
-                node: modelData
-                barColor: { ring.layoutRevision; return ring.colorOf(modelData, Theme.secondary) }
+                barColor: colored ? rowColor : Theme.secondary
                 largest: view.largest
             }
             footer: Item {

@@ -33,8 +33,8 @@ Card {
                         text: header.charts.freeNumber
                         size: 34
                         weight: Font.DemiBold
-                        color: header.charts.freeColor === 0 ? Theme.red
-                             : header.charts.freeColor === 1 ? Theme.orange : Theme.text
+                        color: header.charts.freeColor === CategoryCharts.FreeRed ? Theme.red
+                             : header.charts.freeColor === CategoryCharts.FreeOrange ? Theme.orange : Theme.text
                     }
                     UText {
                         visible: text !== ""

@@ -14,7 +14,8 @@ Grid {
     Repeater {
         model: legend.charts.legend
         delegate: Row {
-            required property var modelData
+            id: entry
+            required property segmentValue segment
             objectName: "legendEntry"
             width: legend.width / legend.columns
             spacing: 6
@@ -23,16 +24,16 @@ Grid {
                 width: 10
                 height: 10
                 radius: 3
-                color: modelData.tiny ? Theme.alpha(Theme.text, 0.35)
-                     : Theme.alpha(modelData.textColored ? Theme.text : modelData.color, modelData.alpha)
+                color: entry.segment.tiny ? Theme.alpha(Theme.text, 0.35)
+                     : Theme.alpha(entry.segment.textColored ? Theme.text : entry.segment.color, entry.segment.alpha)
             }
             UText {
-                text: modelData.title
+                text: entry.segment.title
                 size: 12
                 weight: Font.Medium
             }
             UText {
-                text: Texts.format(modelData.bytes) + " · " + Texts.percent(modelData.bytes, legend.charts.total)
+                text: Texts.format(entry.segment.bytes) + " · " + Texts.percent(entry.segment.bytes, legend.charts.total)
                 size: 12
                 color: Theme.secondary
             }

@@ -7,7 +7,9 @@ Item {
     id: view
     required property Model model
     required property Window window
-    readonly property int screen: model.scanning ? 1 : model.hasResult && model.hasSummary ? 2 : 0
+    enum Screen { Start, Scanning, Results }
+    readonly property int screen: model.scanning ? MainView.Scanning
+                                : model.hasResult && model.hasSummary ? MainView.Results : MainView.Start
 
     implicitWidth: 1120
     implicitHeight: 780
@@ -38,21 +40,21 @@ Item {
             objectName: "startScreen"
             Layout.fillWidth: true
             Layout.fillHeight: true
-            visible: view.screen === 0
+            visible: view.screen === MainView.Start
             model: view.model
         }
         ScanningScreen {
             objectName: "scanningScreen"
             Layout.fillWidth: true
             Layout.fillHeight: true
-            visible: view.screen === 1
+            visible: view.screen === MainView.Scanning
             model: view.model
         }
         Loader {
             objectName: "resultsScreen"
             Layout.fillWidth: true
             Layout.fillHeight: true
-            active: view.screen === 2
+            active: view.screen === MainView.Results
             visible: active
             sourceComponent: ResultsScreen {
                 model: view.model

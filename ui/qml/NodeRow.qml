@@ -6,7 +6,7 @@ import Tokiro
 Rectangle {
     id: row
     required property Model model
-    required property var node
+    required property nodeRef node
     property color barColor: Theme.secondary
     property double largest: 1
     property string detail
@@ -43,7 +43,7 @@ Rectangle {
                     if (row.node.isDirectory && row.node.childCount > 0) {
                         row.model.folder = row.node
                         row.model.selected = Views.none()
-                        row.model.tab = 1
+                        row.model.tab = ResultTab.Folders
                     } else {
                         row.model.selected = row.node
                     }

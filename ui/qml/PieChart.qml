@@ -20,32 +20,36 @@ Item {
     }
 
     Column {
+        id: hole
         anchors.centerIn: parent
         width: pie.innerRadius * 1.7
         spacing: 1
-        readonly property var slice: pie.hoverIndex >= 0 ? pie.slices[pie.hoverIndex] : null
+        readonly property segmentValue slice: pie.hovered
         UText {
+            objectName: "holeTitle"
             width: parent.width
             horizontalAlignment: Text.AlignHCenter
-            text: parent.slice ? parent.slice.title : "使用中"
+            text: hole.slice.valid ? hole.slice.title : "使用中"
             size: 11
             color: Theme.secondary
             elide: Text.ElideRight
         }
         UText {
+            objectName: "holeBytes"
             width: parent.width
             horizontalAlignment: Text.AlignHCenter
-            text: Texts.format(parent.slice ? parent.slice.bytes : pie.sum)
+            text: Texts.format(hole.slice.valid ? hole.slice.bytes : pie.sum)
             size: 20
             weight: Font.DemiBold
             fontSizeMode: Text.HorizontalFit
             minimumPixelSize: 12
         }
         UText {
+            objectName: "holeShare"
             width: parent.width
-            visible: parent.slice !== null
+            visible: hole.slice.valid
             horizontalAlignment: Text.AlignHCenter
-            text: parent.slice ? Texts.percent(parent.slice.bytes, chart.charts.total) : ""
+            text: hole.slice.valid ? Texts.percent(hole.slice.bytes, chart.charts.total) : ""
             size: 11
             color: Theme.secondary
         }

@@ -38,7 +38,8 @@ ColumnLayout {
             anchors.fill: parent
             // A small window must not let a tab draw past its card.
             clip: true
-            sourceComponent: results.model.tab === 0 ? categoryTab : results.model.tab === 1 ? folderTab : differenceTab
+            sourceComponent: results.model.tab === ResultTab.Categories ? categoryTab
+                           : results.model.tab === ResultTab.Folders ? folderTab : differenceTab
         }
     }
 

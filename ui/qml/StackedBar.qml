@@ -10,6 +10,7 @@ Item {
 
     BarItem {
         id: item
+        objectName: "bar"
         anchors.fill: parent
         charts: bar.charts
         textColor: Theme.text
@@ -17,8 +18,9 @@ Item {
 
     Rectangle {
         id: popup
-        readonly property var segment: item.hoverIndex >= 0 ? bar.charts.segments[item.hoverIndex] : null
-        visible: segment !== null
+        objectName: "barPopup"
+        readonly property segmentValue segment: item.hovered
+        visible: segment.valid
         x: item.popupX - width / 2
         y: -20 - height / 2
         width: popupRow.implicitWidth + 20
@@ -47,15 +49,17 @@ Item {
                 width: 10
                 height: 10
                 radius: 3
-                color: popup.segment ? (popup.segment.textColored ? Theme.text : popup.segment.color) : "transparent"
+                color: !popup.segment.valid ? "transparent" : popup.segment.textColored ? Theme.text : popup.segment.color
             }
             UText {
-                text: popup.segment ? popup.segment.title : ""
+                objectName: "popupTitle"
+                text: popup.segment.title
                 size: 12
                 weight: Font.DemiBold
             }
             UText {
-                text: popup.segment ? Texts.format(popup.segment.bytes) + " · " + Texts.percent(popup.segment.bytes, bar.charts.total) : ""
+                objectName: "popupFigures"
+                text: popup.segment.valid ? Texts.format(popup.segment.bytes) + " · " + Texts.percent(popup.segment.bytes, bar.charts.total) : ""
                 size: 12
                 color: Theme.secondary
             }

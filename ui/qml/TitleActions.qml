@@ -51,7 +51,7 @@ Rectangle {
                     active: recordsMenu.visible
                     model: actions.model.history
                     delegate: MenuItem {
-                        required property var modelData
+                        required property entryRef modelData
                         text: Texts.recordLabel(modelData)
                         onTriggered: actions.model.open(modelData)
                     }
@@ -67,7 +67,7 @@ Rectangle {
                         active: deleteMenu.visible
                         model: actions.model.history
                         delegate: MenuItem {
-                            required property var modelData
+                            required property entryRef modelData
                             text: Texts.recordLabel(modelData)
                             onTriggered: actions.model.deleteRecord(modelData)
                         }
