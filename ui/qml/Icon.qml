@@ -15,7 +15,8 @@ Image {
     Layout.preferredWidth: size
     Layout.preferredHeight: size
     source: name === "" ? "" : "image://icon/" + name + "/" + tint
-    sourceSize: Qt.size(Math.ceil(size * 3), Math.ceil(size * 3))
+    sourceSize.width: Math.ceil(size * 3)
+    sourceSize.height: Math.ceil(size * 3)
     smooth: true
     mipmap: true
     fillMode: Image.PreserveAspectFit

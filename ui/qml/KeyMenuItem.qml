@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls.Basic
+import QtQuick.Layouts
 import Tokiro
 
 // A menu entry with its key shown at the right, in the platform's spelling.
@@ -7,19 +8,14 @@ MenuItem {
     id: item
     property string key // the letter used with Ctrl (Command on macOS)
 
-    contentItem: Item {
-        implicitWidth: label.implicitWidth + keys.implicitWidth + 32
-        implicitHeight: label.implicitHeight
+    // No ids inside: the control creates its content item late, and an id would force it early.
+    contentItem: RowLayout {
+        spacing: 32
         UText {
-            id: label
-            anchors.left: parent.left
-            anchors.verticalCenter: parent.verticalCenter
+            Layout.fillWidth: true
             text: item.text
         }
         UText {
-            id: keys
-            anchors.right: parent.right
-            anchors.verticalCenter: parent.verticalCenter
             text: Qt.platform.os === "osx" ? "⌘" + item.key : "Ctrl+" + item.key
             color: Theme.secondary
         }

@@ -21,7 +21,7 @@ Item {
 
     Item {
         id: knob
-        readonly property Item target: selection >= 0 && selection < repeater.count ? repeater.itemAt(selection) : null
+        readonly property Item target: picker.selection >= 0 && picker.selection < repeater.count ? repeater.itemAt(picker.selection) : null
         visible: target !== null
         y: 3
         height: 26
@@ -56,6 +56,7 @@ Item {
             id: repeater
             model: picker.titles
             delegate: Item {
+                id: title
                 required property int index
                 required property string modelData
                 objectName: "tab" + index
@@ -64,13 +65,13 @@ Item {
                 UText {
                     id: label
                     anchors.centerIn: parent
-                    text: modelData
+                    text: title.modelData
                     size: 13
                     weight: Font.Medium
-                    color: index === picker.selection ? Theme.text : Theme.secondary
+                    color: title.index === picker.selection ? Theme.text : Theme.secondary
                 }
                 TapHandler {
-                    onTapped: picker.picked(index)
+                    onTapped: picker.picked(title.index)
                 }
             }
         }
