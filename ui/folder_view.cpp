@@ -72,12 +72,12 @@ void FolderView::setDark(bool dark) {
     children_->recolor(rowColors());
 }
 
-// The ring's colours for the listed rows: the same layout the ring draws for this folder.
+// The ring's colours for the listed rows: the first ring of the layout it draws for this folder.
 QList<QColor> FolderView::rowColors() const {
     QList<QColor> out;
     const Node* folder = current_.node();
     if (!folder) return out;
-    const auto colors = FolderList::rowColors(Sunburst::layout(*folder, dark_));
+    const auto colors = FolderList::rowColors(Sunburst::layout(*folder, dark_, 1));
     for (qsizetype i = 0; i < children_->count(); ++i) {
         auto it = colors.find(children_->at(static_cast<int>(i)).node());
         out.append(it == colors.end() ? QColor() : toColor(it->second));
