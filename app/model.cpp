@@ -1,20 +1,12 @@
 #include "app/model.h"
 
-#include "app/file_actions.h"
 #include "scan/format.h"
 #include "scan/paths.h"
 #include "scan/scanner.h"
-#include "scan/sizes.h"
 #include "scan/tree.h"
 #include "scan/wording.h"
-#include "store/fold.h"
-#include "store/format.h"
 
 #include <QLocale>
-#include <QMetaObject>
-#include <cmath>
-#include <mutex>
-#include <sys/stat.h>
 
 namespace tokiro {
 
@@ -26,48 +18,14 @@ QString text(std::string_view s) {
 
 } // namespace
 
-// Carries outcomes from background threads to the model's thread. Closed when the model goes,
-// so a late job posts into nothing rather than at a dead object.
-class Model::Outbox {
-public:
-    explicit Outbox(Model* model)
-        : model_(model) {}
-
-    template <class F> void post(F f) {
-        std::lock_guard lock(mutex_);
-        if (!model_) return;
-        Model* model = model_;
-        QMetaObject::invokeMethod(
-            model, [model, f = std::move(f)]() mutable { f(*model); }, Qt::QueuedConnection);
-    }
-
-    void close() {
-        std::lock_guard lock(mutex_);
-        model_ = nullptr;
-    }
-
-private:
-    std::mutex mutex_;
-    Model* model_;
-};
-
 Model::Model(Services services, QObject* parent)
     : QObject(parent)
     , services_(std::move(services))
     , files_(services_.confirmation, services_.folderChooser, services_.revealer, services_.trasher)
-    , outbox_(std::make_shared<Outbox>(this))
-    , space_(DiskSpace::current()) {
-    storeQueue_.setMaxThreadCount(1);
-    storeQueue_.setObjectName(QStringLiteral("tokiro.store"));
-    // A save in progress must finish: the store queue's thread is not dropped when idle.
-    storeQueue_.setExpiryTimeout(-1);
-}
+    , records_(services_.store, this)
+    , space_(DiskSpace::current()) {}
 
-Model::~Model() {
-    cancel_->cancel();
-    outbox_->close();
-    storeQueue_.waitForDone();
-}
+Model::~Model() = default;
 
 void Model::init(bool autoload) {
     renewCancel();
@@ -87,26 +45,21 @@ void Model::init(bool autoload) {
     setChanges(std::nullopt);
     setDiffNote({});
     setTarget(Target::wholeDisk());
-    // diffToken keeps counting: resetting it could let a comparison from before match again.
-    ++diffToken_;
-    const int token = ++indexToken_;
+    // The comparison token keeps counting: resetting it could let one from before match again.
+    records_.renewDiffToken();
+    const int token = records_.renewIndexToken();
     if (!autoload) return;
     // Read on the store's queue, after any save already queued: a large index must not keep
     // the window from painting. A scan or open started meanwhile keeps the screen.
-    storeQueue_.start([outbox = outbox_, store = services_.store, flag = cancel_, token] {
-        auto index = store.loadIndex();
-        outbox->post([index = std::move(index), flag, token](Model& m) mutable {
-            if (m.indexToken_ != token) return;
-            m.setHistory(std::move(index));
-            if (!flag->isCancelled() && !m.history_.empty()) m.open(m.history_.front());
-        });
+    records_.readIndex([this, flag = records_.cancel(), token](std::vector<HistoryEntry> index) {
+        if (!records_.wantsIndex(token)) return;
+        setHistory(std::move(index));
+        if (!flag->isCancelled() && !history_.empty()) open(history_.front());
     });
 }
 
 std::shared_ptr<CancelFlag> Model::renewCancel() {
-    cancel_->cancel();
-    cancel_ = std::make_shared<CancelFlag>();
-    return cancel_;
+    return records_.renewCancel();
 }
 
 // --- scan lifecycle
@@ -120,14 +73,15 @@ void Model::start(const Target& target) {
     setSummary(std::nullopt);
     setCurrentEntry(std::nullopt);
     setChanges(std::nullopt);
-    ++diffToken_; // a comparison still underway belongs to the tree that was on screen
+    records_.renewDiffToken(); // a comparison still underway belongs to the tree that was on screen
     setCompareBase(std::nullopt);
     setMessage({});
 
-    QThreadPool::globalInstance()->start([outbox = outbox_, flag, target] {
-        auto progress = [&outbox, &flag](std::int64_t count, std::int64_t bytes, const std::string& folder) {
-            outbox->post([flag, count, bytes, folder](Model& m) {
-                if (!flag->isCancelled()) m.setScanned(count, bytes, folder);
+    QThreadPool::globalInstance()->start([this, outbox = records_.outbox(), flag, target] {
+        auto progress = [this, &outbox, &flag](std::int64_t count, std::int64_t bytes,
+                                               const std::string& folder) {
+            outbox->post([this, flag, count, bytes, folder] {
+                if (!flag->isCancelled()) setScanned(count, bytes, folder);
             });
         };
         auto found = Scanner::scan(target.path(), *flag, progress);
@@ -147,22 +101,22 @@ void Model::start(const Target& target) {
             outcome->copy = std::move(copy);
             outcome->result = std::move(found);
         }
-        outbox->post([flag, target, outcome](Model& m) {
+        outbox->post([this, flag, target, outcome] {
             if (flag->isCancelled()) return;
-            m.setScanning(false);
+            setScanning(false);
             if (outcome->result && outcome->summary) {
-                m.apply(std::move(*outcome->result), std::move(*outcome->summary));
-                m.shown_->copy = outcome->copy;
-                m.save(std::move(outcome->copy), target);
+                apply(std::move(*outcome->result), std::move(*outcome->summary));
+                shown_->copy = outcome->copy;
+                save(std::move(outcome->copy), target);
             } else {
-                m.setMessage(text(Wording::cannotScan));
+                setMessage(text(Wording::cannotScan));
             }
         });
     });
 }
 
 void Model::stop() {
-    cancel_->cancel();
+    records_.cancel()->cancel();
     setScanning(false);
 }
 
@@ -200,54 +154,38 @@ void Model::open(const HistoryEntry& entry) {
     auto flag = renewCancel();
     setScanning(false);
     setMessage({});
-    QThreadPool::globalInstance()->start([outbox = outbox_, flag, entry, store = services_.store] {
-        auto outcome = std::make_shared<std::pair<std::optional<ScanResult>, std::optional<Summary>>>();
-        if (!flag->isCancelled()) {
-            auto loaded = store.load(entry);
-            if (loaded && loaded->root) {
-                outcome->second.emplace(*loaded->root);
-                outcome->first = std::move(loaded);
-            }
+    records_.open(entry, flag, [this, flag, entry](std::shared_ptr<RecordJobs::Loaded> outcome) {
+        if (flag->isCancelled()) return;
+        if (!outcome->first || !outcome->second) {
+            setMessage(text(Wording::cannotOpen));
+            return;
         }
-        outbox->post([flag, entry, outcome](Model& m) {
-            if (flag->isCancelled()) return;
-            if (!outcome->first || !outcome->second) {
-                m.setMessage(text(Wording::cannotOpen));
-                return;
-            }
-            m.setTarget(Store::target(entry));
-            m.apply(std::move(*outcome->first), std::move(*outcome->second), true);
-            m.setSpace(DiskSpace{entry.total, entry.free});
-            m.setCurrentEntry(entry);
-            m.setChanges(std::nullopt);
-            ++m.diffToken_;
-            m.setCompareBase(std::nullopt);
-        });
+        setTarget(Store::target(entry));
+        apply(std::move(*outcome->first), std::move(*outcome->second), true);
+        setSpace(DiskSpace{entry.total, entry.free});
+        setCurrentEntry(entry);
+        setChanges(std::nullopt);
+        records_.renewDiffToken();
+        setCompareBase(std::nullopt);
     });
 }
 
 void Model::save(std::shared_ptr<const ScanResult> copy, const Target& target) {
-    const DiskSpace space = DiskSpace::current();
     // The store serialises the scan job's copy: the tree on screen may be patched meanwhile.
-    std::weak_ptr<Shown> saved = shown_;
-    storeQueue_.start([outbox = outbox_, store = services_.store, copy, target, space, saved] {
-        auto outcome = store.save(*copy, target, space);
-        if (auto* error = std::get_if<StoreError>(&outcome)) {
-            outbox->post([description = error->description](Model& m) {
-                m.setMessage(text(Wording::cannotSave) + text(description));
-            });
-            return;
-        }
-        auto entry = std::get<HistoryEntry>(std::move(outcome));
-        auto index = store.loadIndex();
-        outbox->post([entry, index = std::move(index), saved](Model& m) mutable {
-            m.setHistory(std::move(index));
-            const auto still = saved.lock();
-            if (!still || still != m.shown_) return;
-            m.setCurrentEntry(entry);
-            m.loadDiff();
-        });
-    });
+    records_.save(std::move(copy), target, DiskSpace::current(),
+                  [this, saved = std::weak_ptr<Shown>(shown_)](std::variant<HistoryEntry, StoreError> outcome,
+                                                               std::vector<HistoryEntry> index) {
+                      if (auto* error = std::get_if<StoreError>(&outcome)) {
+                          setMessage(text(Wording::cannotSave) + text(error->description));
+                          return;
+                      }
+                      setHistory(std::move(index));
+                      // Only while the saved tree is still the one on screen.
+                      const auto still = saved.lock();
+                      if (!still || still != shown_) return;
+                      setCurrentEntry(std::get<HistoryEntry>(std::move(outcome)));
+                      loadDiff();
+                  });
 }
 
 void Model::loadDiff() {
@@ -271,13 +209,13 @@ void Model::loadDiff() {
                 break;
             }
     // Every outcome takes a new token, so a comparison still running cannot overwrite this one.
-    const int token = ++diffToken_;
+    const int token = records_.renewDiffToken();
     if (!base) {
         setChanges(std::vector<Change>{});
         setDiffNote(text(Wording::noEarlier));
         return;
     }
-    if (const Compared* known = comparedWith(current, *base)) {
+    if (const auto* known = comparedWith(current, *base)) {
         showComparison(current, *base, known->changes, known->total);
         return;
     }
@@ -294,40 +232,23 @@ void Model::loadDiff() {
     }
     std::weak_ptr<Shown> compared = shown_;
     const std::size_t moved = shown_->detached.size();
-    QThreadPool::globalInstance()->start([outbox = outbox_, store = services_.store, baseEntry = *base,
-                                          current, now, reread, token, compared, moved]() mutable {
-        std::optional<FileStamp> currentFile;
-        std::optional<ScanResult> again;
-        const Node* tree = now ? now->root.get() : nullptr;
-        if (reread) {
-            // Stamped before reading: a file replaced meanwhile then fails the stamp later.
-            currentFile = stampOf(store, current);
-            again = store.load(current);
-            tree = again && again->root ? again->root.get() : nullptr;
-        }
-        const auto baseFile = tree ? stampOf(store, baseEntry) : std::nullopt;
-        auto loaded = tree ? store.load(baseEntry) : std::nullopt;
-        auto outcome = std::make_shared<std::optional<Compared>>();
-        if (loaded && loaded->root)
-            outcome->emplace(Compared{current.id, baseEntry.id, currentFile, baseFile,
-                                      Records::diff(*loaded->root, *tree),
-                                      subtractSizes(tree->size, loaded->root->size)});
-        const bool opened = tree != nullptr;
-        outbox->post([outcome, baseEntry, current, token, opened, compared, moved](Model& m) {
-            // Kept even when no longer wanted on screen, while the tree it was made of is shown
-            // as it was.
-            const auto still = compared.lock();
-            if (*outcome && still && still == m.shown_ && still->detached.size() == moved)
-                still->compared.push_back(**outcome);
-            if (m.diffToken_ != token) return;
-            if (!*outcome) {
-                m.setChanges(std::vector<Change>{});
-                m.setDiffNote(text(opened ? Wording::baseUnreadable : Wording::cannotOpen));
-                return;
-            }
-            m.showComparison(current, baseEntry, std::move((*outcome)->changes), (*outcome)->total);
-        });
-    });
+    records_.compare(reread ? nullptr : std::move(now), current, *base,
+                     [this, baseEntry = *base, current, token, compared,
+                      moved](std::shared_ptr<std::optional<RecordJobs::Compared>> outcome, bool opened) {
+                         // Kept even when no longer wanted on screen, while the tree it was made of is shown
+                         // as it was.
+                         const auto still = compared.lock();
+                         if (*outcome && still && still == shown_ && still->detached.size() == moved)
+                             still->compared.push_back(**outcome);
+                         if (records_.diffToken() != token) return;
+                         if (!*outcome) {
+                             setChanges(std::vector<Change>{});
+                             setDiffNote(text(opened ? Wording::baseUnreadable : Wording::cannotOpen));
+                             return;
+                         }
+                         showComparison(current, baseEntry, std::move((*outcome)->changes),
+                                        (*outcome)->total);
+                     });
 }
 
 void Model::showComparison(const HistoryEntry& current, const HistoryEntry& base, std::vector<Change> changes,
@@ -337,20 +258,9 @@ void Model::showComparison(const HistoryEntry& current, const HistoryEntry& base
                 signedFormat(total));
 }
 
-std::optional<Model::FileStamp> Model::stampOf(const Store& store, const HistoryEntry& entry) {
-    struct stat st {};
-    if (::stat(Paths::join(store.directory(), entry.id).c_str(), &st) != 0) return std::nullopt;
-    return FileStamp{st.st_dev, st.st_ino, st.st_size,
-                     static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec};
-}
-
-const Model::Compared* Model::comparedWith(const HistoryEntry& current, const HistoryEntry& base) const {
-    for (const auto& c : shown_->compared) {
-        if (c.current != current.id || c.base != base.id) continue;
-        if (!c.baseFile || stampOf(services_.store, base) != c.baseFile) continue;
-        if (c.currentFile && stampOf(services_.store, current) != c.currentFile) continue;
-        return &c;
-    }
+const RecordJobs::Compared* Model::comparedWith(const HistoryEntry& current, const HistoryEntry& base) const {
+    for (const auto& c : shown_->compared)
+        if (c.current == current.id && c.base == base.id && records_.stillSame(c)) return &c;
     return nullptr;
 }
 
@@ -374,24 +284,19 @@ Alert Model::deleteAlert(const HistoryEntry& entry) const {
 
 void Model::deleteRecord(const HistoryEntry& entry) {
     if (!services_.confirmation.confirm(deleteAlert(entry))) return;
-    storeQueue_.start([outbox = outbox_, store = services_.store, entry] {
-        if (auto error = store.remove(entry)) {
-            outbox->post([description = error->description](Model& m) {
-                m.setMessage(text(Wording::cannotDelete) + text(description));
-            });
+    records_.remove(entry, [this, entry](std::optional<StoreError> error, std::vector<HistoryEntry> index) {
+        if (error) {
+            setMessage(text(Wording::cannotDelete) + text(error->description));
             return;
         }
-        auto index = store.loadIndex();
-        outbox->post([entry, index = std::move(index)](Model& m) mutable {
-            m.setHistory(std::move(index));
-            if (m.shown_)
-                std::erase_if(m.shown_->compared, [&entry](const Compared& c) {
-                    return c.base == entry.id || c.current == entry.id;
-                });
-            if (m.compareBase_ && m.compareBase_->id == entry.id) m.setCompareBase(std::nullopt);
-            if (m.tab_ == differenceTab) m.loadDiff();
-            m.setMessage(text(Wording::deleted));
-        });
+        setHistory(std::move(index));
+        if (shown_)
+            std::erase_if(shown_->compared, [&entry](const RecordJobs::Compared& c) {
+                return c.base == entry.id || c.current == entry.id;
+            });
+        if (compareBase_ && compareBase_->id == entry.id) setCompareBase(std::nullopt);
+        if (tab_ == differenceTab) loadDiff();
+        setMessage(text(Wording::deleted));
     });
 }
 

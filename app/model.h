@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/file_actions.h"
+#include "app/records.h"
 #include "app/services.h"
 #include "app/values.h"
 #include "scan/node.h"
@@ -16,7 +17,6 @@
 #include <QtQmlIntegration/qqmlintegration.h>
 #include <memory>
 #include <optional>
-#include <sys/types.h>
 #include <vector>
 
 namespace tokiro {
@@ -31,9 +31,10 @@ struct Services {
 };
 
 // The state of the main window and the actions on it. Lives on the main thread and is the only
-// writer of its fields; background jobs post their outcomes back with queued calls, each of
-// which first checks that it is still wanted (its job's cancel flag, the comparison token, or
-// that the saved tree is still the one on screen).
+// writer of its fields. The record jobs (RecordJobs) and the actions on files (FileActions) are
+// done by collaborators; their outcomes come back to the main thread, and each is applied only
+// while still wanted (its job's cancel flag, the comparison token, or that the saved tree is
+// still the one on screen).
 class Model : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -163,9 +164,9 @@ public:
 
     const Target& target() const { return target_; }
     void setTarget(const Target& target);
-    int diffToken() const { return diffToken_; }
-    std::shared_ptr<CancelFlag> cancel() const { return cancel_; }
-    const Store& store() const { return services_.store; }
+    int diffToken() const { return records_.diffToken(); }
+    std::shared_ptr<CancelFlag> cancel() const { return records_.cancel(); }
+    const Store& store() const { return records_.store(); }
 
     void setTab(int tab);
     void setCategory(int category);
@@ -173,7 +174,7 @@ public:
     void setSelected(const tokiro::NodeRef& node);
 
     // The pool that runs saves and deletes one after another.
-    QThreadPool& storeQueue() { return storeQueue_; }
+    QThreadPool& storeQueue() { return records_.storeQueue(); }
 
 signals:
     void spaceChanged();
@@ -196,23 +197,6 @@ signals:
     void targetChanged();
 
 private:
-    // A record file as it was when read: replaced or removed, it is another file.
-    struct FileStamp {
-        dev_t device = 0;
-        ino_t inode = 0;
-        off_t size = 0;
-        std::int64_t modified = 0; // nanoseconds
-        friend bool operator==(const FileStamp&, const FileStamp&) = default;
-    };
-    struct Compared {
-        std::string current, base;
-        std::optional<FileStamp> currentFile; // none when the tree on screen was compared itself
-        std::optional<FileStamp> baseFile;
-        std::vector<Change> changes;
-        std::int64_t total = 0;
-    };
-    static std::optional<FileStamp> stampOf(const Store& store, const HistoryEntry& entry);
-
     // The tree on screen with the subtrees a Trash move took out of it: those stay alive until
     // the result is replaced, because handles and summaries may still point at them.
     struct Shown {
@@ -224,14 +208,13 @@ private:
         // Trash move: the copy no longer matches the tree on screen.
         std::shared_ptr<const ScanResult> copy;
         // Comparisons already made of this tree, by (current record, base record).
-        std::vector<Compared> compared;
+        std::vector<RecordJobs::Compared> compared;
     };
-    class Outbox;
 
     void save(std::shared_ptr<const ScanResult> copy, const Target& target);
     // The comparison with `base` kept for the tree on screen, when the record files it read are
     // still the same files.
-    const Compared* comparedWith(const HistoryEntry& current, const HistoryEntry& base) const;
+    const RecordJobs::Compared* comparedWith(const HistoryEntry& current, const HistoryEntry& base) const;
     void showComparison(const HistoryEntry& current, const HistoryEntry& base, std::vector<Change> changes,
                         std::int64_t total);
     void setResult(std::shared_ptr<Shown> shown);
@@ -255,8 +238,7 @@ private:
 
     Services services_;
     FileActions files_;
-    QThreadPool storeQueue_;
-    std::shared_ptr<Outbox> outbox_;
+    RecordJobs records_;
 
     DiskSpace space_;
     std::shared_ptr<Shown> shown_;
@@ -277,10 +259,6 @@ private:
     QString diffNote_;
 
     Target target_ = Target::wholeDisk();
-    std::shared_ptr<CancelFlag> cancel_ = std::make_shared<CancelFlag>();
-    int diffToken_ = 0;
-    // Tells the index read of the latest init from an earlier one's.
-    int indexToken_ = 0;
 };
 
 } // namespace tokiro

@@ -1,0 +1,118 @@
+#include "app/records.h"
+
+#include "scan/paths.h"
+#include "scan/sizes.h"
+#include "store/fold.h"
+
+#include <sys/stat.h>
+
+namespace tokiro {
+
+RecordJobs::RecordJobs(Store store, QObject* receiver)
+    : store_(std::move(store))
+    , outbox_(std::make_shared<Outbox>(receiver)) {
+    storeQueue_.setMaxThreadCount(1);
+    storeQueue_.setObjectName(QStringLiteral("tokiro.store"));
+    // A save in progress must finish: the store queue's thread is not dropped when idle.
+    storeQueue_.setExpiryTimeout(-1);
+}
+
+RecordJobs::~RecordJobs() {
+    cancel_->cancel();
+    outbox_->close();
+    storeQueue_.waitForDone();
+}
+
+std::shared_ptr<CancelFlag> RecordJobs::renewCancel() {
+    cancel_->cancel();
+    cancel_ = std::make_shared<CancelFlag>();
+    return cancel_;
+}
+
+std::optional<RecordJobs::FileStamp> RecordJobs::stampOf(const Store& store, const std::string& id) {
+    struct stat st {};
+    if (::stat(Paths::join(store.directory(), id).c_str(), &st) != 0) return std::nullopt;
+    return FileStamp{st.st_dev, st.st_ino, st.st_size,
+                     static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec};
+}
+
+bool RecordJobs::stillSame(const Compared& compared) const {
+    if (!compared.baseFile || stampOf(store_, compared.base) != compared.baseFile) return false;
+    return !compared.currentFile || stampOf(store_, compared.current) == compared.currentFile;
+}
+
+void RecordJobs::readIndex(std::function<void(std::vector<HistoryEntry>)> done) {
+    storeQueue_.start([outbox = outbox_, store = store_, done = std::move(done)] {
+        auto index = store.loadIndex();
+        outbox->post([done, index = std::move(index)]() mutable { done(std::move(index)); });
+    });
+}
+
+void RecordJobs::open(const HistoryEntry& entry, std::shared_ptr<CancelFlag> flag,
+                      std::function<void(std::shared_ptr<Loaded>)> done) {
+    QThreadPool::globalInstance()->start(
+        [outbox = outbox_, flag, entry, store = store_, done = std::move(done)] {
+            auto outcome = std::make_shared<Loaded>();
+            if (!flag->isCancelled()) {
+                auto loaded = store.load(entry);
+                if (loaded && loaded->root) {
+                    outcome->second.emplace(*loaded->root);
+                    outcome->first = std::move(loaded);
+                }
+            }
+            outbox->post([done, outcome] { done(outcome); });
+        });
+}
+
+void RecordJobs::save(
+    std::shared_ptr<const ScanResult> tree, const Target& target, const DiskSpace& space,
+    std::function<void(std::variant<HistoryEntry, StoreError>, std::vector<HistoryEntry>)> done) {
+    storeQueue_.start([outbox = outbox_, store = store_, tree, target, space, done = std::move(done)] {
+        auto outcome = store.save(*tree, target, space);
+        std::vector<HistoryEntry> index;
+        if (std::holds_alternative<HistoryEntry>(outcome)) index = store.loadIndex();
+        outbox->post([done, outcome = std::move(outcome), index = std::move(index)]() mutable {
+            done(std::move(outcome), std::move(index));
+        });
+    });
+}
+
+void RecordJobs::remove(const HistoryEntry& entry,
+                        std::function<void(std::optional<StoreError>, std::vector<HistoryEntry>)> done) {
+    storeQueue_.start([outbox = outbox_, store = store_, entry, done = std::move(done)] {
+        auto error = store.remove(entry);
+        std::vector<HistoryEntry> index;
+        if (!error) index = store.loadIndex();
+        outbox->post([done, error = std::move(error), index = std::move(index)]() mutable {
+            done(std::move(error), std::move(index));
+        });
+    });
+}
+
+void RecordJobs::compare(std::shared_ptr<const ScanResult> now, const HistoryEntry& current,
+                         const HistoryEntry& base,
+                         std::function<void(std::shared_ptr<std::optional<Compared>>, bool)> done) {
+    QThreadPool::globalInstance()->start(
+        [outbox = outbox_, store = store_, now, current, base, done = std::move(done)] {
+            std::optional<FileStamp> currentFile;
+            std::optional<ScanResult> again;
+            const Node* tree = now ? now->root.get() : nullptr;
+            if (!now) {
+                // Stamped before reading: a file replaced meanwhile then fails the stamp later.
+                currentFile = stampOf(store, current.id);
+                again = store.load(current);
+                tree = again && again->root ? again->root.get() : nullptr;
+            }
+            const auto baseFile = tree ? stampOf(store, base.id) : std::nullopt;
+            auto loaded = tree ? store.load(base) : std::nullopt;
+            auto outcome = std::make_shared<std::optional<Compared>>();
+            if (loaded && loaded->root)
+                outcome->emplace(Compared{current.id, base.id, currentFile, baseFile,
+                                          Records::diff(*loaded->root, *tree),
+                                          subtractSizes(tree->size, loaded->root->size)});
+            const bool opened = tree != nullptr;
+            outbox->post([done, outcome, opened] { done(outcome, opened); });
+        });
+}
+
+} // namespace tokiro
