@@ -32,7 +32,7 @@ tsan:
 format-check: deps
 	@git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format --dry-run --Werror
 
-# The window's QML through the build's generated lint target; Qt 6.4's own gaps are left aside.
+# The window's QML through the build's generated lint target; what Qt 6.4 itself causes is left aside.
 qmllint: build
 	@python3 .ci/qmllint $(BUILD)
 
