@@ -276,12 +276,13 @@ void openRecord(Model& m, const HistoryEntry& entry) {
 
 TEST(ModelTrash, ANameWithANulMovesNothingAndShowsNothing) {
     // Cut at the NUL, these paths name ~/Documents and ~/.ssh.
+    // A repeated suite finds these folders left by the run before.
     const std::string h = home();
-    makeDir(h + "/Documents");
+    fs::create_directories(h + "/Documents");
     writeFile(h + "/Documents/keep.txt", 10);
-    makeDir(h + "/.ssh");
+    fs::create_directories(h + "/.ssh");
     writeFile(h + "/.ssh/id", 10);
-    makeDir(h + "/Downloads");
+    fs::create_directories(h + "/Downloads");
     writeFile(h + "/Downloads/x.bin", 2'000'000);
     struct Case {
         const char* label;
