@@ -4,10 +4,12 @@
 // second scan until its comparison is on screen. Beside it, as the peer, `du -s` of the same
 // folder in the same run.
 //
-//   gui_busy FOLDER          (e.g. a tree from tokiro_bench_make_tree tree DIR 1000000 100000)
+//   gui_busy FOLDER          (e.g. a tree of a million folders: tokiro_bench_make_tree tree DIR 100000
+//   1000000)
 //
 // Prints the nodes in the tree, the busy time (sum of handlers), the longest single handler,
-// the wall time until the comparison shows, the peak resident set, and ratios to du.
+// the wall time until the comparison shows, the peak and the remaining resident set, and ratios
+// to du.
 #include "app/model.h"
 
 #include <QCoreApplication>
@@ -19,6 +21,7 @@
 #include <filesystem>
 #include <string>
 #include <sys/resource.h>
+#include <unistd.h>
 #include <vector>
 
 using namespace tokiro;
@@ -65,6 +68,16 @@ struct No final : Confirmation, FolderChooser, Revealer, Trasher {
 
 double ms(Clock::duration d) {
     return std::chrono::duration<double, std::milli>(d).count();
+}
+
+// The resident set now, after the comparison: what stays while the result is on screen.
+double residentMegabytes() {
+    long pages = 0, resident = 0;
+    if (std::FILE* f = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
+        std::fclose(f);
+    }
+    return static_cast<double>(resident) * static_cast<double>(::sysconf(_SC_PAGESIZE)) / (1024 * 1024);
 }
 
 long peakKilobytes() {
@@ -140,6 +153,7 @@ int main(int argc, char** argv) {
                         busy += h.took;
                         longest = std::max(longest, h.took);
                     }
+                const double resident = residentMegabytes();
                 const auto duStart = Clock::now();
                 const std::string du = "du -s '" + folder + "' > /dev/null";
                 if (std::system(du.c_str()) != 0) std::fprintf(stderr, "du failed\n");
@@ -156,6 +170,7 @@ int main(int argc, char** argv) {
                 std::printf("du -s (peer)               %8.1f ms\n", ms(duTook));
                 std::printf("peak resident              %8.1f MB\n",
                             static_cast<double>(peakKilobytes()) / 1024);
+                std::printf("resident once shown        %8.1f MB\n", resident);
             }
         }
     }
