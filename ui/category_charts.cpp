@@ -51,7 +51,7 @@ void CategoryCharts::recompute() {
         all.append(SegmentValue(s));
         if (s.category) categories.append(SegmentValue(s));
     }
-    const auto items = Charts::legend(segments_, static_cast<std::int64_t>(total()));
+    const auto items = Charts::legend(segments_, totalBytes());
     for (auto i : items.shown)
         legend.append(SegmentValue(segments_[i]));
     if (items.tiny >= 1) legend.append(SegmentValue::tinyEntry(items.tiny));
@@ -62,7 +62,11 @@ void CategoryCharts::recompute() {
 }
 
 double CategoryCharts::total() const {
-    return model_ ? static_cast<double>(model_->diskSpace().total) : 0;
+    return static_cast<double>(totalBytes());
+}
+
+std::int64_t CategoryCharts::totalBytes() const {
+    return model_ ? model_->diskSpace().total : 0;
 }
 
 double CategoryCharts::largestCategory() const {

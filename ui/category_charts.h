@@ -46,6 +46,8 @@ public:
     SegmentList* categorySegments() const { return categoryList_; }
     SegmentList* legend() const { return legendList_; }
     double total() const;
+    // The same in bytes: a double of a size near the limit does not convert back.
+    std::int64_t totalBytes() const;
     double largestCategory() const;
     QString freeNumber() const;
     QString freeUnit() const;

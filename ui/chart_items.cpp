@@ -62,7 +62,7 @@ void BarItem::paint(QPainter* painter) {
     painter->fillRect(QRectF(0, 0, w, h), track);
     if (!charts_) return;
     const auto& segments = charts_->list();
-    const auto pieces = Charts::barLayout(segments, static_cast<std::int64_t>(charts_->total()), w);
+    const auto pieces = Charts::barLayout(segments, charts_->totalBytes(), w);
     double x = 0;
     for (std::size_t i = 0; i < segments.size(); ++i) {
         const double emphasis = hoverIndex_ < 0 || hoverIndex_ == static_cast<int>(i) ? 1 : 0.35;
@@ -78,8 +78,7 @@ void BarItem::paint(QPainter* painter) {
 void BarItem::hoverAt(double x) {
     int index = -1;
     if (charts_) {
-        const auto pieces =
-            Charts::barLayout(charts_->list(), static_cast<std::int64_t>(charts_->total()), width());
+        const auto pieces = Charts::barLayout(charts_->list(), charts_->totalBytes(), width());
         if (auto hit = Charts::barHover(pieces, x)) index = static_cast<int>(*hit);
     }
     const double popup = index >= 0 ? Charts::popupCenter(width(), x) : popupX_;

@@ -331,3 +331,31 @@ TEST(Window, AFolderThatCannotBeScannedLeadsBackToTheStartWithItsMessage) {
 }
 
 } // namespace
+
+TEST(Window, ARecordOfALimitSizedVolumeOpensWithTheBarInsideItself) {
+    // An index may name a volume of any 64-bit size: a double of it does not convert back.
+    const std::string place = test::emptyPlace("limit");
+    test::writeFile(place + "/movie.mkv", 3'000'000);
+    Shown s;
+    ASSERT_NE(s.window, nullptr);
+    test::scanAndSave(s.model, place);
+    HistoryEntry entry = *s.model.current();
+    entry.total = std::numeric_limits<std::int64_t>::max();
+    entry.free = 0;
+    s.model.open(entry);
+    ASSERT_TRUE(waitFor([&] { return s.model.diskSpace().total == entry.total; }));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(s.window));
+    QList<QQuickItem*> entries;
+    ASSERT_TRUE(waitFor([&] { return !(entries = findAll(s.window, "legendEntry")).isEmpty(); }));
+    QList<QQuickItem*> bars;
+    test::collectItems(
+        s.window->contentItem(), [](QQuickItem* i) { return qobject_cast<ui::BarItem*>(i) != nullptr; },
+        bars);
+    ASSERT_FALSE(bars.isEmpty());
+    auto* bar = qobject_cast<ui::BarItem*>(bars.front());
+    for (double x = 0; x <= bar->width(); x += bar->width() / 16) {
+        bar->hoverAt(x);
+        EXPECT_TRUE(std::isfinite(bar->popupX()) && bar->popupX() >= 0 && bar->popupX() <= bar->width()) << x;
+    }
+    EXPECT_FALSE(s.window->grabWindow().isNull());
+}
