@@ -77,7 +77,7 @@ void Model::start(const Target& target) {
     setCompareBase(std::nullopt);
     setMessage({});
 
-    QThreadPool::globalInstance()->start([this, outbox = records_.outbox(), flag, target] {
+    launch(*QThreadPool::globalInstance(), [this, outbox = records_.outbox(), flag, target] {
         auto progress = [this, &outbox, &flag](std::int64_t count, std::int64_t bytes,
                                                const std::string& folder) {
             outbox->post([this, flag, count, bytes, folder] {

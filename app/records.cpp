@@ -42,7 +42,7 @@ bool RecordJobs::stillSame(const Compared& compared) const {
 }
 
 void RecordJobs::readIndex(std::function<void(std::vector<HistoryEntry>)> done) {
-    storeQueue_.start([outbox = outbox_, store = store_, done = std::move(done)] {
+    launch(storeQueue_, [outbox = outbox_, store = store_, done = std::move(done)] {
         auto index = store.loadIndex();
         outbox->post([done, index = std::move(index)]() mutable { done(std::move(index)); });
     });
@@ -50,24 +50,24 @@ void RecordJobs::readIndex(std::function<void(std::vector<HistoryEntry>)> done) 
 
 void RecordJobs::open(const HistoryEntry& entry, std::shared_ptr<CancelFlag> flag,
                       std::function<void(std::shared_ptr<Loaded>)> done) {
-    QThreadPool::globalInstance()->start(
-        [outbox = outbox_, flag, entry, store = store_, done = std::move(done)] {
-            auto outcome = std::make_shared<Loaded>();
-            if (!flag->isCancelled()) {
-                auto loaded = store.load(entry);
-                if (loaded && loaded->root) {
-                    outcome->second.emplace(*loaded->root);
-                    outcome->first = std::move(loaded);
-                }
-            }
-            outbox->post([done, outcome] { done(outcome); });
-        });
+    launch(*QThreadPool::globalInstance(),
+           [outbox = outbox_, flag, entry, store = store_, done = std::move(done)] {
+               auto outcome = std::make_shared<Loaded>();
+               if (!flag->isCancelled()) {
+                   auto loaded = store.load(entry);
+                   if (loaded && loaded->root) {
+                       outcome->second.emplace(*loaded->root);
+                       outcome->first = std::move(loaded);
+                   }
+               }
+               outbox->post([done, outcome] { done(outcome); });
+           });
 }
 
 void RecordJobs::save(
     std::shared_ptr<const ScanResult> tree, const Target& target, const DiskSpace& space,
     std::function<void(std::variant<HistoryEntry, StoreError>, std::vector<HistoryEntry>)> done) {
-    storeQueue_.start([outbox = outbox_, store = store_, tree, target, space, done = std::move(done)] {
+    launch(storeQueue_, [outbox = outbox_, store = store_, tree, target, space, done = std::move(done)] {
         auto outcome = store.save(*tree, target, space);
         std::vector<HistoryEntry> index;
         if (std::holds_alternative<HistoryEntry>(outcome)) index = store.loadIndex();
@@ -79,7 +79,7 @@ void RecordJobs::save(
 
 void RecordJobs::remove(const HistoryEntry& entry,
                         std::function<void(std::optional<StoreError>, std::vector<HistoryEntry>)> done) {
-    storeQueue_.start([outbox = outbox_, store = store_, entry, done = std::move(done)] {
+    launch(storeQueue_, [outbox = outbox_, store = store_, entry, done = std::move(done)] {
         auto error = store.remove(entry);
         std::vector<HistoryEntry> index;
         if (!error) index = store.loadIndex();
@@ -92,27 +92,27 @@ void RecordJobs::remove(const HistoryEntry& entry,
 void RecordJobs::compare(std::shared_ptr<const ScanResult> now, const HistoryEntry& current,
                          const HistoryEntry& base,
                          std::function<void(std::shared_ptr<std::optional<Compared>>, bool)> done) {
-    QThreadPool::globalInstance()->start(
-        [outbox = outbox_, store = store_, now, current, base, done = std::move(done)] {
-            std::optional<FileStamp> currentFile;
-            std::optional<ScanResult> again;
-            const Node* tree = now ? now->root.get() : nullptr;
-            if (!now) {
-                // Stamped before reading: a file replaced meanwhile then fails the stamp later.
-                currentFile = stampOf(store, current.id);
-                again = store.load(current);
-                tree = again && again->root ? again->root.get() : nullptr;
-            }
-            const auto baseFile = tree ? stampOf(store, base.id) : std::nullopt;
-            auto loaded = tree ? store.load(base) : std::nullopt;
-            auto outcome = std::make_shared<std::optional<Compared>>();
-            if (loaded && loaded->root)
-                outcome->emplace(Compared{current.id, base.id, currentFile, baseFile,
-                                          Records::diff(*loaded->root, *tree),
-                                          subtractSizes(tree->size, loaded->root->size)});
-            const bool opened = tree != nullptr;
-            outbox->post([done, outcome, opened] { done(outcome, opened); });
-        });
+    launch(*QThreadPool::globalInstance(),
+           [outbox = outbox_, store = store_, now, current, base, done = std::move(done)] {
+               std::optional<FileStamp> currentFile;
+               std::optional<ScanResult> again;
+               const Node* tree = now ? now->root.get() : nullptr;
+               if (!now) {
+                   // Stamped before reading: a file replaced meanwhile then fails the stamp later.
+                   currentFile = stampOf(store, current.id);
+                   again = store.load(current);
+                   tree = again && again->root ? again->root.get() : nullptr;
+               }
+               const auto baseFile = tree ? stampOf(store, base.id) : std::nullopt;
+               auto loaded = tree ? store.load(base) : std::nullopt;
+               auto outcome = std::make_shared<std::optional<Compared>>();
+               if (loaded && loaded->root)
+                   outcome->emplace(Compared{current.id, base.id, currentFile, baseFile,
+                                             Records::diff(*loaded->root, *tree),
+                                             subtractSizes(tree->size, loaded->root->size)});
+               const bool opened = tree != nullptr;
+               outbox->post([done, outcome, opened] { done(outcome, opened); });
+           });
 }
 
 } // namespace tokiro

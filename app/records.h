@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/handover.h"
 #include "scan/node.h"
 #include "scan/summary.h"
 #include "scan/target.h"
@@ -29,8 +30,7 @@ public:
     template <class F> void post(F f) {
         std::lock_guard lock(mutex_);
         if (!receiver_) return;
-        QMetaObject::invokeMethod(
-            receiver_, [f = std::move(f)]() mutable { f(); }, Qt::QueuedConnection);
+        deliver(receiver_, std::move(f));
     }
 
     void close() {

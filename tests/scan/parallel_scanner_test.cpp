@@ -449,6 +449,8 @@ TEST(ParallelScanner, CancelReturnsWhileAThreadIsStuckInASystemCall) {
     test::makeDir(root);
     buildTree(root, 3, {2, 3, 4, 0, 0});
     test::makeDir(root + "/stalled");
+    // A sanitizer starts a thread of its own with the process's first thread: count after it.
+    std::thread([] {}).join();
     const std::size_t threadsBefore = entriesOf("/proc/self/task");
 
     {
