@@ -29,7 +29,8 @@ std::string_view japanese(int code) {
 } // namespace
 
 std::string failureText(int code, std::string_view systemText) {
-    const std::string system = systemText.empty() ? std::generic_category().message(code) : std::string(systemText);
+    const std::string system =
+        systemText.empty() ? std::generic_category().message(code) : std::string(systemText);
     const std::string_view reason = japanese(code);
     if (reason.empty()) return system;
     std::string out(reason);

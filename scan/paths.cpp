@@ -42,8 +42,8 @@ std::string homeDirectory() {
     std::vector<char> buffer(hint > 0 ? static_cast<std::size_t>(hint) : 16'384);
     passwd entry{};
     passwd* found = nullptr;
-    if (::getpwuid_r(::getuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found && found->pw_dir &&
-        *found->pw_dir)
+    if (::getpwuid_r(::getuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found &&
+        found->pw_dir && *found->pw_dir)
         return found->pw_dir;
     return "/";
 }

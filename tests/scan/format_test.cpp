@@ -3,8 +3,8 @@
 
 #include <cerrno>
 #include <climits>
-#include <system_error>
 #include <gtest/gtest.h>
+#include <system_error>
 
 using namespace tokiro;
 
