@@ -133,7 +133,7 @@ TEST(Fold, RebuildingStopsAtDepth64) {
     EXPECT_EQ(n->loose.entries(), (std::vector<Loose::Entry>{{Category::cache, 5}}));
 }
 
-// A tree from "path:size" specs (d for a folder), children after their parent.
+// A tree from (path, size, is-folder) items, children after their parent.
 std::unique_ptr<Node> build(const std::string& rootName, std::int64_t rootSize,
                             const std::vector<std::tuple<std::string, std::int64_t, bool>>& items) {
     auto root = std::make_unique<Node>(rootName, true, std::nullopt, nullptr);
