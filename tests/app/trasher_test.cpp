@@ -21,13 +21,6 @@ std::string trashDir() {
     return std::string(::getenv("XDG_DATA_HOME")) + "/Trash";
 }
 
-std::string slurp(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 bool exists(const std::string& path) {
     struct stat st;
     return ::lstat(path.c_str(), &st) == 0;
@@ -55,7 +48,7 @@ TEST_P(TrashNames, MovesIntoTheHomeTrashWithAnEscapedInfoFile) {
     ASSERT_FALSE(error) << *error;
     EXPECT_FALSE(exists(item));
     EXPECT_TRUE(exists(trashDir() + "/files/" + c.name));
-    const std::string info = slurp(trashDir() + "/info/" + c.name + ".trashinfo");
+    const std::string info = test::contents(trashDir() + "/info/" + c.name + ".trashinfo");
     EXPECT_NE(info.find("Path=" + dir + "/" + c.escaped + "\n"), std::string::npos) << info;
 }
 

@@ -28,19 +28,6 @@ int makeIcon(const std::string& folder) {
     return status;
 }
 
-std::set<std::string> namesIn(const std::string& folder) {
-    std::set<std::string> names;
-    std::error_code ec;
-    for (const auto& entry : fs::directory_iterator(folder, ec))
-        names.insert(entry.path().filename().string());
-    return names;
-}
-
-std::string contents(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
-
 QImage load(const std::string& path) {
     return QImage(QString::fromStdString(path));
 }
@@ -80,7 +67,7 @@ TEST(MakeIcon, WritesTheTenFilesInOrderAtTheirPixelSizes) {
     std::set<std::string> expected;
     for (const auto& [name, pixels] : iconSet)
         expected.insert(name);
-    EXPECT_EQ(namesIn(out), expected);
+    EXPECT_EQ(test::namesIn(out), expected);
 
     auto previous = fs::file_time_type::min();
     for (const auto& [name, pixels] : iconSet) {
@@ -103,8 +90,8 @@ TEST(MakeIcon, AFolderNameNeedNotBeUtf8) {
     std::set<std::string> expected;
     for (const auto& [name, pixels] : iconSet)
         expected.insert(name);
-    EXPECT_EQ(namesIn(out), expected);
-    EXPECT_EQ(namesIn(dir.path()), std::set<std::string>{"icons \xff\xfe"});
+    EXPECT_EQ(test::namesIn(out), expected);
+    EXPECT_EQ(test::namesIn(dir.path()), std::set<std::string>{"icons \xff\xfe"});
 }
 
 // Each size is drawn from the proportions, so the same fractions of the side must land on the
@@ -204,22 +191,22 @@ TEST(MakeIcon, ReusesAFolderAndReplacesFilesWithoutFollowingLinks) {
     EXPECT_EQ(load(out + "/icon_16x16.png").width(), 16);
     EXPECT_EQ(load(out + "/icon_32x32.png").width(), 32);
     EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(out + "/icon_32x32.png")));
-    EXPECT_EQ(contents(dir / "elsewhere.txt"), "not an icon");
-    EXPECT_EQ(contents(out + "/notes.txt"), "keep me");
-    EXPECT_EQ(namesIn(out).size(), iconSet.size() + 1) << "a temporary file was left behind";
+    EXPECT_EQ(test::contents(dir / "elsewhere.txt"), "not an icon");
+    EXPECT_EQ(test::contents(out + "/notes.txt"), "keep me");
+    EXPECT_EQ(test::namesIn(out).size(), iconSet.size() + 1) << "a temporary file was left behind";
 }
 
 TEST(MakeIcon, AFolderThatCannotBeMadeOrWrittenEndsWithStatusZeroAndNoFiles) {
     test::TempDir dir;
     { std::ofstream(dir / "file") << "data"; }
     EXPECT_EQ(makeIcon(dir / "file/icons"), 0);
-    EXPECT_EQ(namesIn(dir.path()), std::set<std::string>{"file"});
-    EXPECT_EQ(contents(dir / "file"), "data");
+    EXPECT_EQ(test::namesIn(dir.path()), std::set<std::string>{"file"});
+    EXPECT_EQ(test::contents(dir / "file"), "data");
 
     test::makeDir(dir / "locked", 0555);
     const std::string result = test::runUnprivileged([&] {
         const int status = makeIcon(dir / "locked");
-        return std::to_string(status) + " " + std::to_string(namesIn(dir / "locked").size());
+        return std::to_string(status) + " " + std::to_string(test::namesIn(dir / "locked").size());
     });
     EXPECT_EQ(result, "0 0");
 }
@@ -242,17 +229,18 @@ TEST(MakeIcon, NamesPlantedBesideTheIconsAreNotWrittenThrough) {
               &status);
     EXPECT_EQ(status, 0);
 
-    EXPECT_EQ(contents(dir / "victim"), "keep me");
+    EXPECT_EQ(test::contents(dir / "victim"), "keep me");
     EXPECT_EQ(test::statOf(dir / "victim").st_nlink, 2u) << "the planted link is left as it was";
     std::set<std::string> planted;
-    for (const auto& name : namesIn(out))
+    for (const auto& name : test::namesIn(out))
         if (name.find(".tmp-") != std::string::npos) planted.insert(name);
     ASSERT_EQ(planted.size(), 2u);
     for (const auto& name : planted)
         if (name.starts_with("icon_32x32.png")) {
-            EXPECT_EQ(contents(out + "/" + name), "theirs\n");
+            EXPECT_EQ(test::contents(out + "/" + name), "theirs\n");
         }
     for (const auto& [name, pixels] : iconSet)
         EXPECT_EQ(load(out + "/" + name).width(), pixels) << name;
-    EXPECT_EQ(namesIn(out).size(), iconSet.size() + planted.size()) << "a temporary of ours was left behind";
+    EXPECT_EQ(test::namesIn(out).size(), iconSet.size() + planted.size())
+        << "a temporary of ours was left behind";
 }

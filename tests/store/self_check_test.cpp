@@ -11,23 +11,6 @@
 namespace tokiro {
 namespace {
 
-std::set<std::string> namesIn(const std::string& dir) {
-    std::set<std::string> names;
-    if (DIR* d = ::opendir(dir.c_str())) {
-        while (dirent* e = ::readdir(d))
-            if (std::string n = e->d_name; n != "." && n != "..") names.insert(n);
-        ::closedir(d);
-    }
-    return names;
-}
-
-std::string contents(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 // The check's output and result with the temporary folder at `folder`.
 std::pair<bool, std::string> runIn(const std::string& folder) {
     const char* saved = std::getenv("TMPDIR");
@@ -48,7 +31,7 @@ TEST(StoreSelfCheck, PassesAndLeavesNothingBehind) {
     auto [ok, out] = runIn(tmp.path());
     EXPECT_TRUE(ok);
     EXPECT_EQ(out, "記録の試験 OK\n");
-    EXPECT_TRUE(namesIn(tmp.path()).empty());
+    EXPECT_TRUE(test::namesIn(tmp.path()).empty());
 }
 
 // Someone else's folder, or a link to one, under a name the check could have guessed.
@@ -70,12 +53,12 @@ TEST(StoreSelfCheck, LeavesWhatIsAlreadyThereAlone) {
         auto [ok, out] = runIn(tmp.path());
         EXPECT_TRUE(ok);
         EXPECT_EQ(out, "記録の試験 OK\n");
-        EXPECT_EQ(namesIn(planted), (std::set<std::string>{"index.json", "19700112-134640.json"}));
-        EXPECT_EQ(contents(planted + "/index.json"), "their index");
-        EXPECT_EQ(contents(planted + "/19700112-134640.json"), "their file");
+        EXPECT_EQ(test::namesIn(planted), (std::set<std::string>{"index.json", "19700112-134640.json"}));
+        EXPECT_EQ(test::contents(planted + "/index.json"), "their index");
+        EXPECT_EQ(test::contents(planted + "/19700112-134640.json"), "their file");
         const std::set<std::string> before =
             link ? std::set<std::string>{guessable, "theirs"} : std::set<std::string>{guessable};
-        EXPECT_EQ(namesIn(tmp.path()), before);
+        EXPECT_EQ(test::namesIn(tmp.path()), before);
     }
 }
 

@@ -20,23 +20,6 @@ namespace {
 
 using test::TempDir;
 
-std::set<std::string> filesIn(const std::string& dir) {
-    std::set<std::string> names;
-    if (DIR* d = ::opendir(dir.c_str())) {
-        while (dirent* e = ::readdir(d))
-            if (std::string n = e->d_name; n != "." && n != "..") names.insert(n);
-        ::closedir(d);
-    }
-    return names;
-}
-
-std::string slurp(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 void spit(const std::string& path, const std::string& text) {
     std::ofstream(path, std::ios::binary) << text;
 }
@@ -75,7 +58,7 @@ TEST_F(StoreTest, SevenSavesLeaveFiveNewestFirst) {
         ASSERT_EQ(index.size(), 5u);
         for (int i = 0; i < 5; ++i)
             EXPECT_EQ(index[i], all[6 - i]);
-        auto files = filesIn(folder);
+        auto files = test::namesIn(folder);
         EXPECT_EQ(files.size(), 6u);
         EXPECT_TRUE(files.count("index.json"));
         EXPECT_FALSE(files.count(all[0].id));
@@ -98,7 +81,7 @@ TEST_F(StoreTest, FolderAndFilesArePrivate) {
     EXPECT_EQ(store.loadIndex().size(), 2u);
     EXPECT_EQ(test::statOf(dir).st_mode & 07777, 0700u);
     EXPECT_EQ(test::statOf(tmp / "share").st_mode & 07777, 0700u); // a missing parent too
-    for (const auto& name : filesIn(dir))
+    for (const auto& name : test::namesIn(dir))
         EXPECT_EQ(test::statOf(dir + "/" + name).st_mode & 07777, 0600u) << name;
 }
 
@@ -119,7 +102,7 @@ TEST_F(StoreTest, PlacesAreCountedByPath) {
         EXPECT_NE(e.date, 1'000.0); // the oldest home-folder record went
     }
     EXPECT_EQ(ofHome, 5);
-    EXPECT_EQ(filesIn(dir).size(), 11u);
+    EXPECT_EQ(test::namesIn(dir).size(), 11u);
     auto newestHome =
         std::find_if(index.begin(), index.end(), [&](const HistoryEntry& e) { return e.path == home; });
     ASSERT_NE(newestHome, index.end());
@@ -170,10 +153,10 @@ TEST_F(StoreTest, SavingRemovesOnlyTemporariesAbandonedForAnHour) {
     }
 
     saved(store, Target::folder("/t"), now);
-    auto files = filesIn(dir);
+    auto files = test::namesIn(dir);
     for (const auto& c : cases)
         EXPECT_EQ(files.count(c.name), c.kept ? 1u : 0u) << c.name;
-    EXPECT_EQ(slurp(tmp / "outside").size(), 10u);
+    EXPECT_EQ(test::contents(tmp / "outside").size(), 10u);
     EXPECT_EQ(store.loadIndex().size(), 2u);
 }
 
@@ -186,7 +169,7 @@ TEST_F(StoreTest, CorruptIndexListsOnlyTheNextSaveAndPrunesNothing) {
     auto fresh = saved(store, Target::folder("/t"), 9'000);
     EXPECT_EQ(store.loadIndex(), std::vector<HistoryEntry>{fresh});
     for (const auto& e : old)
-        EXPECT_TRUE(filesIn(dir).count(e.id)) << e.id;
+        EXPECT_TRUE(test::namesIn(dir).count(e.id)) << e.id;
 }
 
 TEST_F(StoreTest, PruningTouchesOnlyValidNamesListedInTheIndex) {
@@ -200,8 +183,8 @@ TEST_F(StoreTest, PruningTouchesOnlyValidNamesListedInTheIndex) {
     spit(dir + "/unlisted.json", "{}");
     for (int i = 0; i < 5; ++i)
         saved(store, Target::folder("/t"), 2'000 + i);
-    EXPECT_EQ(slurp(tmp / "victim"), "keep me");
-    EXPECT_TRUE(filesIn(dir).count("unlisted.json"));
+    EXPECT_EQ(test::contents(tmp / "victim"), "keep me");
+    EXPECT_TRUE(test::namesIn(dir).count("unlisted.json"));
     for (const auto& e : store.loadIndex())
         EXPECT_TRUE(Records::isValidName(e.id));
 }
@@ -248,7 +231,7 @@ TEST_F(StoreTest, PruningRemovesOnlyRecordsNoKeptEntryLists) {
         auto mustOpen = c.plant(s);
         auto fresh = saved(s, Target::folder(c.place), c.at);
         auto index = s.loadIndex();
-        EXPECT_TRUE(filesIn(s.directory()).count("index.json"));
+        EXPECT_TRUE(test::namesIn(s.directory()).count("index.json"));
         ASSERT_FALSE(index.empty());
         EXPECT_NE(std::find(index.begin(), index.end(), fresh), index.end());
         for (const auto& e : mustOpen) {
@@ -284,7 +267,7 @@ TEST_F(StoreTest, ASaveListsAtMostAThousandAndRemovesOnlyItsPlacesOldest) {
     spit(dir + "/" + oldest.id, "{}");
     auto fresh = saved(store, Target::folder("/new"), 2'000);
 
-    const std::string text = slurp(dir + "/index.json");
+    const std::string text = test::contents(dir + "/index.json");
     std::size_t written = 0;
     for (std::size_t at = text.find("\"id\":"); at != std::string::npos; at = text.find("\"id\":", at + 1))
         ++written;
@@ -293,7 +276,7 @@ TEST_F(StoreTest, ASaveListsAtMostAThousandAndRemovesOnlyItsPlacesOldest) {
     ASSERT_EQ(index.size(), Records::maxIndexEntries);
     EXPECT_EQ(index.front(), fresh);
     EXPECT_EQ(std::find(index.begin(), index.end(), oldest), index.end());
-    EXPECT_TRUE(filesIn(dir).count(oldest.id)) << "an entry over the cap is unlisted, its file kept";
+    EXPECT_TRUE(test::namesIn(dir).count(oldest.id)) << "an entry over the cap is unlisted, its file kept";
 }
 
 TEST_F(StoreTest, ARecordNoReaderWouldTakeIsNotWritten) {
@@ -313,25 +296,26 @@ TEST_F(StoreTest, ARecordNoReaderWouldTakeIsNotWritten) {
         auto outcome = store.save(result, Target::folder(c.place), DiskSpace{1, 0}, 1'000);
         ASSERT_TRUE(std::holds_alternative<StoreError>(outcome));
         EXPECT_EQ(std::get<StoreError>(outcome).code, EINVAL);
-        EXPECT_TRUE(filesIn(dir).empty());
+        EXPECT_TRUE(test::namesIn(dir).empty());
     }
 }
 
 TEST_F(StoreTest, InvalidIdsTouchNothing) {
     auto kept = saved(store, Target::folder("/t"), 1'000);
-    spit(tmp / "share/x.json", slurp(dir + "/" + kept.id));
+    spit(tmp / "share/x.json", test::contents(dir + "/" + kept.id));
     spit(dir + "/.tmp-Ab3xQz", "being written");
-    spit(dir + "/notes.json", slurp(dir + "/" + kept.id));
-    std::string indexBefore = slurp(dir + "/index.json");
+    spit(dir + "/notes.json", test::contents(dir + "/" + kept.id));
+    std::string indexBefore = test::contents(dir + "/index.json");
     for (const char* id : {"", ".", "..", "../x.json", "index.json", ".tmp-Ab3xQz", "notes.json"}) {
         SCOPED_TRACE(id);
         HistoryEntry e{id, 1'000, "folder", "/t", 0, 0};
         EXPECT_FALSE(store.load(e));
         EXPECT_FALSE(store.remove(e));
-        EXPECT_EQ(slurp(dir + "/index.json"), indexBefore);
+        EXPECT_EQ(test::contents(dir + "/index.json"), indexBefore);
     }
-    EXPECT_TRUE(filesIn(tmp / "share").count("x.json"));
-    EXPECT_EQ(filesIn(dir), (std::set<std::string>{kept.id, "index.json", ".tmp-Ab3xQz", "notes.json"}));
+    EXPECT_TRUE(test::namesIn(tmp / "share").count("x.json"));
+    EXPECT_EQ(test::namesIn(dir),
+              (std::set<std::string>{kept.id, "index.json", ".tmp-Ab3xQz", "notes.json"}));
 }
 
 TEST_F(StoreTest, DeleteRemovesEntryAndFileAndToleratesMissingOnes) {
@@ -339,11 +323,11 @@ TEST_F(StoreTest, DeleteRemovesEntryAndFileAndToleratesMissingOnes) {
     auto b = saved(store, Target::folder("/t"), 2'000);
     EXPECT_FALSE(store.remove(a));
     EXPECT_EQ(store.loadIndex(), std::vector<HistoryEntry>{b});
-    EXPECT_FALSE(filesIn(dir).count(a.id));
+    EXPECT_FALSE(test::namesIn(dir).count(a.id));
     // Gone already: the index is rewritten unchanged, the missing file is no error.
-    std::string before = slurp(dir + "/index.json");
+    std::string before = test::contents(dir + "/index.json");
     EXPECT_FALSE(store.remove(a));
-    EXPECT_EQ(slurp(dir + "/index.json"), before);
+    EXPECT_EQ(test::contents(dir + "/index.json"), before);
 }
 
 TEST_F(StoreTest, LoadRefusesWhatIsNoSnapshot) {
@@ -441,8 +425,8 @@ TEST_F(StoreTest, FailedWritesLeaveTheIndexAndRecordsIntact) {
         std::vector<HistoryEntry> before;
         for (int i = 0; i < 5; ++i)
             before.push_back(saved(failing, Target::folder("/t"), 1'000 + i));
-        std::string indexBefore = slurp(d + "/index.json");
-        auto filesBefore = filesIn(d);
+        std::string indexBefore = test::contents(d + "/index.json");
+        auto filesBefore = test::namesIn(d);
 
         ops->armed = true;
         ScanResult result{test::exampleTree(), 0};
@@ -453,12 +437,12 @@ TEST_F(StoreTest, FailedWritesLeaveTheIndexAndRecordsIntact) {
         ASSERT_TRUE(std::holds_alternative<StoreError>(outcome));
         EXPECT_EQ(std::get<StoreError>(outcome).code, code);
         EXPECT_EQ(std::get<StoreError>(outcome).description, description);
-        EXPECT_EQ(slurp(d + "/index.json"), indexBefore);
+        EXPECT_EQ(test::contents(d + "/index.json"), indexBefore);
         // The oldest record was not pruned for a save that failed.
         for (const auto& e : before)
             EXPECT_TRUE(failing.load(e)) << e.id;
         // No temporary leftovers; only a failed index leaves the new snapshot, unlisted.
-        for (const auto& f : filesIn(d)) {
+        for (const auto& f : test::namesIn(d)) {
             if (filesBefore.count(f)) continue;
             EXPECT_EQ(step, Step::rename) << f;
             EXPECT_NE(f.rfind(".tmp", 0), 0u) << f;

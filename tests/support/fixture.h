@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <set>
 #include <string>
 #include <sys/stat.h>
 
@@ -48,6 +49,11 @@ std::string makePrivateHome(const std::string& prefix);
 
 // Runs a command line and returns its standard output; `status` gets the exit status.
 std::string run(const std::string& command, int* status = nullptr);
+
+// The entry names of a folder ("." and ".." left out); none when it cannot be listed.
+std::set<std::string> namesIn(const std::string& folder);
+// A file's bytes; empty when it cannot be read.
+std::string contents(const std::string& path);
 
 // The built tokiro executable (from the environment CTest sets).
 std::string tokiroBinary();
