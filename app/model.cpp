@@ -140,7 +140,8 @@ void Model::apply(ScanResult result, Summary summary, bool fromRecord) {
     setFolderNode(shown_->result.root.get());
     setSelectedNode(nullptr);
     setCategoryValue(largest);
-    setSpace(DiskSpace::current());
+    // The volume of the place shown: a folder may sit on a volume of its own.
+    setSpace(DiskSpace::holding(target_.path()));
 }
 
 void Model::leaveResults() {
@@ -172,7 +173,7 @@ void Model::open(const HistoryEntry& entry) {
 
 void Model::save(std::shared_ptr<const ScanResult> copy, const Target& target) {
     // The store serialises the scan job's copy: the tree on screen may be patched meanwhile.
-    records_.save(std::move(copy), target, DiskSpace::current(),
+    records_.save(std::move(copy), target, DiskSpace::holding(target.path()),
                   [this, saved = std::weak_ptr<Shown>(shown_)](std::variant<HistoryEntry, StoreError> outcome,
                                                                std::vector<HistoryEntry> index) {
                       if (auto* error = std::get_if<StoreError>(&outcome)) {
@@ -354,7 +355,7 @@ void Model::trash(Node* node) {
             }
             if (selected_ && Tree::within(selected_, live)) setSelectedNode(nullptr);
             setSummary(Summary(*shown_->result.root));
-            setSpace(DiskSpace::current());
+            setSpace(DiskSpace::holding(target_.path()));
         }
     }
     setMessage(text(outcome.message));

@@ -24,7 +24,7 @@ void runSaveTest(const std::string& path, const ScanResult& result) {
     if (!::mkdtemp(folder.data())) return;
     Store store(folder);
     auto t0 = Clock::now();
-    DiskSpace space = DiskSpace::current();
+    DiskSpace space = DiskSpace::holding(path);
     auto outcome = store.save(result, Target::folder(path), space);
     if (auto* entry = std::get_if<HistoryEntry>(&outcome)) {
         struct stat st;

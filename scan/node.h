@@ -162,7 +162,15 @@ struct DiskSpace {
 
     // The volume holding the whole-disk target; 0 for what cannot be read.
     static DiskSpace current();
-    static DiskSpace of(const std::string& path);
+    // The volume holding `path`, or the whole disk's when that cannot be read.
+    static DiskSpace holding(const std::string& path);
+    // The volume holding `path`; nothing when it cannot be read.
+    static std::optional<DiskSpace> of(const std::string& path);
+    // As df counts a volume of `blocks` fragments of `fragment` bytes: used is what is taken
+    // ((blocks − bfree) × fragment), free what an ordinary user can still write (bavail ×
+    // fragment), and the blocks reserved for root are neither. Saturates at the limits.
+    static DiskSpace fromCounts(std::uint64_t blocks, std::uint64_t bfree, std::uint64_t bavail,
+                                std::uint64_t fragment);
 };
 
 } // namespace tokiro

@@ -1,6 +1,9 @@
 #include "rig.h"
 
 #include <QThread>
+#include <filesystem>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace tokiro;
 using namespace tokiro::test;
@@ -140,4 +143,29 @@ TEST(ModelTarget, RootTitleNamesThePlace) {
     EXPECT_EQ(m.rootTitle(), "ホーム");
     m.setTarget(Target::wholeDisk());
     EXPECT_EQ(m.rootTitle(), QString::fromStdString(Target::wholeDisk().rootTitle()));
+}
+
+TEST(ModelScan, AFolderOnAVolumeOfItsOwnIsShownAndSavedWithThatVolume) {
+    // /dev/shm is a memory file system on most Linux machines: another volume than "/".
+    struct stat shm {
+    }, top{};
+    if (::stat("/dev/shm", &shm) != 0 || ::stat("/", &top) != 0 || shm.st_dev == top.st_dev ||
+        ::access("/dev/shm", W_OK) != 0)
+        GTEST_SKIP() << "no writable /dev/shm on a volume of its own";
+    std::string place = "/dev/shm/tokiro-volume-XXXXXX";
+    ASSERT_NE(::mkdtemp(place.data()), nullptr);
+    writeFile(place + "/one.bin", 2'000'000);
+    const auto volume = DiskSpace::of(place);
+    ASSERT_TRUE(volume);
+    ASSERT_NE(volume->total, DiskSpace::current().total);
+
+    Rig rig;
+    auto& m = rig.m();
+    EXPECT_EQ(m.diskSpace().total, DiskSpace::current().total); // the start screen shows "/"
+    scanAndSave(m, place);
+    // A memory file system's size is fixed; what is free may move with other programs.
+    EXPECT_EQ(m.diskSpace().total, volume->total);
+    ASSERT_TRUE(m.current());
+    EXPECT_EQ(m.current()->total, volume->total);
+    std::filesystem::remove_all(place);
 }
