@@ -68,7 +68,8 @@ FileActions::TrashOutcome FileActions::trash(const std::string& path, std::int64
 
 std::optional<std::string_view> FileActions::reveal(const std::string& path, bool storedNames) {
     if (hasNul(path) || (storedNames && mended(path))) return Wording::mendedName;
-    revealer_.reveal(path);
+    // Nothing on screen would tell that no file manager or launcher answered.
+    if (!revealer_.reveal(path)) return Wording::cannotReveal;
     return std::nullopt;
 }
 

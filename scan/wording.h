@@ -47,6 +47,8 @@ inline constexpr std::string_view cannotTrash = "ゴミ箱に入れられなか�
 inline constexpr std::string_view trashed = "ゴミ箱に入れた：";
 inline constexpr std::string_view notTheShownItem =
     "ゴミ箱に入れなかった：表示中の項目と今のファイルが違う。もう一度調べてね";
+inline constexpr std::string_view cannotReveal =
+    platform("Finderで見せられなかった", "ファイルマネージャで見せられなかった");
 inline constexpr std::string_view mendedName =
     "この名前は記録で変わっているので、ここからは扱えない。もう一度調べてね";
 

@@ -222,6 +222,14 @@ TEST(ModelFiles, RevealHandsOverThePlainPath) {
     m.reveal(NodeRef());
     EXPECT_EQ(s.rig.reveals.paths, std::vector<std::string>{s.place + "/sub/a.bin"});
     EXPECT_TRUE(m.message().isEmpty());
+
+    s.rig.reveals.answers = false;
+    m.reveal(m.ref(s.a));
+#ifdef __APPLE__
+    EXPECT_EQ(m.message(), QStringLiteral("Finderで見せられなかった"));
+#else
+    EXPECT_EQ(m.message(), QStringLiteral("ファイルマネージャで見せられなかった"));
+#endif
 }
 
 TEST(ModelFiles, ChoosingAFolderStartsItsScanAndCancellingDoesNothing) {

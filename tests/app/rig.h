@@ -40,9 +40,10 @@ struct Chooser final : FolderChooser {
 
 struct Reveals final : Revealer {
     std::vector<std::string> paths;
+    bool answers = true; // false: as when no file manager and no launcher is there
     bool reveal(const std::string& path) override {
         paths.push_back(path);
-        return true;
+        return answers;
     }
 };
 
