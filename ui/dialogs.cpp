@@ -1,9 +1,14 @@
 #include "ui/dialogs.h"
 
+#include "scan/paths.h"
+
 #include <QApplication>
+#include <QByteArray>
+#include <QFile>
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QPushButton>
+#include <sys/stat.h>
 
 namespace tokiro::ui {
 
@@ -31,9 +36,17 @@ std::optional<std::string> FolderDialogChooser::chooseFolder(const std::string& 
     dialog.setOption(QFileDialog::DontUseNativeDialog, true);
     dialog.setLabelText(QFileDialog::Accept, QString::fromStdString(acceptLabel));
     dialog.setWindowTitle(QStringLiteral("調べるフォルダを選ぶ"));
+    dialog.setDirectory(QFile::decodeName(QByteArray::fromStdString(startFolder())));
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
     // Keep the file system's bytes: a name that is not UTF-8 must reach the walk unchanged.
-    return QFile::encodeName(dialog.selectedFiles().first()).toStdString();
+    last_ = QFile::encodeName(dialog.selectedFiles().first()).toStdString();
+    return last_;
+}
+
+std::string FolderDialogChooser::startFolder() const {
+    struct stat st {};
+    if (!last_.empty() && ::stat(last_.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return last_;
+    return Paths::homeDirectory();
 }
 
 } // namespace tokiro::ui

@@ -2,6 +2,8 @@
 
 #include "app/services.h"
 
+#include <string>
+
 namespace tokiro::ui {
 
 // The questions the model asks, as modal boxes on the main thread.
@@ -13,6 +15,13 @@ public:
 class FolderDialogChooser final : public FolderChooser {
 public:
     std::optional<std::string> chooseFolder(const std::string& acceptLabel) override;
+    // Where the dialog opens: the folder chosen last while it still exists, else the home
+    // folder (the process's working folder means nothing to the user).
+    std::string startFolder() const;
+    void setLastChosen(std::string folder) { last_ = std::move(folder); }
+
+private:
+    std::string last_;
 };
 
 } // namespace tokiro::ui
