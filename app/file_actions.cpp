@@ -6,6 +6,7 @@
 #include "scan/wording.h"
 #include "store/format.h"
 
+#include <cerrno>
 #include <sys/stat.h>
 
 namespace tokiro {
@@ -61,7 +62,15 @@ FileActions::TrashOutcome FileActions::trash(const std::string& path, std::int64
     if (!confirmation_.confirm(trashAlert(path, size))) return {};
     // The answer may have taken long: the place may have changed on disk meanwhile.
     if (!Guard::canTrashResolved(path, home)) return {false, refusal(Wording::guardRefuses)};
-    if (!isStill(path, isDirectory, size)) return {false, refusal(Wording::notTheShownItem)};
+    if (!isStill(path, isDirectory, size)) {
+        struct stat st {};
+        if (::lstat(path.c_str(), &st) != 0 && errno == ENOENT)
+            return {false,
+                    std::string(Wording::alreadyGone) + Paths::display(path) +
+                        std::string(Wording::alreadyGoneNote),
+                    true};
+        return {false, refusal(Wording::notTheShownItem)};
+    }
     if (auto error = trasher_.moveToTrash(path)) return {false, std::string(Wording::cannotTrash) + *error};
     return {true, std::string(Wording::trashed) + Paths::display(path) + "（" + tokiro::format(size) + "）"};
 }

@@ -26,6 +26,9 @@ public:
     struct TrashOutcome {
         bool moved = false;
         std::string message; // what to tell the user when not moved; empty when they said no
+        // Nothing was moved because nothing is there any more: the item leaves the tree as a
+        // move would take it out.
+        bool gone = false;
     };
 
     // The guard judges, the user confirms, the guard judges again, and right before the move the

@@ -336,7 +336,7 @@ void Model::trash(Node* node) {
     // afterwards the node is reached again through a handle that knows whether it still lives.
     const NodeRef handle = ref(node);
     auto outcome = files_.trash(Paths::plain(node->path()), node->size, node->isDirectory, storedNames());
-    if (!outcome.moved) {
+    if (!outcome.moved && !outcome.gone) {
         if (!outcome.message.empty()) setMessage(text(outcome.message));
         return;
     }

@@ -49,6 +49,8 @@ inline constexpr std::string_view notTheShownItem =
     "ゴミ箱に入れなかった：表示中の項目と今のファイルが違う。もう一度調べてね";
 inline constexpr std::string_view cannotReveal =
     platform("Finderで見せられなかった", "ファイルマネージャで見せられなかった");
+inline constexpr std::string_view alreadyGone = "もう見つからない：";
+inline constexpr std::string_view alreadyGoneNote = "（一覧から外した）";
 inline constexpr std::string_view mendedName =
     "この名前は記録で変わっているので、ここからは扱えない。もう一度調べてね";
 

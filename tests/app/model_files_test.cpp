@@ -411,18 +411,19 @@ TEST(ModelTrash, OnlyTheItemTheRowStandsForIsMoved) {
         bool fromRecord;
         bool folder; // the row is "sub", else "sub/a.bin"
         std::function<void(const std::string&)> change;
-        bool moves;
+        enum { moves, refused, leaves } outcome;
     } cases[] = {
-        {"unchanged", false, false, nullptr, true},
-        {"unchanged, from its record", true, false, nullptr, true},
-        {"unchanged folder, from its record", true, true, nullptr, true},
-        {"grown", false, false, grow, false},
-        {"grown, from its record", true, false, grow, false},
-        {"gone", false, false, remove, false},
-        {"now a folder", false, false, toFolder, false},
-        {"now a link to it", false, false, toLink, false},
-        {"folder now a file", false, true, toFile, false},
-        {"folder now a link to it", true, true, toLink, false},
+        {"unchanged", false, false, nullptr, Case::moves},
+        {"unchanged, from its record", true, false, nullptr, Case::moves},
+        {"unchanged folder, from its record", true, true, nullptr, Case::moves},
+        {"grown", false, false, grow, Case::refused},
+        {"grown, from its record", true, false, grow, Case::refused},
+        {"gone", false, false, remove, Case::leaves},
+        {"folder gone, from its record", true, true, remove, Case::leaves},
+        {"now a folder", false, false, toFolder, Case::refused},
+        {"now a link to it", false, false, toLink, Case::refused},
+        {"folder now a file", false, true, toFile, Case::refused},
+        {"folder now a link to it", true, true, toLink, Case::refused},
     };
     int i = 0;
     for (const auto& c : cases) {
@@ -436,6 +437,9 @@ TEST(ModelTrash, OnlyTheItemTheRowStandsForIsMoved) {
         Node* row = c.folder ? sub : child(sub, "a.bin");
         const std::string path = s.place + (c.folder ? "/sub" : "/sub/a.bin");
         const std::int64_t rootSize = m.result()->root->size;
+        const std::int64_t rowSize = row->size;
+        Node* const parent = row->parent;
+        const std::string name = row->name;
         // While the question is up, as a user might change the file meanwhile.
         s.rig.answers.answer = [&](const Alert&) {
             if (c.change) c.change(path);
@@ -443,10 +447,20 @@ TEST(ModelTrash, OnlyTheItemTheRowStandsForIsMoved) {
         };
         m.trash(row);
         EXPECT_EQ(s.rig.answers.asked.size(), 1u) << c.label;
-        if (c.moves) {
+        if (c.outcome == Case::moves) {
             EXPECT_TRUE(m.message().startsWith(QStringLiteral("ゴミ箱に入れた："))) << c.label;
             EXPECT_FALSE(exists(path)) << c.label;
             EXPECT_TRUE(listedInTrash(path)) << c.label;
+            continue;
+        }
+        if (c.outcome == Case::leaves) {
+            // Nothing is there to move: the row goes, as it would after a move, and the sums follow.
+            EXPECT_EQ(m.message(), QString::fromStdString("もう見つからない：" + Paths::display(path) +
+                                                          "（一覧から外した）"))
+                << c.label;
+            EXPECT_EQ(m.result()->root->size, rootSize - rowSize) << c.label;
+            EXPECT_EQ(child(parent, name), nullptr) << c.label;
+            EXPECT_FALSE(listedInTrash(path)) << c.label;
             continue;
         }
         EXPECT_EQ(m.message(), notTheShownItem) << c.label;
