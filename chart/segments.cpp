@@ -130,11 +130,11 @@ std::vector<Slice> pieSlices(const std::vector<Segment>& segments) {
     double sum = 0;
     for (const auto& s : segments)
         if (s.bytes > 0) sum += static_cast<double>(s.bytes);
-    struct Part {
+    struct Share {
         Segment segment;
         double share;
     };
-    std::vector<Part> large;
+    std::vector<Share> large;
     std::int64_t small = 0;
     double smallShare = 0;
     for (const auto& s : segments) {
@@ -155,7 +155,7 @@ std::vector<Slice> pieSlices(const std::vector<Segment>& segments) {
         tiny.color = Sunburst::grey;
         tiny.alpha = 0.55;
         auto rest =
-            std::find_if(large.begin(), large.end(), [](const Part& p) { return p.segment.id == "rest"; });
+            std::find_if(large.begin(), large.end(), [](const Share& p) { return p.segment.id == "rest"; });
         large.insert(rest, {std::move(tiny), smallShare});
     }
     std::vector<Slice> slices;
