@@ -49,7 +49,7 @@ FileManagerRevealer::FileManagerRevealer(OpenFolder openFolder, int timeoutMs)
 
 bool FileManagerRevealer::reveal(const std::string& path) {
     // A NUL ends the path for whoever reads it, who would show another item.
-    if (path.find('\0') != std::string::npos) return false;
+    if (Paths::hasNul(path)) return false;
     if (showItems(fileUri(path), timeoutMs_)) return true;
     return openFolder_(fileUri(parentOf(path)));
 }

@@ -1,6 +1,7 @@
 #include "app/trasher.h"
 
 #include "scan/failure.h"
+#include "scan/paths.h"
 
 #ifdef __APPLE__
 #include <QFile>
@@ -21,7 +22,7 @@ const char* const nulInPath = "名前に NUL 文字が入っている";
 #ifdef __APPLE__
 
 std::optional<std::string> SystemTrasher::moveToTrash(const std::string& path) {
-    if (path.find('\0') != std::string::npos) return std::string(nulInPath);
+    if (Paths::hasNul(path)) return std::string(nulInPath);
     QFile file(QString::fromUtf8(path));
     if (file.moveToTrash()) return std::nullopt;
     return file.errorString().toStdString();
@@ -48,7 +49,7 @@ std::string trashFailureText(int code, std::string_view message) {
 }
 
 std::optional<std::string> SystemTrasher::moveToTrash(const std::string& path) {
-    if (path.find('\0') != std::string::npos) return std::string(nulInPath);
+    if (Paths::hasNul(path)) return std::string(nulInPath);
     // g_file_trash never falls back to deleting: without a usable trash it reports
     // G_IO_ERROR_NOT_SUPPORTED, which we pass on as a failure.
     GFile* file = g_file_new_for_path(path.c_str());

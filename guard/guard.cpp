@@ -92,12 +92,6 @@ std::string resolved(const std::string& path) {
     return path;
 }
 
-// Paths reach the file system as C strings, which end at the first NUL: the call would act on
-// another item than the one judged.
-bool hasNul(std::string_view s) {
-    return s.find('\0') != std::string_view::npos;
-}
-
 // A place the rules keep whatever it is called: refused itself and with every folder holding
 // it; with `inside`, everything in it too.
 struct Place {
@@ -342,7 +336,7 @@ bool passesMounts(const std::string& r, const std::string& home, const std::vect
 } // namespace
 
 bool canTrash(std::string_view path, std::string_view home) {
-    if (hasNul(path) || hasNul(home)) return false;
+    if (Paths::hasNul(path) || Paths::hasNul(home)) return false;
     const std::string h = standardize(home);
     std::optional<std::vector<Place>> places;
     return judge(standardize(Paths::plain(path)), h, [&]() -> const std::vector<Place>& {

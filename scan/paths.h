@@ -33,6 +33,12 @@ std::string parentPath(std::string_view path);
 // `base` and `name` joined with exactly one slash between them.
 std::string join(std::string_view base, std::string_view name);
 
+// Paths reach the file system as C strings, which end at the first NUL: a call would act on
+// another item than the one named. No real name holds one.
+inline bool hasNul(std::string_view path) {
+    return path.find('\0') != std::string_view::npos;
+}
+
 // The folder the whole-disk target walks and whose volume `DiskSpace::current` reads.
 std::string wholeDiskPath();
 

@@ -1,5 +1,6 @@
 #include "store/format.h"
 
+#include "scan/paths.h"
 #include "store/fold.h"
 
 #include <algorithm>
@@ -18,8 +19,7 @@ bool isValidName(std::string_view name) {
 }
 
 bool isValidPath(std::string_view path) {
-    return !path.empty() && path.front() == '/' && path.size() < maxPathBytes &&
-           path.find('\0') == std::string_view::npos;
+    return !path.empty() && path.front() == '/' && path.size() < maxPathBytes && !Paths::hasNul(path);
 }
 
 bool isRecordName(std::string_view name) {
