@@ -79,35 +79,30 @@ def join(lines):
 
 
 def parse(help_text):
-    """The summary, the modes as (synopsis, description) and the other sections as (heading, text)."""
+    """The summary, the modes as (synopsis, description) and the other sections as (heading, text).
+
+    The first headed block holds the modes; each later one becomes a section of its own."""
     lines = help_text.splitlines()
     summary = lines[0].split("：", 1)[1]
-    modes, sections = [], []
-    heading, body = None, []
-
-    def close():
-        if heading is not None and not modes_block:
-            sections.append((heading, join(body)))
-
-    modes_block = False
+    blocks = []
     for line in lines[1:]:
         if not line.strip():
             continue
         if not line.startswith(" "):
-            close()
-            heading, body = line.rstrip(":"), []
-            modes_block = not modes and not sections
-            continue
-        stripped = line.strip()
-        if modes_block and line.startswith("  tokiro"):
-            modes.append([stripped, []])
-        elif modes_block:
-            modes[-1][1].append(stripped)
-        else:
-            body.append(stripped)
-    close()
+            blocks.append((line.rstrip(":"), []))
+        elif blocks:
+            blocks[-1][1].append(line)
+    if not blocks:
+        sys.exit("manual.py: the help text has no headed block")
+    modes = []
+    for line in blocks[0][1]:
+        if line.startswith("  tokiro"):
+            modes.append((line.strip(), []))
+        elif modes:
+            modes[-1][1].append(line.strip())
     if not modes:
         sys.exit("manual.py: the help text lists no mode")
+    sections = [(heading, join([line.strip() for line in body])) for heading, body in blocks[1:]]
     return summary, [(s, join(d)) for s, d in modes], sections
 
 
