@@ -38,6 +38,11 @@ Mode dispatch(const std::vector<std::string>& arguments) {
         mode.operands = {arguments[i + 1]};
         return mode;
     }
+    // Only where no mode applies, so that they change no combination that already had a meaning.
+    if (has("--help"))
+        mode.kind = Mode::Kind::help;
+    else if (has("--version"))
+        mode.kind = Mode::Kind::version;
     return mode;
 }
 

@@ -28,6 +28,18 @@ TEST(Dispatch, TheFirstApplicableModeWins) {
         {{"tokiro", "--scan", "~/x y"}, K::scan, {"~/x y"}},
         {{"tokiro", "--scan", "/a", "--scan", "/b"}, K::scan, {"/a"}},
         {{"--scan"}, K::gui, {}}, // the program path never matches
+        {{"tokiro", "--help"}, K::help, {}},
+        {{"tokiro", "--version"}, K::version, {}},
+        {{"tokiro", "--version", "--help"}, K::help, {}},
+        {{"tokiro", "x.json", "--version"}, K::version, {}},
+        {{"tokiro", "--help", "--self-test"}, K::selfTest, {}},
+        {{"tokiro", "--help", "--scan", "/a"}, K::scan, {"/a"}},
+        {{"tokiro", "--version", "--make-icon", "out"}, K::makeIcon, {"out"}},
+        {{"tokiro", "--scan", "--help"}, K::scan, {"--help"}}, // an operand is never a word
+        {{"tokiro", "--snapshot", "A", "--help"}, K::snapshot, {"A", "--help"}},
+        {{"tokiro", "--snapshot", "--help"}, K::help, {}},
+        {{"tokiro", "-h", "--HELP", "-V"}, K::gui, {}},
+        {{"--help"}, K::gui, {}},
         {{}, K::gui, {}},
     };
     for (const auto& c : cases) {
