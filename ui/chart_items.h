@@ -8,6 +8,7 @@
 #include <QPainterPath>
 #include <QPointer>
 #include <QQuickPaintedItem>
+#include <QStringList>
 #include <QtQml/qqmlregistration.h>
 
 namespace tokiro::ui {
@@ -67,6 +68,8 @@ class PieItem : public QQuickPaintedItem {
     Q_PROPERTY(int hoverIndex READ hoverIndex NOTIFY hoverChanged)
     Q_PROPERTY(tokiro::ui::SegmentValue hovered READ hovered NOTIFY hoverChanged)
     Q_PROPERTY(double innerRadius READ innerRadius NOTIFY geometryChanged)
+    // For assistive technology: "title、size、share" per slice, in order.
+    Q_PROPERTY(QStringList sliceLabels READ sliceLabels NOTIFY slicesChanged)
 
 public:
     explicit PieItem(QQuickItem* parent = nullptr);
@@ -84,6 +87,12 @@ public:
     Q_INVOKABLE int sliceAt(double x, double y) const;
     Q_INVOKABLE void hoverAt(double x, double y);
     Q_INVOKABLE void clickAt(double x, double y);
+    // Left and Right single out the slices in turn (wrapping) as hovering would; Return, Enter
+    // and Space do what a click on that slice does. Returns whether the key meant something.
+    Q_INVOKABLE bool walk(int key);
+    // The middle of slice n in item coordinates.
+    Q_INVOKABLE QPointF slicePoint(int n) const;
+    QStringList sliceLabels() const;
 
 signals:
     void chartsChanged();
@@ -98,6 +107,8 @@ protected:
     void hoverLeaveEvent(QHoverEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
     void geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry) override;
 
 private:

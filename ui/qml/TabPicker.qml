@@ -8,6 +8,13 @@ Item {
     property int selection: 0
     signal picked(int index)
 
+    // One stop for Tab; Left and Right pick the neighbour, as the desktop's tab bars do.
+    activeFocusOnTab: true
+    Accessible.role: Accessible.PageTabList
+    Accessible.name: "表示"
+    Keys.onLeftPressed: if (selection > 0) picked(selection - 1)
+    Keys.onRightPressed: if (selection < titles.length - 1) picked(selection + 1)
+
     implicitWidth: row.width + 6
     implicitHeight: row.height + 6
 
@@ -46,6 +53,7 @@ Item {
             border.width: 0.5
             border.color: Theme.alpha("white", 0.25)
         }
+        FocusRing { shown: picker.activeFocus }
     }
 
     Row {
@@ -62,8 +70,17 @@ Item {
                 objectName: "tab" + index
                 width: label.implicitWidth + 28
                 height: 26
+                Accessible.role: Accessible.PageTab
+                Accessible.name: modelData
+                Accessible.description: "Ctrl+" + (index + 1)
+                Accessible.checkable: true
+                Accessible.checked: index === picker.selection
+                Accessible.selectable: true
+                Accessible.selected: index === picker.selection
+                Accessible.onPressAction: picker.picked(index)
                 UText {
                     id: label
+                    Accessible.ignored: true
                     anchors.centerIn: parent
                     text: title.modelData
                     size: 13
