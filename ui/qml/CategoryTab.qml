@@ -130,6 +130,9 @@ RowLayout {
             Layout.fillHeight: true
             visible: view.items.count > 0
             activeFocusOnTab: true
+            // Coming back by Tab lands on the current row, not on the row action the list's
+            // focus scope last held (hidden again by then).
+            onActiveFocusChanged: if (activeFocus && currentItem) currentItem.forceActiveFocus()
             Accessible.role: Accessible.List
             Accessible.name: Texts.categoryTitle(tab.current)
             clip: true

@@ -288,6 +288,9 @@ ColumnLayout {
             clip: true
             model: view.children
             activeFocusOnTab: true
+            // Coming back by Tab lands on the current row, not on the row action the list's
+            // focus scope last held (hidden again by then).
+            onActiveFocusChanged: if (activeFocus && currentItem) currentItem.forceActiveFocus()
             Accessible.role: Accessible.List
             Accessible.name: tab.current.title
             leftMargin: 16
