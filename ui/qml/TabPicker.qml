@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Controls.Basic
 import Tokiro
 
 // A segmented selector whose knob slides (a spring) between the segments.
@@ -89,6 +90,13 @@ Item {
                 }
                 TapHandler {
                     onTapped: picker.picked(title.index)
+                }
+                HoverHandler { id: tabHover }
+                ToolTip {
+                    parent: title
+                    visible: tabHover.hovered
+                    text: "Ctrl+" + (title.index + 1)
+                    delay: 600
                 }
             }
         }
