@@ -17,7 +17,8 @@ using test::waitFor;
 
 namespace {
 
-// "data": a folder "docs" holding report.pdf, and movie.mkv beside it, each big enough for a row.
+// "data": a folder "docs" holding report.pdf, movie.mkv beside it, each big enough for a row, and
+// a repository's ".git", which the guard refuses.
 struct Keyed {
     std::string data = test::home() + "/keys-" + std::to_string(++runs);
     test::Rig rig;
@@ -31,6 +32,8 @@ struct Keyed {
         test::makeDir(data + "/docs");
         test::writeFile(data + "/docs/report.pdf", 2'000'000);
         test::writeFile(data + "/movie.mkv", 3'000'000);
+        test::makeDir(data + "/.git");
+        test::writeFile(data + "/.git/pack", 1'500'000);
         model.init(false);
         window = ui::loadMainWindow(engine, model);
     }
@@ -131,8 +134,15 @@ TEST(Keys, EnterOpensAFolderRowBackspaceAndAltUpGoBackAndCtrlDigitsSwitchTabs) {
 TEST(Keys, DeleteAsksOnceThroughTheGuardAndAHeldKeyQueuesNoSecondQuestion) {
     Keyed k;
     ASSERT_TRUE(k.showFolders());
-    ASSERT_NE(k.rowOf("movie.mkv"), nullptr);
 
+    // A row the guard refuses has no Trash button, and its key asks nothing either.
+    ASSERT_NE(k.rowOf(".git"), nullptr);
+    k.press(Qt::Key_Delete, false);
+    QTest::qWait(50);
+    EXPECT_TRUE(k.rig.answers.asked.empty());
+    EXPECT_TRUE(std::filesystem::exists(k.data + "/.git/pack"));
+
+    ASSERT_NE(k.rowOf("movie.mkv"), nullptr);
     // Declined: nothing moves, and the repeats of the held key ask nothing more.
     k.press(Qt::Key_Delete, false);
     for (int i = 0; i < 5; ++i)
