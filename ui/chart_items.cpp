@@ -234,8 +234,21 @@ void PieItem::keyPressEvent(QKeyEvent* event) {
     event->ignore();
 }
 
+void PieItem::setKeyFocus(bool on) {
+    if (on == keyFocus_) return;
+    keyFocus_ = on;
+    emit keyFocusChanged();
+}
+
+void PieItem::focusInEvent(QFocusEvent* event) {
+    QQuickPaintedItem::focusInEvent(event);
+    const Qt::FocusReason r = event->reason();
+    setKeyFocus(r == Qt::TabFocusReason || r == Qt::BacktabFocusReason || r == Qt::ShortcutFocusReason);
+}
+
 void PieItem::focusOutEvent(QFocusEvent* event) {
     QQuickPaintedItem::focusOutEvent(event);
+    setKeyFocus(false);
     setHover(-1);
 }
 

@@ -60,6 +60,8 @@ private:
 class PieItem : public QQuickPaintedItem {
     Q_OBJECT
     QML_ELEMENT
+    // Focus that came by Tab (or Shift+Tab, or a shortcut): only that draws the focus ring.
+    Q_PROPERTY(bool keyFocus READ keyFocus NOTIFY keyFocusChanged)
     Q_PROPERTY(tokiro::ui::CategoryCharts* charts READ charts WRITE setCharts NOTIFY chartsChanged)
     Q_PROPERTY(int selected MEMBER selected_ NOTIFY appearanceChanged)
     Q_PROPERTY(QColor textColor MEMBER textColor_ NOTIFY appearanceChanged)
@@ -74,6 +76,7 @@ class PieItem : public QQuickPaintedItem {
 public:
     explicit PieItem(QQuickItem* parent = nullptr);
     void paint(QPainter* painter) override;
+    bool keyFocus() const { return keyFocus_; }
 
     CategoryCharts* charts() const { return charts_; }
     void setCharts(CategoryCharts* charts);
@@ -95,6 +98,7 @@ public:
     QStringList sliceLabels() const;
 
 signals:
+    void keyFocusChanged();
     void chartsChanged();
     void appearanceChanged();
     void slicesChanged();
@@ -108,10 +112,12 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
     void geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry) override;
 
 private:
+    void setKeyFocus(bool on);
     void rebuild();
     void setHover(int index);
 
@@ -121,6 +127,7 @@ private:
     QColor textColor_;
     bool dark_ = true;
     int hoverIndex_ = -1;
+    bool keyFocus_ = false;
 };
 
 // The core's ring outline as a path with real arcs (crisp at any scale).

@@ -323,8 +323,21 @@ void SunburstItem::keyPressEvent(QKeyEvent* event) {
     event->ignore();
 }
 
+void SunburstItem::setKeyFocus(bool on) {
+    if (on == keyFocus_) return;
+    keyFocus_ = on;
+    emit keyFocusChanged();
+}
+
+void SunburstItem::focusInEvent(QFocusEvent* event) {
+    QQuickPaintedItem::focusInEvent(event);
+    const Qt::FocusReason r = event->reason();
+    setKeyFocus(r == Qt::TabFocusReason || r == Qt::BacktabFocusReason || r == Qt::ShortcutFocusReason);
+}
+
 void SunburstItem::focusOutEvent(QFocusEvent* event) {
     QQuickPaintedItem::focusOutEvent(event);
+    setKeyFocus(false);
     // What the keys singled out goes with the focus, as the pointer's hover goes when it leaves.
     leave();
 }

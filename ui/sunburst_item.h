@@ -23,6 +23,8 @@ namespace tokiro::ui {
 class SunburstItem : public QQuickPaintedItem {
     Q_OBJECT
     QML_ELEMENT
+    // Focus that came by Tab (or Shift+Tab, or a shortcut): only that draws the focus ring.
+    Q_PROPERTY(bool keyFocus READ keyFocus NOTIFY keyFocusChanged)
     Q_PROPERTY(tokiro::NodeRef focusNode READ focusNode WRITE setFocusNode NOTIFY focusNodeChanged)
     Q_PROPERTY(tokiro::NodeRef selected READ selected WRITE setSelected NOTIFY selectedChanged)
     Q_PROPERTY(bool dark READ dark WRITE setDark NOTIFY darkChanged)
@@ -48,6 +50,7 @@ class SunburstItem : public QQuickPaintedItem {
 public:
     explicit SunburstItem(QQuickItem* parent = nullptr);
     void paint(QPainter* painter) override;
+    bool keyFocus() const { return keyFocus_; }
 
     NodeRef focusNode() const { return focus_; }
     void setFocusNode(const NodeRef& focus);
@@ -104,6 +107,7 @@ public:
     QString activeLabel() const;
 
 signals:
+    void keyFocusChanged();
     void focusNodeChanged();
     void selectedChanged();
     void darkChanged();
@@ -123,10 +127,12 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
     void geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry) override;
 
 private:
+    void setKeyFocus(bool on);
     Sunburst::Hit hitAt(double x, double y) const;
     const Sunburst::Arc* activeArc() const;
     void relayout();
@@ -149,6 +155,7 @@ private:
     std::vector<QPainterPath> shapes_; // one per arc, for the current size
     std::optional<std::string> hovered_;
     bool overCenter_ = false;
+    bool keyFocus_ = false;
 };
 
 } // namespace tokiro::ui

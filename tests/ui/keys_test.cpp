@@ -1,6 +1,7 @@
 // The window driven by keys alone, off-screen, over the real model with stand-in answers.
 #include "app/rig.h"
 #include "scene.h"
+#include "ui/list_models.h"
 #include "ui/shell.h"
 
 #include <QGuiApplication>
@@ -86,9 +87,25 @@ bool seen(const QQuickItem* item) {
     return true;
 }
 
+// The accent outline drawn for an item: inside it, or beside it for the painted charts.
+bool ringShown(const QQuickItem* item) {
+    QList<QQuickItem*> rings = test::itemsNamed(const_cast<QQuickItem*>(item), "focusRing");
+    if (item->parentItem())
+        for (QQuickItem* sibling : item->parentItem()->childItems())
+            if (sibling->objectName() == "focusRing") rings.append(sibling);
+    for (QQuickItem* ring : rings)
+        if (ring->isVisible()) return true;
+    return false;
+}
+
 TEST(Keys, TabStopsOnlyWhereSomethingCanBeSeenAndReachesEveryPartOfTheFolderTab) {
     Keyed k;
     ASSERT_TRUE(k.showFolders());
+    // The results take the keys on the tabs, but only Tab draws the ring a pointer user would
+    // otherwise see at every scan.
+    ASSERT_NE(k.focused(), nullptr);
+    EXPECT_EQ(k.focused()->objectName(), "tabPicker");
+    EXPECT_FALSE(ringShown(k.focused()));
     QSet<QString> reached;
     for (int i = 0; i < 40; ++i) {
         QTest::keyClick(k.window, Qt::Key_Tab);
@@ -98,6 +115,8 @@ TEST(Keys, TabStopsOnlyWhereSomethingCanBeSeenAndReachesEveryPartOfTheFolderTab)
         EXPECT_TRUE(waitFor([&] { return seen(item); }))
             << "Tab stop " << i << " is hidden: " << item->objectName().toStdString() << " "
             << item->metaObject()->className();
+        EXPECT_TRUE(waitFor([&] { return ringShown(item); }))
+            << "no focus ring on " << item->metaObject()->className();
         reached.insert(item->objectName());
     }
     for (const char* name : {"tabPicker", "ring", "nodeRow", "revealButton", "trashButton"})
@@ -157,6 +176,49 @@ TEST(Keys, DeleteAsksOnceThroughTheGuardAndAHeldKeyQueuesNoSecondQuestion) {
     ASSERT_TRUE(waitFor([&] { return !std::filesystem::exists(k.data + "/movie.mkv"); }));
     EXPECT_EQ(k.rig.answers.asked.size(), 2u);
     EXPECT_TRUE(std::filesystem::exists(test::home() + "/.local/share/Trash/files/movie.mkv"));
+}
+
+TEST(Keys, EscapeStopsAScanAndF10OrTheMenuKeyOpensTheMenu) {
+    Keyed k;
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(k.window));
+    k.window->requestActivate();
+    // A walk long enough to be caught in the middle.
+    k.model.start(Target::folder("/usr"));
+    ASSERT_TRUE(k.model.scanning());
+    QTest::keyClick(k.window, Qt::Key_Escape);
+    EXPECT_FALSE(k.model.scanning());
+
+    QObject* menu = k.window->findChild<QObject*>("appMenu");
+    ASSERT_NE(menu, nullptr);
+    for (Qt::Key key : {Qt::Key_F10, Qt::Key_Menu}) {
+        QTest::keyClick(k.window, key);
+        EXPECT_TRUE(waitFor([&] { return menu->property("opened").toBool(); })) << key;
+        QTest::keyClick(k.window, Qt::Key_Escape);
+        EXPECT_TRUE(waitFor([&] { return !menu->property("visible").toBool(); })) << key;
+    }
+}
+
+TEST(Keys, TheDoughnutIsWalkedByArrowsAndEnterPicksTheSlicesCategory) {
+    Keyed k;
+    ASSERT_TRUE(k.showFolders());
+    QTest::keyClick(k.window, Qt::Key_1, Qt::ControlModifier);
+    QQuickItem* pie = k.tabTo([](QQuickItem* item) { return item->objectName() == "pie"; });
+    ASSERT_NE(pie, nullptr);
+    QQuickItem* holeTitle = test::itemNamed(k.window->contentItem(), "holeTitle");
+    ASSERT_NE(holeTitle, nullptr);
+    EXPECT_EQ(holeTitle->property("text").toString(), "使用中");
+    // Slices in turn until one stands for a category; the hole names it as hovering would.
+    const QStringList labels = pie->property("sliceLabels").toStringList();
+    ASSERT_FALSE(labels.isEmpty());
+    for (int i = 0; i < labels.size(); ++i) {
+        QTest::keyClick(k.window, Qt::Key_Right);
+        const auto slice = pie->property("hovered");
+        EXPECT_TRUE(labels[i].startsWith(holeTitle->property("text").toString() + "、")) << i;
+        const int before = k.model.category();
+        QTest::keyClick(k.window, Qt::Key_Return);
+        const int category = slice.value<ui::SegmentValue>().category();
+        EXPECT_EQ(k.model.category(), category >= 0 ? category : before) << i;
+    }
 }
 
 } // namespace

@@ -4,6 +4,7 @@ import Tokiro
 // The keyboard focus, drawn as the desktop draws it: an accent outline just outside the control.
 // Put it inside the control; `shown` says when (a control's visualFocus, an item's activeFocus).
 Rectangle {
+    objectName: "focusRing"
     property bool shown: parent ? parent.activeFocus : false
     property real gap: 2
 

@@ -158,7 +158,7 @@ ColumnLayout {
                     }
                     FocusRing {
                         anchors.fill: ring
-                        shown: ring.activeFocus
+                        shown: ring.keyFocus
                         radius: width / 2
                     }
 

@@ -43,7 +43,7 @@ Item {
     }
     FocusRing {
         anchors.fill: pie
-        shown: pie.activeFocus
+        shown: pie.keyFocus
         radius: width / 2
     }
 

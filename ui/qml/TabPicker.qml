@@ -2,15 +2,17 @@ import QtQuick
 import QtQuick.Controls.Basic
 import Tokiro
 
-// A segmented selector whose knob slides (a spring) between the segments.
-Item {
+// A segmented selector whose knob slides (a spring) between the segments. A control, so that
+// focus given on arrival of the results draws no ring; only Tab does.
+Control {
     id: picker
     property var titles: []
     property int selection: 0
     signal picked(int index)
 
     // One stop for Tab; Left and Right pick the neighbour, as the desktop's tab bars do.
-    activeFocusOnTab: true
+    focusPolicy: Qt.TabFocus
+    padding: 0
     Accessible.role: Accessible.PageTabList
     Accessible.name: "表示"
     Keys.onLeftPressed: if (selection > 0) picked(selection - 1)
@@ -54,7 +56,7 @@ Item {
             border.width: 0.5
             border.color: Theme.alpha("white", 0.25)
         }
-        FocusRing { shown: picker.activeFocus }
+        FocusRing { shown: picker.visualFocus }
     }
 
     Row {
