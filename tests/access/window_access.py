@@ -183,6 +183,9 @@ def run(s, binary):
     trashed = os.path.join(s.env["XDG_DATA_HOME"], "Trash", "files", "big.bin")
     if not session.wait_for(lambda: os.path.exists(trashed) and not os.path.exists(victim)):
         session.fail("the confirmed Delete did not move big.bin to the private Trash")
+    if not session.wait_for(lambda: any(o.getRole() == pyatspi.ROLE_ALERT and o.name.startswith("ゴミ箱に入れた")
+                                        for o in walk(frame))):
+        session.fail("the message after the move is not exposed as an alert")
     # Without a window manager nobody hands the focus back once the question has closed.
     focus_window()
     key("alt+Up")

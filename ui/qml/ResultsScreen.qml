@@ -51,6 +51,8 @@ ColumnLayout {
         Layout.rightMargin: 6
         visible: results.model.message !== ""
         text: results.model.message
+        // Read out as it appears, wherever the focus is.
+        Accessible.role: Accessible.AlertMessage
         size: 11
         color: Theme.secondary
         elide: Text.ElideMiddle
