@@ -17,6 +17,13 @@ ColumnLayout {
         dark: Theme.dark
     }
 
+    // Up a folder, as the breadcrumb and the ring's centre do.
+    Shortcut {
+        sequences: ["Backspace", "Alt+Up"]
+        enabled: tab.current.parent.valid
+        onActivated: view.up()
+    }
+
     RowLayout {
         id: breadcrumb
         objectName: "breadcrumb"
@@ -125,6 +132,34 @@ ColumnLayout {
                         onOpen: node => view.go(node)
                         onUp: view.up()
                         onSelect: node => tab.model.selected = node
+                        activeFocusOnTab: true
+                        Accessible.role: Accessible.List
+                        Accessible.name: "フォルダの輪"
+                        Accessible.description: activeLabel
+                        Accessible.focusable: true
+
+                        // Stand-ins for the segments, so a screen reader can list them.
+                        Repeater {
+                            model: ring.segmentLabels
+                            delegate: Item {
+                                required property string modelData
+                                required property int index
+                                readonly property point at: ring.width > 0 ? ring.labelPoint(index) : Qt.point(0, 0)
+                                x: at.x
+                                y: at.y
+                                width: 1
+                                height: 1
+                                Accessible.role: Accessible.ListItem
+                                Accessible.name: modelData
+                                Accessible.selectable: true
+                                Accessible.selected: modelData === ring.activeLabel
+                            }
+                        }
+                    }
+                    FocusRing {
+                        anchors.fill: ring
+                        shown: ring.keyFocus
+                        radius: width / 2
                     }
 
                     Column {
@@ -252,6 +287,12 @@ ColumnLayout {
             Layout.fillHeight: true
             clip: true
             model: view.children
+            activeFocusOnTab: true
+            // Coming back by Tab lands on the current row, not on the row action the list's
+            // focus scope last held (hidden again by then).
+            onActiveFocusChanged: if (activeFocus && currentItem) currentItem.forceActiveFocus()
+            Accessible.role: Accessible.List
+            Accessible.name: tab.current.title
             leftMargin: 16
             rightMargin: 16
             topMargin: 4
@@ -266,6 +307,8 @@ ColumnLayout {
                 required property color rowColor
                 required property bool colored
                 width: ListView.view.width - 32
+                focus: ListView.isCurrentItem
+                whole: tab.current.size
                 model: tab.model
                 barColor: colored ? rowColor : Theme.secondary
                 largest: view.largest

@@ -22,9 +22,13 @@ Card {
             ColumnLayout {
                 spacing: 0
                 Layout.alignment: Qt.AlignBottom
+                // One label for the figure and its unit, which are drawn apart.
+                Accessible.role: Accessible.StaticText
+                Accessible.name: "空き " + Texts.format(header.model.space.free)
                 UText {
                     text: "空き"
                     color: Theme.secondary
+                    Accessible.ignored: true
                 }
                 Row {
                     spacing: 4
@@ -33,6 +37,7 @@ Card {
                         text: header.charts.freeNumber
                         size: 34
                         weight: Font.DemiBold
+                        Accessible.ignored: true
                         color: header.charts.freeColor === CategoryCharts.FreeRed ? Theme.red
                              : header.charts.freeColor === CategoryCharts.FreeOrange ? Theme.orange : Theme.text
                     }
@@ -42,6 +47,7 @@ Card {
                         size: 20
                         weight: Font.DemiBold
                         color: Theme.secondary
+                        Accessible.ignored: true
                         anchors.baseline: figure.baseline
                     }
                 }

@@ -10,8 +10,38 @@ Rectangle {
     property color barColor: Theme.secondary
     property double largest: 1
     property string detail
+    // The size the row's share is of (its folder, or its category); 0 for no share.
+    property double whole: 0
     property bool hover: hoverHandler.hovered
     readonly property bool trashable: Views.canTrash(node)
+    // Keys reach the row's actions only while the row or one of them has the focus: hidden,
+    // they would take Tab stops nobody sees.
+    readonly property bool keyed: activeFocus || revealButton.activeFocus || trashButton.activeFocus
+
+    function activate() {
+        if (row.node.isDirectory && row.node.childCount > 0) {
+            row.model.folder = row.node
+            row.model.selected = Views.none()
+            row.model.tab = ResultTab.Folders
+        } else {
+            row.model.selected = row.node
+        }
+    }
+
+    Accessible.role: Accessible.ListItem
+    Accessible.name: node.title
+    Accessible.description: node.title + "、" + Texts.format(node.size) + (whole > 0 ? "、" + Texts.share(node.size, whole) : "")
+    Accessible.focusable: true
+    Accessible.selectable: true
+    Accessible.selected: model.selected.valid && model.selected.same(node)
+    Accessible.onPressAction: activate()
+    Keys.onReturnPressed: activate()
+    Keys.onEnterPressed: activate()
+    Keys.onSpacePressed: activate()
+    // The same guard and question as the button; a held key asks once.
+    Keys.onDeletePressed: event => {
+        if (!event.isAutoRepeat && row.trashable) row.model.trash(row.node)
+    }
 
     objectName: "nodeRow"
     implicitHeight: content.implicitHeight
@@ -21,6 +51,7 @@ Rectangle {
     Behavior on color { ColorAnimation { duration: 120; easing.type: Easing.OutQuad } }
 
     HoverHandler { id: hoverHandler }
+    FocusRing { shown: row.activeFocus; gap: 0 }
 
     RowLayout {
         id: content
@@ -38,30 +69,29 @@ Rectangle {
             fraction: row.node.size / Math.max(row.largest, 1)
             barColor: row.barColor
             symbol: row.node.isDirectory ? "folder.fill" : "doc.fill"
+            announce: false
             TapHandler {
-                onTapped: {
-                    if (row.node.isDirectory && row.node.childCount > 0) {
-                        row.model.folder = row.node
-                        row.model.selected = Views.none()
-                        row.model.tab = ResultTab.Folders
-                    } else {
-                        row.model.selected = row.node
-                    }
-                }
+                onTapped: row.activate()
             }
         }
         Row {
             spacing: 6
-            opacity: row.hover ? 1 : 0
+            opacity: row.hover || row.keyed ? 1 : 0
             Behavior on opacity { NumberAnimation { duration: 120; easing.type: Easing.OutQuad } }
             CircleButton {
+                id: revealButton
                 objectName: "revealButton"
+                reachable: row.keyed
+                Accessible.ignored: !row.keyed
                 symbol: "magnifyingglass"
                 tip: Texts.revealTip
                 onClicked: row.model.reveal(row.node)
             }
             CircleButton {
+                id: trashButton
                 objectName: "trashButton"
+                reachable: row.keyed && visible
+                Accessible.ignored: !row.keyed || !visible
                 symbol: "trash"
                 tip: "ゴミ箱に入れる"
                 visible: row.trashable

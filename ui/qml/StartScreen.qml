@@ -67,6 +67,8 @@ Card {
             Layout.fillWidth: true
             visible: start.model.message !== ""
             text: start.model.message
+            // Read out as it appears, wherever the focus is.
+            Accessible.role: Accessible.AlertMessage
             color: Theme.orange
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.WordWrap
