@@ -22,6 +22,26 @@ bool isValidPath(std::string_view path) {
     return !path.empty() && path.front() == '/' && path.size() < maxPathBytes && !Paths::hasNul(path);
 }
 
+std::string importPlace(std::string_view origin, std::string_view root) {
+    std::string place(origin);
+    place += ':';
+    place += root;
+    return place;
+}
+
+std::optional<std::pair<std::string, std::string>> splitImportPlace(std::string_view place) {
+    const auto colon = place.find(':');
+    if (colon == 0 || colon == std::string_view::npos) return std::nullopt;
+    std::string_view root = place.substr(colon + 1);
+    if (!isValidPath(root) || Paths::hasNul(place)) return std::nullopt;
+    return std::pair{std::string(place.substr(0, colon)), std::string(root)};
+}
+
+bool isValidPlace(std::string_view kind, std::string_view place) {
+    if (kind == importKind) return splitImportPlace(place).has_value();
+    return isValidPath(place);
+}
+
 bool isRecordName(std::string_view name) {
     constexpr std::string_view extension = ".json";
     if (!name.ends_with(extension)) return false;
@@ -707,7 +727,7 @@ public:
         }
         if (seen_ != allSeen) return false;
         const HistoryEntry& e = entries.back();
-        if (!isRecordName(e.id) || !isValidPath(e.path) || !isValidDate(e.date)) {
+        if (!isRecordName(e.id) || !isValidPlace(e.kind, e.path) || !isValidDate(e.date)) {
             entries.pop_back();
         } else if (entries.size() >= 4 * maxIndexEntries) {
             // A huge index is held at a few thousand entries however long it is.
