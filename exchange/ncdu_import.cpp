@@ -3,6 +3,7 @@
 #include "scan/classify.h"
 #include "scan/failure.h"
 #include "scan/paths.h"
+#include "scan/utf8.h"
 #include "scan/walk_rules.h"
 
 #include <boost/json/basic_parser_impl.hpp>
@@ -58,7 +59,7 @@ std::string failureText(const ImportError& error) {
         reason = "大きさの値がおかしい（負の数や大きすぎる数）";
         break;
     case ImportFailure::relativeRoot:
-        reason = "いちばん上のフォルダが / で始まるパスではない";
+        reason = "いちばん上のフォルダが / で始まるパスではないか、長すぎる";
         break;
     case ImportFailure::cancelled:
         reason = "やめた";
@@ -78,8 +79,10 @@ bool isFileName(std::string_view name) {
            name.find_first_of(std::string_view("/\0", 2)) == std::string_view::npos;
 }
 
+// Also as a record keeps it (mended to UTF-8, which can triple its length): the tree must save.
 bool isRootPath(std::string_view path) {
-    return !path.empty() && path.front() == '/' && path.size() < maxPathBytes && !Paths::hasNul(path);
+    return !path.empty() && path.front() == '/' && Utf8::mended(path).size() < maxPathBytes &&
+           !Paths::hasNul(path);
 }
 
 // One entry's fields as far as they have been read.

@@ -34,7 +34,7 @@ enum class ImportFailure {
     tooDeep,      // nested deeper than maxImportDepth
     badName,      // a name that no file system holds (empty, ".", "..", "/", NUL)
     badSize,      // a negative, fractional or overlarge size
-    relativeRoot, // the root is no absolute path
+    relativeRoot, // the root is no absolute path, or longer than a path may be
     cancelled,
 };
 

@@ -150,6 +150,9 @@ TEST(ImportReader, RefusesBadInputWithItsReason) {
         {"an empty name", R"([1,2,{},[{"name":"/"},{"name":""}]])", ImportFailure::badName},
         {"a NUL in a name", R"([1,2,{},[{"name":"/"},{"name":"a\u0000b"}]])", ImportFailure::badName},
         {"a relative root", R"([1,2,{},[{"name":"srv"}]])", ImportFailure::relativeRoot},
+        // 1,500 bytes that are not UTF-8 become 4,500 as a record keeps them: no path.
+        {"a root too long for a record", "[1,2,{},[{\"name\":\"/" + std::string(1'500, '\xe9') + "\"}]]",
+         ImportFailure::relativeRoot},
         {"zstd", std::string("\x28\xb5\x2f\xfd\x00\x58", 6), ImportFailure::compressed},
         {"too deep", deep, ImportFailure::tooDeep},
     };
