@@ -1,6 +1,7 @@
 #include "cli/dispatch.h"
 
 #include <algorithm>
+#include <sys/stat.h>
 
 namespace tokiro::cli {
 
@@ -37,6 +38,14 @@ Mode dispatch(const std::vector<std::string>& arguments) {
         mode.kind = Mode::Kind::makeIcon;
         mode.operands = {arguments[i + 1]};
         return mode;
+    }
+    for (auto it = begin; it != arguments.end(); ++it) {
+        struct stat st;
+        if (it->size() > 5 && it->ends_with(".json") && ::stat(it->c_str(), &st) == 0 &&
+            !S_ISDIR(st.st_mode)) {
+            mode.operands = {*it};
+            break;
+        }
     }
     return mode;
 }

@@ -69,6 +69,7 @@ Item {
         anchors.leftMargin: 14
         anchors.topMargin: 10
         window: view.window
+        model: view.model
     }
     TitleActions {
         anchors.right: parent.right

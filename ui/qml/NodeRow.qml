@@ -11,7 +11,7 @@ Rectangle {
     property double largest: 1
     property string detail
     property bool hover: hoverHandler.hovered
-    readonly property bool trashable: Views.canTrash(node)
+    readonly property bool trashable: !model.imported && Views.canTrash(node)
 
     objectName: "nodeRow"
     implicitHeight: content.implicitHeight
@@ -57,7 +57,8 @@ Rectangle {
             CircleButton {
                 objectName: "revealButton"
                 symbol: "magnifyingglass"
-                tip: Texts.revealTip
+                tip: row.model.imported ? Texts.foreignTip : Texts.revealTip
+                opacity: row.model.imported ? 0.35 : 1
                 onClicked: row.model.reveal(row.node)
             }
             CircleButton {
