@@ -30,6 +30,7 @@ Card {
                     spacing: 4
                     UText {
                         id: figure
+                        objectName: "freeFigure"
                         text: header.model.imported ? "不明" : header.charts.freeNumber
                         size: 34
                         weight: Font.DemiBold
@@ -47,6 +48,7 @@ Card {
                 }
             }
             UText {
+                objectName: "spaceText"
                 Layout.alignment: Qt.AlignBottom
                 Layout.bottomMargin: 6
                 text: header.model.imported ? "別のパソコンの記録なので、空きも全体の容量もわからない"
