@@ -75,8 +75,11 @@ constexpr std::size_t maxNameBytes = 255;
 constexpr std::size_t maxPathBytes = 4'096;
 
 bool isFileName(std::string_view name) {
-    return !name.empty() && name.size() <= maxNameBytes && name != "." && name != ".." &&
-           name.find_first_of(std::string_view("/\0", 2)) == std::string_view::npos;
+    if (name.empty() || name.size() > maxNameBytes || name == "." || name == "..") return false;
+    // One pass: find_first_of of a two-byte set asks memchr once per byte of the name.
+    for (char c : name)
+        if (c == '/' || c == '\0') return false;
+    return true;
 }
 
 // Also as a record keeps it (mended to UTF-8, which can triple its length): the tree must save.
