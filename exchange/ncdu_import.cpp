@@ -52,6 +52,9 @@ std::string failureText(const ImportError& error) {
     case ImportFailure::tooDeep:
         reason = "フォルダの入れ子が深すぎる（512 段まで）";
         break;
+    case ImportFailure::tooMany:
+        reason = "フォルダと大きなファイルが多すぎる（400万件まで）";
+        break;
     case ImportFailure::badName:
         reason = "ファイル名にならない名前が入っている";
         break;
@@ -109,6 +112,7 @@ public:
     std::optional<ImportFailure> failure;
     Imported out;
     bool complete = false;
+    std::size_t maxNodes = maxImportNodes;
 
     bool on_document_begin(json::error_code&) { return true; }
     bool on_document_end(json::error_code&) { return true; }
@@ -450,6 +454,7 @@ private:
             if (path_.size() != 1) path_ += '/';
             path_ += e.name;
             auto category = Classify::folder(e.name, path_, parent.category);
+            if (++nodes_ > maxNodes) return fail(ImportFailure::tooMany, ec);
             f.node = WalkRules::addNode(parent, parent.children, std::move(e.name), true, category, e.dsize);
         }
         ++f.index;
@@ -469,6 +474,10 @@ private:
         }
         Node& parent = *folder.node;
         const auto file = WalkRules::file(parent, e.name, e.dsize);
+        if (file.large && ++nodes_ > maxNodes) {
+            fail(ImportFailure::tooMany, ec);
+            return;
+        }
         WalkRules::place(parent, parent.children, parent.loose, std::move(e.name), file);
     }
 
@@ -480,6 +489,7 @@ private:
     Entry entry_;
     std::string path_;
     std::set<std::pair<std::uint64_t, std::uint64_t>> links_;
+    std::size_t nodes_ = 0;
 };
 
 json::parse_options options() {
@@ -530,8 +540,10 @@ struct ImportReader::Impl {
     }
 };
 
-ImportReader::ImportReader()
-    : impl_(std::make_unique<Impl>()) {}
+ImportReader::ImportReader(std::size_t maxNodes)
+    : impl_(std::make_unique<Impl>()) {
+    impl_->parser.handler().maxNodes = maxNodes;
+}
 ImportReader::~ImportReader() = default;
 
 bool ImportReader::feed(std::string_view piece) {

@@ -20,6 +20,9 @@ namespace tokiro::Exchange {
 inline constexpr std::int64_t maxImportBytes = 1'000'000'000;
 // Folder levels below the root; the parser recurses once per level of JSON nesting.
 inline constexpr int maxImportDepth = 512;
+// Nodes (folders and large files) of one tree: a real export of ten million files has about a
+// million, while a crafted gigabyte of empty folders would take gigabytes of memory.
+inline constexpr std::size_t maxImportNodes = 4'000'000;
 
 // Why an export could not be read. Each has one Japanese sentence (`failureText`).
 enum class ImportFailure {
@@ -32,6 +35,7 @@ enum class ImportFailure {
     malformed,    // not JSON, or an entry of the wrong shape
     truncated,    // ends before the root folder does
     tooDeep,      // nested deeper than maxImportDepth
+    tooMany,      // more than maxImportNodes nodes
     badName,      // a name that no file system holds (empty, ".", "..", "/", NUL)
     badSize,      // a negative, fractional or overlarge size
     relativeRoot, // the root is no absolute path, or longer than a path may be
@@ -55,7 +59,8 @@ struct Imported {
 // The export's reading rules, fed in pieces of any size.
 class ImportReader {
 public:
-    ImportReader();
+    // `maxNodes`: the node limit, lower only in tests.
+    explicit ImportReader(std::size_t maxNodes = maxImportNodes);
     ~ImportReader();
     ImportReader(const ImportReader&) = delete;
     ImportReader& operator=(const ImportReader&) = delete;

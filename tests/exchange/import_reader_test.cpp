@@ -166,6 +166,22 @@ TEST(ImportReader, RefusesBadInputWithItsReason) {
     }
 }
 
+TEST(ImportReader, RefusesMoreNodesThanItsLimit) {
+    // Folders and large files are nodes; small files are not.
+    const std::string text = ncdu(R"([{"name":"/l"},[{"name":"a"}],{"name":"b.bin","dsize":2000896},
+        {"name":"c.txt","dsize":4096},{"name":"d.txt","dsize":4096}])");
+    for (std::size_t limit : {2u, 1u}) {
+        Exchange::ImportReader reader(limit);
+        reader.feed(text);
+        auto got = reader.finish();
+        auto* error = std::get_if<Exchange::ImportError>(&got);
+        EXPECT_EQ(error == nullptr, limit == 2) << limit;
+        if (error) {
+            EXPECT_EQ(error->failure, ImportFailure::tooMany);
+        }
+    }
+}
+
 TEST(ImportReader, ReadsInPiecesOfAnySize) {
     const std::string text = ncdu(R"([{"name":"/p","dsize":4096},{"name":"long-name.mp4","dsize":3002368},
         [{"name":"s","dsize":4096},{"name":"t.txt","dsize":4096}]])");
