@@ -1,11 +1,13 @@
 #include "app/model.h"
 
+#include "exchange/ncdu_import.h"
 #include "scan/format.h"
 #include "scan/paths.h"
 #include "scan/scanner.h"
 #include "scan/tree.h"
 #include "scan/wording.h"
 
+#include <QFile>
 #include <QLocale>
 
 namespace tokiro {
@@ -65,6 +67,11 @@ std::shared_ptr<CancelFlag> Model::renewCancel() {
 // --- scan lifecycle
 
 void Model::start(const Target& target) {
+    // Its root names a folder of another machine: walking that path here would scan something else.
+    if (target.kind() == Target::Kind::imported) {
+        setMessage(text(Wording::foreignTree));
+        return;
+    }
     setTarget(target);
     auto flag = renewCancel();
     setScanning(true);
@@ -140,8 +147,13 @@ void Model::apply(ScanResult result, Summary summary, bool fromRecord) {
     setFolderNode(shown_->result.root.get());
     setSelectedNode(nullptr);
     setCategoryValue(largest);
+    setSpace(spaceOf(target_));
+}
+
+DiskSpace Model::spaceOf(const Target& target) const {
+    if (target.kind() == Target::Kind::imported) return DiskSpace{};
     // The volume of the place shown: a folder may sit on a volume of its own.
-    setSpace(DiskSpace::holding(target_.path()));
+    return DiskSpace::holding(target.path());
 }
 
 void Model::leaveResults() {
@@ -171,9 +183,69 @@ void Model::open(const HistoryEntry& entry) {
     });
 }
 
-void Model::save(std::shared_ptr<const ScanResult> copy, const Target& target) {
+void Model::importFile(const QString& path) {
+    importFile(QFile::encodeName(path).toStdString());
+}
+
+void Model::chooseImport() {
+    if (auto path = services_.folderChooser.chooseExport()) importFile(*path);
+}
+
+void Model::importFile(const std::string& path) {
+    // Like an open: it stops a scan or an open underway, and a later one drops it.
+    auto flag = renewCancel();
+    setScanning(false);
+    setMessage(text(Wording::importing));
+    launch(*QThreadPool::globalInstance(), [this, outbox = records_.outbox(), flag, path] {
+        struct Outcome {
+            std::optional<ScanResult> result;
+            std::optional<Summary> summary;
+            std::shared_ptr<const ScanResult> copy;
+            std::optional<Target> target;
+            std::optional<double> date;
+            std::string failure;
+        };
+        auto outcome = std::make_shared<Outcome>();
+        auto read = Exchange::importFile(path, *flag);
+        if (auto* error = std::get_if<Exchange::ImportError>(&read)) {
+            outcome->failure = Exchange::failureText(*error);
+        } else {
+            auto& imported = std::get<Exchange::Imported>(read);
+            outcome->summary.emplace(*imported.result.root);
+            auto copy = std::make_shared<ScanResult>();
+            copy->root = Tree::clone(*imported.result.root);
+            copy->unreadable = imported.result.unreadable;
+            outcome->copy = std::move(copy);
+            outcome->target = Target::imported(imported.result.root->name, Exchange::originLabel(path));
+            // The record's time is when the other machine was scanned, so that exports imported
+            // out of order still compare oldest to newest.
+            if (imported.timestamp > 0 && Records::isValidDate(imported.timestamp))
+                outcome->date = imported.timestamp;
+            outcome->result = std::move(imported.result);
+        }
+        outbox->post([this, flag, outcome] {
+            if (flag->isCancelled()) return;
+            if (!outcome->result) {
+                setMessage(text(outcome->failure));
+                return;
+            }
+            setTarget(*outcome->target);
+            // Its names are another machine's: nothing here may be acted on by them.
+            apply(std::move(*outcome->result), std::move(*outcome->summary), true);
+            shown_->copy = outcome->copy;
+            setCurrentEntry(std::nullopt);
+            setChanges(std::nullopt);
+            records_.renewDiffToken();
+            setCompareBase(std::nullopt);
+            setMessage({});
+            save(std::move(outcome->copy), *outcome->target, outcome->date);
+        });
+    });
+}
+
+void Model::save(std::shared_ptr<const ScanResult> copy, const Target& target, std::optional<double> date) {
     // The store serialises the scan job's copy: the tree on screen may be patched meanwhile.
-    records_.save(std::move(copy), target, DiskSpace::holding(target.path()),
+    records_.save(std::move(copy), target, spaceOf(target), date,
                   [this, saved = std::weak_ptr<Shown>(shown_)](std::variant<HistoryEntry, StoreError> outcome,
                                                                std::vector<HistoryEntry> index) {
                       if (auto* error = std::get_if<StoreError>(&outcome)) {
@@ -314,6 +386,7 @@ QString Model::when(const QDateTime& date) {
 QString Model::title(const HistoryEntry& entry) {
     if (entry.kind == "whole") return text(Target::wholeDisk().rootTitle());
     if (entry.kind == "home") return text(Wording::home);
+    if (entry.kind == Records::importKind) return text(Store::target(entry).rootTitle());
     return text(Paths::lastPathComponent(entry.path));
 }
 
@@ -332,6 +405,10 @@ Alert Model::trashAlert(const std::string& path, std::int64_t size) {
 
 void Model::trash(Node* node) {
     if (!node) return;
+    if (imported()) {
+        setMessage(text(Wording::foreignTree));
+        return;
+    }
     // The alert runs a nested event loop in which a finished open or scan may replace the tree:
     // afterwards the node is reached again through a handle that knows whether it still lives.
     const NodeRef handle = ref(node);
@@ -355,7 +432,7 @@ void Model::trash(Node* node) {
             }
             if (selected_ && Tree::within(selected_, live)) setSelectedNode(nullptr);
             setSummary(Summary(*shown_->result.root));
-            setSpace(DiskSpace::holding(target_.path()));
+            setSpace(spaceOf(target_));
         }
     }
     setMessage(text(outcome.message));
@@ -363,12 +440,20 @@ void Model::trash(Node* node) {
 
 void Model::reveal(const Node* node) {
     if (!node) return;
+    if (imported()) {
+        setMessage(text(Wording::foreignTree));
+        return;
+    }
     if (auto refused = files_.reveal(Paths::plain(node->path()), storedNames())) setMessage(text(*refused));
 }
 
 void Model::revealChange(const ChangeValue& change) {
     // Nothing to show once it is gone.
     if (change.change().after <= 0) return;
+    if (imported()) {
+        setMessage(text(Wording::foreignTree));
+        return;
+    }
     // A change names its item by the scanned bytes only when the tree on screen is a scan.
     if (auto refused = files_.reveal(Paths::plain(change.change().path), storedNames()))
         setMessage(text(*refused));

@@ -66,6 +66,9 @@ class Model : public QObject {
     Q_PROPERTY(QString diffNote READ diffNote NOTIFY diffNoteChanged)
 
     Q_PROPERTY(QString rootTitle READ rootTitle NOTIFY targetChanged)
+    // The tree is another machine's, read from its export: no file action applies to it, and
+    // the free and total space of its disk are unknown (`space` is zero).
+    Q_PROPERTY(bool imported READ imported NOTIFY targetChanged)
 
 public:
     static constexpr int differenceTab = 2;
@@ -82,6 +85,12 @@ public:
     Q_INVOKABLE void startWholeDisk() { start(Target::wholeDisk()); }
     Q_INVOKABLE void startHome() { start(Target::home()); }
     Q_INVOKABLE void rescan() { start(target_); }
+    // Reads an ncdu or gdu export on the shared pool. Only an export read whole replaces the
+    // tree on screen and is kept as a record; otherwise `message` says why and nothing changes.
+    void importFile(const std::string& path);
+    Q_INVOKABLE void importFile(const QString& path);
+    // The file picker, then importFile.
+    Q_INVOKABLE void chooseImport();
     Q_INVOKABLE void stop();
     // Puts a finished result on screen; the model takes ownership of the tree. `fromRecord`:
     // its names are a record's text, not the file system's bytes (see trash and reveal).
@@ -161,6 +170,7 @@ public:
     const std::optional<std::vector<Change>>& changeList() const { return changes_; }
     QString diffNote() const { return diffNote_; }
     QString rootTitle() const { return QString::fromUtf8(target_.rootTitle()); }
+    bool imported() const { return target_.kind() == Target::Kind::imported; }
 
     const Target& target() const { return target_; }
     void setTarget(const Target& target);
@@ -211,7 +221,10 @@ private:
         std::vector<RecordJobs::Compared> compared;
     };
 
-    void save(std::shared_ptr<const ScanResult> copy, const Target& target);
+    // `date`: the record's time, none for now.
+    void save(std::shared_ptr<const ScanResult> copy, const Target& target, std::optional<double> date = {});
+    // The volume of the place shown; unknown (zero) for another machine's tree.
+    DiskSpace spaceOf(const Target& target) const;
     // The comparison with `base` kept for the tree on screen, when the record files it read are
     // still the same files.
     const RecordJobs::Compared* comparedWith(const HistoryEntry& current, const HistoryEntry& base) const;

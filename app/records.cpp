@@ -66,15 +66,17 @@ void RecordJobs::open(const HistoryEntry& entry, std::shared_ptr<CancelFlag> fla
 
 void RecordJobs::save(
     std::shared_ptr<const ScanResult> tree, const Target& target, const DiskSpace& space,
+    std::optional<double> date,
     std::function<void(std::variant<HistoryEntry, StoreError>, std::vector<HistoryEntry>)> done) {
-    launch(storeQueue_, [outbox = outbox_, store = store_, tree, target, space, done = std::move(done)] {
-        auto outcome = store.save(*tree, target, space);
-        std::vector<HistoryEntry> index;
-        if (std::holds_alternative<HistoryEntry>(outcome)) index = store.loadIndex();
-        outbox->post([done, outcome = std::move(outcome), index = std::move(index)]() mutable {
-            done(std::move(outcome), std::move(index));
+    launch(
+        storeQueue_, [outbox = outbox_, store = store_, tree, target, space, date, done = std::move(done)] {
+            auto outcome = date ? store.save(*tree, target, space, *date) : store.save(*tree, target, space);
+            std::vector<HistoryEntry> index;
+            if (std::holds_alternative<HistoryEntry>(outcome)) index = store.loadIndex();
+            outbox->post([done, outcome = std::move(outcome), index = std::move(index)]() mutable {
+                done(std::move(outcome), std::move(index));
+            });
         });
-    });
 }
 
 void RecordJobs::remove(const HistoryEntry& entry,

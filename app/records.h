@@ -95,8 +95,10 @@ public:
     // is cancelled.
     void open(const HistoryEntry& entry, std::shared_ptr<CancelFlag> flag,
               std::function<void(std::shared_ptr<Loaded>)> done);
+    // `date`: the record's time in seconds since 1970, none for now.
     void
     save(std::shared_ptr<const ScanResult> tree, const Target& target, const DiskSpace& space,
+         std::optional<double> date,
          std::function<void(std::variant<HistoryEntry, StoreError>, std::vector<HistoryEntry> index)> done);
     void remove(const HistoryEntry& entry,
                 std::function<void(std::optional<StoreError>, std::vector<HistoryEntry> index)> done);

@@ -1,6 +1,7 @@
 #include "cli/dispatch.h"
 
 #include <algorithm>
+#include <sys/stat.h>
 
 namespace tokiro::cli {
 
@@ -39,10 +40,19 @@ Mode dispatch(const std::vector<std::string>& arguments) {
         return mode;
     }
     // Only where no mode applies, so that they change no combination that already had a meaning.
-    if (has("--help"))
-        mode.kind = Mode::Kind::help;
-    else if (has("--version"))
-        mode.kind = Mode::Kind::version;
+    if (has("--help") || has("--version")) {
+        mode.kind = has("--help") ? Mode::Kind::help : Mode::Kind::version;
+        return mode;
+    }
+    // The window, on an export when a word names one.
+    for (auto it = begin; it != arguments.end(); ++it) {
+        struct stat st;
+        if (it->size() > 5 && it->ends_with(".json") && ::stat(it->c_str(), &st) == 0 &&
+            !S_ISDIR(st.st_mode)) {
+            mode.operands = {*it};
+            break;
+        }
+    }
     return mode;
 }
 

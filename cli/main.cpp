@@ -37,6 +37,7 @@ int main(int argc, char** argv) {
     case tokiro::cli::Mode::Kind::gui:
         break;
     }
-    TokiroGuiRequest request{TokiroGuiMode::window, argc, argv, nullptr, nullptr, 0, 0};
+    const char* exported = mode.operands.empty() ? nullptr : mode.operands[0].c_str();
+    TokiroGuiRequest request{TokiroGuiMode::window, argc, argv, exported, nullptr, 0, 0};
     return tokiro::cli::runGui(request, 1);
 }

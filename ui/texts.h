@@ -18,6 +18,8 @@ class Texts : public QObject {
     Q_PROPERTY(QString revealTip READ revealTip CONSTANT)
     Q_PROPERTY(QString refusedTip READ refusedTip CONSTANT)
     Q_PROPERTY(QString startNote READ startNote CONSTANT)
+    Q_PROPERTY(QString foreignTip READ foreignTip CONSTANT)
+    Q_PROPERTY(QString importLabel READ importLabel CONSTANT)
 
 public:
     using QObject::QObject;
@@ -26,6 +28,8 @@ public:
     static QString revealTip();
     static QString refusedTip();
     static QString startNote();
+    static QString foreignTip();
+    static QString importLabel();
 
     // Sizes arrive from QML as doubles; every byte count up to 2^53 is exact there.
     Q_INVOKABLE static QString format(double bytes);

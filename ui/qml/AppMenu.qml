@@ -6,6 +6,7 @@ import Tokiro
 Item {
     id: appMenu
     required property Window window
+    required property Model model
     implicitWidth: 26
     implicitHeight: 26
     activeFocusOnTab: true
@@ -56,6 +57,13 @@ Item {
         objectName: "appMenu"
         width: 220
         KeyMenuItem {
+            objectName: "importItem"
+            text: Texts.importLabel
+            key: "O"
+            onTriggered: appMenu.model.chooseImport()
+        }
+        MenuSeparator {}
+        KeyMenuItem {
             text: "ときろを隠す"
             key: "H"
             onTriggered: appMenu.window.showMinimized()
@@ -83,6 +91,7 @@ Item {
     }
 
     // "Ctrl" is the Command key on macOS.
+    Shortcut { sequence: "Ctrl+O"; onActivated: appMenu.model.chooseImport() }
     Shortcut { sequence: "Ctrl+H"; onActivated: appMenu.window.showMinimized() }
     Shortcut { sequence: "Ctrl+Q"; onActivated: Qt.quit() }
     Shortcut { sequence: "Ctrl+W"; onActivated: appMenu.window.close() }

@@ -81,7 +81,7 @@ RowLayout {
                         anchors.leftMargin: 10
                         anchors.rightMargin: 10
                         title: categoryRow.segment.title
-                        detail: "全体の " + Texts.share(categoryRow.segment.bytes, tab.model.space.total)
+                        detail: "全体の " + Texts.share(categoryRow.segment.bytes, tab.model.imported ? tab.model.root.size : tab.model.space.total)
                         bytes: categoryRow.segment.bytes
                         fraction: categoryRow.segment.bytes / Math.max(tab.charts.largestCategory, 1)
                         barColor: categoryRow.segment.color

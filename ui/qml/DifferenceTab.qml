@@ -149,8 +149,8 @@ Item {
                 SymbolButton {
                     objectName: "revealChange"
                     symbol: "magnifyingglass"
-                    tip: Texts.revealTip
-                    available: row.change.after > 0
+                    tip: tab.model.imported ? Texts.foreignTip : Texts.revealTip
+                    available: row.change.after > 0 && !tab.model.imported
                     onClicked: tab.model.revealChange(row.change)
                 }
             }

@@ -254,15 +254,16 @@ ColumnLayout {
                             SymbolButton {
                                 objectName: "revealSelected"
                                 symbol: "magnifyingglass"
-                                tip: Texts.revealTip
+                                available: !tab.model.imported
+                                tip: tab.model.imported ? Texts.foreignTip : Texts.revealTip
                                 onClicked: tab.model.reveal(tab.selection)
                             }
                             SymbolButton {
                                 objectName: "trashSelected"
-                                readonly property bool allowed: Views.canTrash(tab.selection)
+                                readonly property bool allowed: !tab.model.imported && Views.canTrash(tab.selection)
                                 symbol: "trash"
                                 available: allowed
-                                tip: allowed ? "ゴミ箱に入れる" : Texts.refusedTip
+                                tip: allowed ? "ゴミ箱に入れる" : tab.model.imported ? Texts.foreignTip : Texts.refusedTip
                                 onClicked: tab.model.trash(tab.selection)
                             }
                         }

@@ -34,7 +34,8 @@ Card {
                     spacing: 4
                     UText {
                         id: figure
-                        text: header.charts.freeNumber
+                        objectName: "freeFigure"
+                        text: header.model.imported ? "不明" : header.charts.freeNumber
                         size: 34
                         weight: Font.DemiBold
                         Accessible.ignored: true
@@ -43,7 +44,7 @@ Card {
                     }
                     UText {
                         visible: text !== ""
-                        text: header.charts.freeUnit
+                        text: header.model.imported ? "" : header.charts.freeUnit
                         size: 20
                         weight: Font.DemiBold
                         color: Theme.secondary
@@ -53,9 +54,11 @@ Card {
                 }
             }
             UText {
+                objectName: "spaceText"
                 Layout.alignment: Qt.AlignBottom
                 Layout.bottomMargin: 6
-                text: Texts.format(header.model.space.total) + " のうち " + Texts.format(header.model.space.used) + " を使用中"
+                text: header.model.imported ? "別のパソコンの記録なので、空きも全体の容量もわからない"
+                    : Texts.format(header.model.space.total) + " のうち " + Texts.format(header.model.space.used) + " を使用中"
                 color: Theme.secondary
             }
             Item { Layout.fillWidth: true }

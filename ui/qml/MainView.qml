@@ -30,6 +30,7 @@ Item {
         anchors.leftMargin: 14
         anchors.topMargin: 10
         window: view.window
+        model: view.model
     }
     TitleActions {
         z: 3

@@ -13,7 +13,7 @@ Rectangle {
     // The size the row's share is of (its folder, or its category); 0 for no share.
     property double whole: 0
     property bool hover: hoverHandler.hovered
-    readonly property bool trashable: Views.canTrash(node)
+    readonly property bool trashable: !model.imported && Views.canTrash(node)
     // Keys reach the row's actions only while the row or one of them has the focus: hidden,
     // they would take Tab stops nobody sees.
     readonly property bool keyed: activeFocus || revealButton.activeFocus || trashButton.activeFocus
@@ -84,7 +84,8 @@ Rectangle {
                 reachable: row.keyed
                 Accessible.ignored: !row.keyed
                 symbol: "magnifyingglass"
-                tip: Texts.revealTip
+                tip: row.model.imported ? Texts.foreignTip : Texts.revealTip
+                opacity: row.model.imported ? 0.35 : 1
                 onClicked: row.model.reveal(row.node)
             }
             CircleButton {

@@ -42,6 +42,11 @@ Card {
                 text: "フォルダを選ぶ…"
                 onClicked: start.model.chooseFolder()
             }
+            PillButton {
+                objectName: "importButton"
+                text: Texts.importLabel
+                onClicked: start.model.chooseImport()
+            }
         }
         PlainButton {
             Layout.alignment: Qt.AlignHCenter
