@@ -115,4 +115,21 @@ void RecordJobs::compare(std::shared_ptr<const ScanResult> now, const HistoryEnt
            });
 }
 
+void RecordJobs::trend(std::vector<HistoryEntry> records, std::vector<std::string> paths,
+                       std::shared_ptr<const ScanResult> known, std::string knownId,
+                       std::function<void(std::shared_ptr<const Records::Trend>)> done) {
+    launch(storeQueue_,
+           [outbox = outbox_, store = store_, records = std::move(records), paths = std::move(paths),
+            known = std::move(known), knownId = std::move(knownId), done = std::move(done)]() mutable {
+               auto trend = std::make_shared<const Records::Trend>(Records::buildTrend(
+                   std::move(records), std::move(paths),
+                   [&](const HistoryEntry& e) -> std::shared_ptr<const ScanResult> {
+                       if (known && e.id == knownId) return known;
+                       auto loaded = store.load(e);
+                       return loaded ? std::make_shared<const ScanResult>(std::move(*loaded)) : nullptr;
+                   }));
+               outbox->post([done, trend] { done(trend); });
+           });
+}
+
 } // namespace tokiro
