@@ -219,6 +219,7 @@ void Model::loadDiff() {
     // Every outcome takes a new token, so a comparison still running cannot overwrite this one.
     const int token = records_.renewDiffToken();
     if (!base) {
+        diffBase_.reset();
         setChanges(std::vector<Change>{});
         setDiffNote(text(Wording::noEarlier));
         loadTrend();
@@ -251,6 +252,7 @@ void Model::loadDiff() {
                              still->compared.push_back(**outcome);
                          if (records_.diffToken() != token) return;
                          if (!*outcome) {
+                             diffBase_ = baseEntry;
                              setChanges(std::vector<Change>{});
                              setDiffNote(text(opened ? Wording::baseUnreadable : Wording::cannotOpen));
                              loadTrend();
@@ -263,6 +265,7 @@ void Model::loadDiff() {
 
 void Model::showComparison(const HistoryEntry& current, const HistoryEntry& base, std::vector<Change> changes,
                            std::int64_t total) {
+    diffBase_ = base;
     setChanges(std::move(changes));
     setDiffNote(when(base.date) + text(Wording::diffArrow) + when(current.date) + text(Wording::diffTotal) +
                 signedFormat(total));

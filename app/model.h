@@ -164,6 +164,8 @@ public:
     // the difference tab shows a comparison and the place has two records or more; else null.
     // Kept per set of the place's records until one of them is saved or deleted.
     const std::shared_ptr<const Records::Trend>& trend() const { return trend_; }
+    // The record the comparison on screen was made with (none without one); set with diffNote.
+    const std::optional<HistoryEntry>& diffBase() const { return diffBase_; }
     QString rootTitle() const { return QString::fromUtf8(target_.rootTitle()); }
 
     const Target& target() const { return target_; }
@@ -267,6 +269,7 @@ private:
     std::optional<HistoryEntry> currentEntry_;
     std::optional<std::vector<Change>> changes_;
     QString diffNote_;
+    std::optional<HistoryEntry> diffBase_;
     std::shared_ptr<const Records::Trend> trend_;
     // Trends over the same records of one place, one per set of rows, the latest last.
     std::vector<std::shared_ptr<const Records::Trend>> trends_;
