@@ -64,7 +64,7 @@ std::vector<HistoryEntry> recordsIn(const std::string& dir) {
 }
 
 // Child: one way of reading the five records; prints seconds, peak before and after (KB).
-// `what` is "one", "serial", "pairs" or "trend:" and the rows' paths, one a line.
+// `what` is "one", "serial", "pairs", or "trend:" or "scanned:" and the rows' paths, one a line.
 int child(const std::string& dir, const std::string& what) {
     const Store store(dir);
     const auto records = recordsIn(dir);
@@ -89,7 +89,16 @@ int child(const std::string& dir, const std::string& what) {
         std::istringstream rows(what.substr(what.find(':') + 1));
         for (std::string line; std::getline(rows, line, '\n');)
             paths.push_back(line);
+        // "scanned:": as right after a scan, whose own copy of the newest tree is in memory already.
+        std::shared_ptr<const ScanResult> known;
+        if (what.starts_with("scanned:")) {
+            if (auto newest = store.load(records.back()))
+                known = std::make_shared<const ScanResult>(std::move(*newest));
+            base = maxRssKb();
+            t0 = Clock::now();
+        }
         auto trend = Records::buildTrend(records, paths, [&](const HistoryEntry& e) {
+            if (known && e.id == records.back().id) return known;
             auto tree = store.load(e);
             return tree ? std::make_shared<const ScanResult>(std::move(*tree)) : nullptr;
         });
@@ -130,7 +139,7 @@ int main(int argc, char** argv) {
     const std::string dir = Paths::temporaryDirectory() + "tokiro-trend-bench-" + std::to_string(::getpid());
     const Store store(dir);
     // The rows are the changes the window shows: those of the newest record against the one before.
-    std::string rows = "trend:";
+    std::string rows;
     for (const auto& c : Records::diff(*generate(3), *generate(4)))
         rows += c.path + "\n";
     for (int k = 0; k < 5; ++k) {
@@ -144,11 +153,12 @@ int main(int argc, char** argv) {
     const Run one = run(self, dir, "one");
     const Run serial = run(self, dir, "serial");
     const Run pairs = run(self, dir, "pairs");
-    const Run trend = run(self, dir, "'" + rows + "'");
+    const Run trend = run(self, dir, "'trend:" + rows + "'");
+    const Run scanned = run(self, dir, "'scanned:" + rows + "'");
     std::error_code ignored;
     std::filesystem::remove_all(dir, ignored);
     if (one.seconds < 0 || serial.seconds < 0 || pairs.seconds < 0 || trend.seconds < 0 ||
-        trend.check % 100 != 5) {
+        scanned.seconds < 0 || trend.check % 100 != 5) {
         std::printf("a run failed\n");
         return 1;
     }
@@ -156,6 +166,8 @@ int main(int argc, char** argv) {
     std::printf("one record of 1,001,101 nodes: read in %.3f s, +%.0f MB (one tree)\n", one.seconds, tree);
     std::printf("trend of five records, %zu rows: %.3f s, +%.0f MB = %.2f trees\n", trend.check / 100,
                 trend.seconds, trend.grownMb(), trend.grownMb() / tree);
+    std::printf("the same right after a scan, the newest tree in memory: %.3f s, +%.0f MB = %.2f trees\n",
+                scanned.seconds, scanned.grownMb(), scanned.grownMb() / tree);
     std::printf("peer, the five read one after another: %.3f s, +%.0f MB; ratio peer/trend: time %.2f\n",
                 serial.seconds, serial.grownMb(), serial.seconds / trend.seconds);
     std::printf("peer, a comparison of each neighbouring pair: %.3f s, +%.0f MB = %.2f trees; "
