@@ -190,7 +190,11 @@ void Model::save(std::shared_ptr<const ScanResult> copy, const Target& target) {
                       dropTrends(std::get<HistoryEntry>(outcome).path);
                       // Only while the saved tree is still the one on screen.
                       const auto still = saved.lock();
-                      if (!still || still != shown_) return;
+                      if (!still || still != shown_) {
+                          // Another record of the place may be on screen: its strip gains a column.
+                          loadTrend();
+                          return;
+                      }
                       setCurrentEntry(std::get<HistoryEntry>(std::move(outcome)));
                       loadDiff();
                   });

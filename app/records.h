@@ -69,8 +69,9 @@ public:
     // Tells the index read of the latest start from an earlier one's.
     int renewIndexToken() { return ++indexToken_; }
     bool wantsIndex(int token) const { return token == indexToken_; }
-    // Only the latest trend asked for is wanted.
-    int renewTrendToken() { return ++trendToken_; }
+    // Only the latest trend asked for is wanted: a new token also stops the reading of the one
+    // before, so that choices in quick succession do not queue reads ahead of the saves.
+    int renewTrendToken();
     bool wantsTrend(int token) const { return token == trendToken_; }
 
     // A record file as it was when read: replaced or removed, it is another file.
@@ -126,6 +127,7 @@ private:
     int diffToken_ = 0;
     int indexToken_ = 0;
     int trendToken_ = 0;
+    std::shared_ptr<CancelFlag> trendCancel_ = std::make_shared<CancelFlag>();
 };
 
 } // namespace tokiro
