@@ -184,6 +184,7 @@ void DifferenceView::refreshTrend() {
                 const std::int64_t bytes = c.categories[static_cast<std::size_t>(*it)];
                 if (bytes <= 0) continue;
                 row.pieces.append(QVariantMap{
+                    {QStringLiteral("category"), *it},
                     {QStringLiteral("color"), charts_ ? charts_->colorOf(*it, grey) : grey},
                     {QStringLiteral("share"), static_cast<double>(bytes) / static_cast<double>(tallest)}});
             }

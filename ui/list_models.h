@@ -166,7 +166,7 @@ struct TrendRow {
     QString day;   // "M/d"
     QString label; // the date, the total and what changed most: the accessible name
     QString tip;   // the same on lines, with the time
-    // Stacked pieces, top first: {color, share of the strip's height}.
+    // Stacked pieces, top first: {category (raw value), color, share of the strip's height}.
     QVariantList pieces;
     bool current = false;   // the record on screen
     bool base = false;      // the record it is compared with

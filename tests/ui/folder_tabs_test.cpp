@@ -2,6 +2,7 @@
 #include "app/rig.h"
 #include "scan/paths.h"
 #include "scene.h"
+#include "ui/chart_items.h"
 #include "ui/difference_view.h"
 #include "ui/shell.h"
 #include "ui/sunburst_item.h"
@@ -12,6 +13,7 @@
 #include <QQmlContext>
 #include <QQmlExpression>
 #include <QQmlExtensionPlugin>
+#include <QQmlProperty>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <filesystem>
@@ -396,6 +398,21 @@ TEST(FolderTabs, TheTrendStripShowsEachRecordAndChoosesTheBase) {
             << name.toStdString();
     }
     EXPECT_TRUE(column(4)->property("label").toString().contains(QStringLiteral("、"))) << "what changed";
+    // Stacked in the header bar's colours and order: its largest category at the bottom.
+    auto* bar = w.find<ui::BarItem>("bar");
+    ASSERT_NE(bar, nullptr);
+    const auto pieces = column(3)->property("pieces").toList();
+    ASSERT_GE(pieces.size(), 2);
+    for (const auto& piece : pieces) {
+        const auto p = piece.toMap();
+        EXPECT_EQ(p["color"].value<QColor>(), bar->charts()->colorOf(p["category"].toInt(), Qt::transparent))
+            << p["category"].toInt();
+    }
+    const auto& segments = bar->charts()->list();
+    const auto largest =
+        std::find_if(segments.begin(), segments.end(), [](const auto& s) { return s.category; });
+    ASSERT_NE(largest, segments.end());
+    EXPECT_EQ(pieces.last().toMap()["category"].toInt(), id(*largest->category));
     EXPECT_TRUE(column(4)->property("label").toString().contains(QStringLiteral("−")));
 
     // The vanished file's row: absent in the first and the fifth, growing in between.
@@ -435,7 +452,9 @@ TEST(FolderTabs, TheTrendStripShowsEachRecordAndChoosesTheBase) {
     QTest::keyClick(w.window, Qt::Key_Left);
     ASSERT_TRUE(waitFor([&] { return columns->property("currentIndex").toInt() == at - 1; }));
     const int chosen = at - 1;
-    EXPECT_TRUE(Window::named(column(chosen), "trendFocus")->isVisible());
+    auto* focus = Window::named(column(chosen), "trendFocus");
+    EXPECT_TRUE(focus->isVisible());
+    EXPECT_EQ(QQmlProperty::read(focus, "border.color").value<QColor>(), ui::Theme().accent());
     EXPECT_FALSE(Window::named(column(at), "trendFocus")->isVisible());
     QTest::keyClick(w.window, Qt::Key_Return);
     ASSERT_TRUE(waitFor([&] {
