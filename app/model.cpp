@@ -9,6 +9,7 @@
 
 #include <QFile>
 #include <QLocale>
+#include <algorithm>
 
 namespace tokiro {
 
@@ -46,6 +47,9 @@ void Model::init(bool autoload) {
     setCurrentEntry(std::nullopt);
     setChanges(std::nullopt);
     setDiffNote({});
+    trends_.clear();
+    records_.renewTrendToken();
+    setTrend(nullptr);
     setTarget(Target::wholeDisk());
     // The comparison token keeps counting: resetting it could let one from before match again.
     records_.renewDiffToken();
@@ -80,6 +84,8 @@ void Model::start(const Target& target) {
     setSummary(std::nullopt);
     setCurrentEntry(std::nullopt);
     setChanges(std::nullopt);
+    records_.renewTrendToken();
+    setTrend(nullptr);
     records_.renewDiffToken(); // a comparison still underway belongs to the tree that was on screen
     setCompareBase(std::nullopt);
     setMessage({});
@@ -253,9 +259,14 @@ void Model::save(std::shared_ptr<const ScanResult> copy, const Target& target, s
                           return;
                       }
                       setHistory(std::move(index));
+                      dropTrends(std::get<HistoryEntry>(outcome).path);
                       // Only while the saved tree is still the one on screen.
                       const auto still = saved.lock();
-                      if (!still || still != shown_) return;
+                      if (!still || still != shown_) {
+                          // Another record of the place may be on screen: its strip gains a column.
+                          loadTrend();
+                          return;
+                      }
                       setCurrentEntry(std::get<HistoryEntry>(std::move(outcome)));
                       loadDiff();
                   });
@@ -284,8 +295,10 @@ void Model::loadDiff() {
     // Every outcome takes a new token, so a comparison still running cannot overwrite this one.
     const int token = records_.renewDiffToken();
     if (!base) {
+        diffBase_.reset();
         setChanges(std::vector<Change>{});
         setDiffNote(text(Wording::noEarlier));
+        loadTrend();
         return;
     }
     if (const auto* known = comparedWith(current, *base)) {
@@ -315,8 +328,10 @@ void Model::loadDiff() {
                              still->compared.push_back(**outcome);
                          if (records_.diffToken() != token) return;
                          if (!*outcome) {
+                             diffBase_ = baseEntry;
                              setChanges(std::vector<Change>{});
                              setDiffNote(text(opened ? Wording::baseUnreadable : Wording::cannotOpen));
+                             loadTrend();
                              return;
                          }
                          showComparison(current, baseEntry, std::move((*outcome)->changes),
@@ -326,9 +341,61 @@ void Model::loadDiff() {
 
 void Model::showComparison(const HistoryEntry& current, const HistoryEntry& base, std::vector<Change> changes,
                            std::int64_t total) {
+    diffBase_ = base;
     setChanges(std::move(changes));
     setDiffNote(when(base.date) + text(Wording::diffArrow) + when(current.date) + text(Wording::diffTotal) +
                 signedFormat(total));
+    loadTrend();
+}
+
+void Model::loadTrend() {
+    const int token = records_.renewTrendToken();
+    if (tab_ != differenceTab || !currentEntry_ || !changes_ || !shown_) {
+        setTrend(nullptr);
+        return;
+    }
+    std::vector<HistoryEntry> place; // oldest first
+    for (auto it = history_.rbegin(); it != history_.rend(); ++it)
+        if (it->path == currentEntry_->path) place.push_back(*it);
+    if (place.size() < 2) {
+        setTrend(nullptr);
+        return;
+    }
+    std::vector<std::string> paths;
+    for (const auto& c : *changes_)
+        paths.push_back(c.path);
+    const auto ofPlace = [&place](const Records::Trend& t) {
+        return std::equal(t.columns.begin(), t.columns.end(), place.begin(), place.end(),
+                          [](const Records::TrendColumn& c, const HistoryEntry& e) { return c.entry == e; });
+    };
+    if (!trends_.empty() && !ofPlace(*trends_.front())) trends_.clear();
+    for (const auto& t : trends_)
+        if (t->paths == paths) {
+            setTrend(t);
+            return;
+        }
+    // Another place's strip would mislead meanwhile; the same records' stays until the rows come.
+    if (trend_ && !ofPlace(*trend_)) setTrend(nullptr);
+    records_.trend(std::move(place), std::move(paths), shown_->copy, currentEntry_->id,
+                   [this, token](std::shared_ptr<const Records::Trend> trend) {
+                       if (!records_.wantsTrend(token)) return;
+                       // A few sets of rows: choosing another base and back costs no new reading.
+                       trends_.push_back(trend);
+                       if (trends_.size() > 4) trends_.erase(trends_.begin());
+                       setTrend(std::move(trend));
+                   });
+}
+
+void Model::dropTrends(const std::string& path) {
+    const auto of = [&path](const std::shared_ptr<const Records::Trend>& t) {
+        return t && !t->columns.empty() && t->columns.front().entry.path == path;
+    };
+    if (!trends_.empty() && of(trends_.front())) trends_.clear();
+    if (of(trend_) || (currentEntry_ && currentEntry_->path == path)) {
+        // Whatever is being built read the records as they were.
+        records_.renewTrendToken();
+        setTrend(nullptr);
+    }
 }
 
 const RecordJobs::Compared* Model::comparedWith(const HistoryEntry& current, const HistoryEntry& base) const {
@@ -363,6 +430,7 @@ void Model::deleteRecord(const HistoryEntry& entry) {
             return;
         }
         setHistory(std::move(index));
+        dropTrends(entry.path);
         if (shown_)
             std::erase_if(shown_->compared, [&entry](const RecordJobs::Compared& c) {
                 return c.base == entry.id || c.current == entry.id;
@@ -638,6 +706,12 @@ void Model::setDiffNote(const QString& note) {
     if (note == diffNote_) return;
     diffNote_ = note;
     emit diffNoteChanged();
+}
+
+void Model::setTrend(std::shared_ptr<const Records::Trend> trend) {
+    if (trend == trend_) return;
+    trend_ = std::move(trend);
+    emit trendChanged();
 }
 
 void Model::setTarget(const Target& target) {

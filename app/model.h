@@ -169,6 +169,12 @@ public:
     QList<ChangeValue> changes() const;
     const std::optional<std::vector<Change>>& changeList() const { return changes_; }
     QString diffNote() const { return diffNote_; }
+    // The trend of the current record's place over the rows of the comparison on screen, while
+    // the difference tab shows a comparison and the place has two records or more; else null.
+    // Kept per set of the place's records until one of them is saved or deleted.
+    const std::shared_ptr<const Records::Trend>& trend() const { return trend_; }
+    // The record the comparison on screen was made with (none without one); set with diffNote.
+    const std::optional<HistoryEntry>& diffBase() const { return diffBase_; }
     QString rootTitle() const { return QString::fromUtf8(target_.rootTitle()); }
     bool imported() const { return target_.kind() == Target::Kind::imported; }
 
@@ -204,6 +210,7 @@ signals:
     void currentEntryChanged();
     void changesChanged();
     void diffNoteChanged();
+    void trendChanged();
     void targetChanged();
 
 private:
@@ -244,6 +251,11 @@ private:
     void setCurrentEntry(std::optional<HistoryEntry> entry);
     void setChanges(std::optional<std::vector<Change>> changes);
     void setDiffNote(const QString& note);
+    // Builds the trend for the comparison on screen, or takes it from the ones kept.
+    void loadTrend();
+    // A record of `path` was saved or deleted: the trends of its records no longer hold.
+    void dropTrends(const std::string& path);
+    void setTrend(std::shared_ptr<const Records::Trend> trend);
     std::shared_ptr<CancelFlag> renewCancel();
     bool owns(const Node* node) const;
     // The names on screen are a record's text (or unknown, with nothing on screen).
@@ -270,6 +282,10 @@ private:
     std::optional<HistoryEntry> currentEntry_;
     std::optional<std::vector<Change>> changes_;
     QString diffNote_;
+    std::optional<HistoryEntry> diffBase_;
+    std::shared_ptr<const Records::Trend> trend_;
+    // Trends over the same records of one place, one per set of rows, the latest last.
+    std::vector<std::shared_ptr<const Records::Trend>> trends_;
 
     Target target_ = Target::wholeDisk();
 };
