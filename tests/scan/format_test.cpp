@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <climits>
 #include <gtest/gtest.h>
+#include <limits>
 #include <system_error>
 
 using namespace tokiro;
@@ -50,6 +51,31 @@ TEST(Format, SignedUsesPlusOrTheMinusSign) {
     EXPECT_EQ(signedFormat(-1'500'000), "\u2212" + format(1'500'000));
     EXPECT_EQ(signedFormat(-1'500'000), "−1.5 MB");
     EXPECT_EQ(signedFormat(INT64_MIN), "−9.22 EB");
+}
+
+TEST(Format, DurationsInSecondsMinutesAndHours) {
+    struct Case {
+        double seconds;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {0, "0.0秒"},
+        {0.04, "0.0秒"},
+        {2.14, "2.1秒"},
+        {9.94, "9.9秒"},
+        {9.96, "10秒"},
+        {59.4, "59秒"},
+        {59.6, "1分00秒"},
+        {185, "3分05秒"},
+        {3599.4, "59分59秒"},
+        {3600, "1時間00分"},
+        {3725, "1時間02分"},
+        {-1, ""},
+        {std::numeric_limits<double>::infinity(), ""},
+        {std::numeric_limits<double>::quiet_NaN(), ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(durationText(c.seconds), c.expected) << c.seconds;
 }
 
 TEST(FailureText, CommonErrorsAreJapaneseWithTheSystemTextAfter) {
