@@ -96,3 +96,20 @@ TEST(FailureText, CommonErrorsAreJapaneseWithTheSystemTextAfter) {
         EXPECT_EQ(failureText(c.code, c.system), c.expected) << c.code;
     EXPECT_EQ(failureText(ENOSPC), "空き容量が足りない（" + std::generic_category().message(ENOSPC) + "）");
 }
+
+TEST(FailureText, AWalkSaysWhyItCouldNotRead) {
+    auto system = [](int code) { return std::generic_category().message(code); };
+    struct Case {
+        int code;
+        std::string expected;
+    } cases[] = {
+        // Reading, not writing: a locked folder is no write permission.
+        {EACCES, "読む権限がない（" + system(EACCES) + "）"},
+        {ENOENT, "調べている間に消えた（" + system(ENOENT) + "）"},
+        {EMFILE, "同時に開けるファイルの数が足りない（" + system(EMFILE) + "）"},
+        {ENAMETOOLONG, "パスが長すぎる（" + system(ENAMETOOLONG) + "）"},
+        {EXDEV, system(EXDEV)},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(readFailureText(c.code), c.expected) << c.code;
+}

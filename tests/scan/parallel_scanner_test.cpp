@@ -66,7 +66,9 @@ std::string compareWalks(const std::string& root, unsigned threads) {
         return "unreadable place " + std::to_string(i) + ": " + at(*serial) + " vs " + at(*parallel);
     }
     if (auto d = difference(*serial->root, *parallel->root); !d.empty()) return d;
-    // What a record keeps of the two trees must be the same text too.
+    // What a record keeps of the two trees must be the same text too, but for their times.
+    serial->seconds.reset();
+    parallel->seconds.reset();
     if (Records::encodeSnapshot(*serial) != Records::encodeSnapshot(*parallel))
         return "record snapshots differ";
     return "";
