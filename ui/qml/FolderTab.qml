@@ -11,6 +11,12 @@ ColumnLayout {
     readonly property nodeRef selection: model.selected
     spacing: 0
 
+    // The menu of a ring segment and of the selection panel.
+    ItemMenu {
+        id: itemMenu
+        model: tab.model
+    }
+
     FolderView {
         id: view
         model: tab.model
@@ -125,6 +131,13 @@ ColumnLayout {
                         onOpen: node => view.go(node)
                         onUp: view.up()
                         onSelect: node => tab.model.selected = node
+                        TapHandler {
+                            acceptedButtons: Qt.RightButton
+                            onTapped: point => {
+                                const node = ring.nodeAt(point.position.x, point.position.y)
+                                if (node.valid) itemMenu.openFor(node, ring, point.position.x, point.position.y)
+                            }
+                        }
                     }
 
                     Column {
@@ -190,6 +203,10 @@ ColumnLayout {
                         visible: tab.selection.valid
                         anchors.fill: parent
                         radius: 12
+                        TapHandler {
+                            acceptedButtons: Qt.RightButton
+                            onTapped: point => itemMenu.openFor(tab.selection, parent, point.position.x, point.position.y)
+                        }
                         color: Theme.alpha(Theme.text, 0.06)
                         RowLayout {
                             id: selectedRow

@@ -22,6 +22,23 @@ Rectangle {
 
     HoverHandler { id: hoverHandler }
 
+    // The item's menu, made the first time it is asked for: a list holds many rows.
+    function openMenu(x, y) {
+        menuLoader.active = true
+        const menu = menuLoader.item as ItemMenu
+        if (x === undefined) menu.openBeside(row.node, row)
+        else menu.openFor(row.node, row, x, y)
+    }
+    TapHandler {
+        acceptedButtons: Qt.RightButton
+        onTapped: point => row.openMenu(point.position.x, point.position.y)
+    }
+    Loader {
+        id: menuLoader
+        active: false
+        sourceComponent: ItemMenu { model: row.model }
+    }
+
     RowLayout {
         id: content
         anchors.fill: parent
