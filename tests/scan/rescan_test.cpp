@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 #include <random>
 #include <sstream>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace tokiro;
 using tokiro::test::TempDir;
@@ -229,4 +231,27 @@ TEST(Rescan, AFolderThatIsGoneGivesNothing) {
     EXPECT_FALSE(Rescan::walk(request, flag));
     test::writeFile(root + "/a", 10); // a file where the folder was
     EXPECT_FALSE(Rescan::walk(request, flag));
+}
+
+// As the whole walk stops at another device, so does the folder walked alone.
+TEST(Rescan, AFolderOnAnotherDeviceThanThePlaceIsNotEntered) {
+    TempDir dir;
+    const std::string other = "/dev/shm/tokiro-rescan-" + std::to_string(::getpid());
+    struct stat a {};
+    struct stat b {};
+    if (::mkdir(other.c_str(), 0755) != 0 || ::stat(dir.path().c_str(), &a) != 0 ||
+        ::stat(other.c_str(), &b) != 0 || a.st_dev == b.st_dev) {
+        std::filesystem::remove_all(other);
+        GTEST_SKIP() << "no second file system beside the temporary folder";
+    }
+    test::writeFile(other + "/big.bin", 3'000'000);
+    CancelFlag flag;
+    auto alone = Rescan::walk(Rescan::Request{other, dir.path(), Category::apps}, flag);
+    auto entered = Rescan::walk(Rescan::Request{other, other, Category::apps}, flag);
+    std::filesystem::remove_all(other);
+    ASSERT_TRUE(alone && entered);
+    EXPECT_TRUE(alone->root->children.empty());
+    EXPECT_EQ(alone->root->size, b.st_blocks * 512);
+    EXPECT_EQ(alone->root->category, Category::apps);
+    EXPECT_EQ(entered->root->children.size(), 1u);
 }
