@@ -162,6 +162,16 @@ TEST(ItemMenu, ASegmentsMenuWalksItsFolderAgainAndTheWindowFollows) {
     auto* status = w.one("statusLine");
     ASSERT_NE(status, nullptr);
     EXPECT_EQ(status->property("text").toString(), w.m().statusLine());
+
+    // The selection panel has the same menu: a file's, without the walk.
+    w.m().setSelected(w.m().ref(child(root, "top.bin")));
+    auto* panel = w.one("selectionPanel");
+    ASSERT_NE(panel, nullptr);
+    ASSERT_TRUE(waitFor([&] { return panel->height() > 30; }));
+    w.click(panel, Qt::RightButton, QPointF(20, panel->height() / 2));
+    w.click(w.one("menuReveal"));
+    ASSERT_TRUE(waitFor([&] { return !w.rig.reveals.paths.empty(); }));
+    EXPECT_EQ(w.rig.reveals.paths, std::vector<std::string>{place + "/top.bin"});
 }
 
 TEST(ItemMenu, TheUnreadableCountListsThePlacesWithAReveal) {
@@ -191,7 +201,7 @@ TEST(ItemMenu, TheUnreadableCountListsThePlacesWithAReveal) {
     w.click(w.shown("revealPlace").at(1));
     ASSERT_TRUE(waitFor([&] { return !w.rig.reveals.paths.empty(); }));
     EXPECT_EQ(w.rig.reveals.paths, std::vector<std::string>{"/old/b"});
-    EXPECT_FALSE(w.one("placesNote")); // the whole list is there: no note
+    EXPECT_TRUE(w.shown("placesNote").isEmpty()); // the whole list is there: no note
     w.click(w.one("closePlaces"));
     ASSERT_TRUE(waitFor([&] { return w.shown("placesList").isEmpty(); }));
 }

@@ -203,11 +203,11 @@ ColumnLayout {
                         visible: tab.selection.valid
                         anchors.fill: parent
                         radius: 12
+                        color: Theme.alpha(Theme.text, 0.06)
                         TapHandler {
                             acceptedButtons: Qt.RightButton
                             onTapped: point => itemMenu.openFor(tab.selection, parent, point.position.x, point.position.y)
                         }
-                        color: Theme.alpha(Theme.text, 0.06)
                         RowLayout {
                             id: selectedRow
                             anchors.fill: parent
