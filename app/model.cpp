@@ -3,6 +3,7 @@
 #include "exchange/ncdu_import.h"
 #include "scan/format.h"
 #include "scan/paths.h"
+#include "scan/rescan.h"
 #include "scan/scanner.h"
 #include "scan/tree.h"
 #include "scan/wording.h"
@@ -19,14 +20,33 @@ QString text(std::string_view s) {
     return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
 }
 
+QString count(std::int64_t n) {
+    return QLocale(QLocale::Japanese, QLocale::Japan).toString(static_cast<qlonglong>(n));
+}
+
+// A copy of the tree with everything the walk found out about it.
+std::shared_ptr<const ScanResult> copyOf(const ScanResult& r) {
+    auto copy = std::make_shared<ScanResult>(Tree::clone(*r.root), r.unreadable);
+    copy->entries = r.entries;
+    copy->folders = r.folders;
+    copy->seconds = r.seconds;
+    copy->places = r.places;
+    copy->placesCut = r.placesCut;
+    return copy;
+}
+
 } // namespace
 
 Model::Model(Services services, QObject* parent)
     : QObject(parent)
     , services_(std::move(services))
-    , files_(services_.confirmation, services_.folderChooser, services_.revealer, services_.trasher)
+    , files_(services_.confirmation, services_.folderChooser, services_.revealer, services_.trasher,
+             services_.desktop)
     , records_(services_.store, this)
-    , space_(DiskSpace::current()) {}
+    , space_(DiskSpace::current()) {
+    connect(this, &Model::resultChanged, this, &Model::statusChanged);
+    connect(this, &Model::currentEntryChanged, this, &Model::statusChanged);
+}
 
 Model::~Model() = default;
 
@@ -108,10 +128,7 @@ void Model::start(const Target& target) {
             outcome->summary.emplace(*found->root);
             // Copied here, while this job still owns the tree: once posted, the window's thread
             // may patch it, and copying it there would hold the window.
-            auto copy = std::make_shared<ScanResult>();
-            copy->root = Tree::clone(*found->root);
-            copy->unreadable = found->unreadable;
-            outcome->copy = std::move(copy);
+            outcome->copy = copyOf(*found);
             outcome->result = std::move(found);
         }
         outbox->post([this, flag, target, outcome] {
@@ -120,6 +137,8 @@ void Model::start(const Target& target) {
             if (outcome->result && outcome->summary) {
                 apply(std::move(*outcome->result), std::move(*outcome->summary));
                 shown_->copy = outcome->copy;
+                shown_->scanned = static_cast<double>(QDateTime::currentMSecsSinceEpoch()) / 1000;
+                emit statusChanged();
                 save(std::move(outcome->copy), target);
             } else {
                 setMessage(text(Wording::cannotScan));
@@ -529,6 +548,95 @@ void Model::revealChange(const ChangeValue& change) {
 
 void Model::chooseFolder() {
     if (auto path = files_.chooseFolder()) start(Target::folder(*path));
+}
+
+void Model::revealPlace(const PlaceValue& place) {
+    if (auto refused = files_.reveal(Paths::plain(place.place().path), storedNames()))
+        setMessage(text(*refused));
+}
+
+void Model::openItem(const Node* node) {
+    if (!node) return;
+    if (auto refused = files_.open(Paths::plain(node->path()), storedNames())) setMessage(text(*refused));
+}
+
+void Model::copyPath(const Node* node) {
+    if (!node) return;
+    const std::string path = Paths::plain(node->path());
+    if (auto refused = files_.copyPath(path, storedNames())) {
+        setMessage(text(*refused));
+        return;
+    }
+    setMessage(text(Wording::pathCopied) + QString::fromUtf8(Paths::display(path)));
+}
+
+void Model::rescanFolder(Node* folder) {
+    if (!folder || !folder->isDirectory || !owns(folder)) return;
+    const std::string path = Paths::plain(folder->path());
+    if (Paths::hasNul(path) || (storedNames() && FileActions::mended(path))) {
+        setMessage(text(Wording::mendedName));
+        return;
+    }
+    const NodeRef handle = ref(folder);
+    std::weak_ptr<Shown> on = shown_;
+    // A new scan or record open cancels this flag, and so this walk.
+    auto flag = records_.cancel();
+    ++rescanning_;
+    emit rescanningChanged();
+    launch(*QThreadPool::globalInstance(),
+           [this, outbox = records_.outbox(), flag, handle, on, request = Rescan::request(*folder)] {
+               auto fresh = std::make_shared<std::optional<ScanResult>>(Rescan::walk(request, *flag));
+               outbox->post([this, flag, handle, on, fresh, path = request.path] {
+                   --rescanning_;
+                   emit rescanningChanged();
+                   const auto still = on.lock();
+                   if (flag->isCancelled() || !still || still != shown_) return;
+                   Node* live = handle.node();
+                   // Taken out meanwhile (a Trash move, or a walk of a folder above it).
+                   if (!live || !Tree::attached(live, shown_->result.root.get())) return;
+                   if (!*fresh) {
+                       setMessage(text(Wording::cannotRescan));
+                       return;
+                   }
+                   const std::int64_t before = live->size;
+                   shown_->detached.push_back(Rescan::graft(shown_->result, *live, std::move(**fresh)));
+                   shown_->partial = true;
+                   // Comparisons and the scan job's copy are of the tree before the walk.
+                   shown_->copy.reset();
+                   shown_->compared.clear();
+                   emit resultChanged();
+                   const Node* root = shown_->result.root.get();
+                   if (folder_ && !Tree::attached(folder_, root)) setFolderNode(live);
+                   if (selected_ && !Tree::attached(selected_, root)) setSelectedNode(nullptr);
+                   setSummary(Summary(*root));
+                   setSpace(DiskSpace::holding(target_.path()));
+                   setMessage(text(Wording::rescanned) + QString::fromUtf8(Paths::display(path)) + "（" +
+                              signedFormat(subtractSizes(live->size, before)) + "）");
+                   if (tab_ == differenceTab) loadDiff();
+               });
+           });
+}
+
+QString Model::statusLine() const {
+    if (!hasResult()) return {};
+    const ScanResult& r = shown_->result;
+    QStringList parts;
+    if (r.entries) parts << count(*r.entries) + text(Wording::entriesUnit);
+    if (r.folders) parts << text(Wording::foldersLabel) + count(*r.folders);
+    if (r.unreadable >= 1)
+        parts << text(Wording::unreadableLabel) + count(r.unreadable) + text(Wording::unreadableUnit);
+    if (r.seconds) parts << text(durationText(*r.seconds));
+    const QString date = when(currentEntry_ ? currentEntry_->date : shown_->scanned);
+    if (!date.isEmpty() && (currentEntry_ || shown_->scanned > 0)) parts << date;
+    return parts.join(text(Wording::statusSeparator));
+}
+
+QList<PlaceValue> Model::unreadablePlaces() const {
+    QList<PlaceValue> out;
+    if (hasResult())
+        for (const auto& p : shown_->result.places)
+            out.append(PlaceValue(p));
+    return out;
 }
 
 // --- reading

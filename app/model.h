@@ -28,6 +28,7 @@ struct Services {
     FolderChooser& folderChooser;
     Revealer& revealer;
     Trasher& trasher;
+    Desktop& desktop;
 };
 
 // The state of the main window and the actions on it. Lives on the main thread and is the only
@@ -69,6 +70,18 @@ class Model : public QObject {
     // The tree is another machine's, read from its export: no file action applies to it, and
     // the free and total space of its disk are unknown (`space` is zero).
     Q_PROPERTY(bool imported READ imported NOTIFY targetChanged)
+
+    // The line under the results: entries, folders, unreadable places, the walk's time and its
+    // date; what the result does not know is left out.
+    Q_PROPERTY(QString statusLine READ statusLine NOTIFY statusChanged)
+    // The unreadable places the result kept, and whether it holds fewer than its count.
+    Q_PROPERTY(QList<tokiro::PlaceValue> unreadablePlaces READ unreadablePlaces NOTIFY resultChanged)
+    Q_PROPERTY(bool unreadableCut READ unreadableCut NOTIFY resultChanged)
+    // A folder of the tree on screen was walked again since it was scanned or opened: it is no
+    // longer what its record holds.
+    Q_PROPERTY(bool partlyRescanned READ partlyRescanned NOTIFY resultChanged)
+    // How many folder walks are underway.
+    Q_PROPERTY(int rescanning READ rescanning NOTIFY rescanningChanged)
 
 public:
     static constexpr int differenceTab = 2;
@@ -119,6 +132,18 @@ public:
     // The item a comparison row names, by its stored path (which may no longer exist).
     Q_INVOKABLE void revealChange(const tokiro::ChangeValue& change);
     Q_INVOKABLE void chooseFolder();
+    // Shows an unreadable place in the file manager.
+    Q_INVOKABLE void revealPlace(const tokiro::PlaceValue& place);
+    // Opens the item with the desktop's application for it; never what would run code.
+    void openItem(const Node* node);
+    Q_INVOKABLE void openItem(const tokiro::NodeRef& node) { openItem(node.node()); }
+    void copyPath(const Node* node);
+    Q_INVOKABLE void copyPath(const tokiro::NodeRef& node) { copyPath(node.node()); }
+    // Walks the folder again alone, in the background, and puts the walk in place of its
+    // subtree; sizes, summary and charts follow without a walk of the whole place. The tree on
+    // screen is then not saved: a record stands for one walk at one time.
+    void rescanFolder(Node* folder);
+    Q_INVOKABLE void rescanFolder(const tokiro::NodeRef& folder) { rescanFolder(folder.node()); }
 
     // Short texts of records: "M/d HH:mm" in local time (empty for a date that is no date: not
     // finite or beyond the records' range), and the place.
@@ -177,6 +202,11 @@ public:
     const std::optional<HistoryEntry>& diffBase() const { return diffBase_; }
     QString rootTitle() const { return QString::fromUtf8(target_.rootTitle()); }
     bool imported() const { return target_.kind() == Target::Kind::imported; }
+    QString statusLine() const;
+    QList<PlaceValue> unreadablePlaces() const;
+    bool unreadableCut() const { return hasResult() && shown_->result.placesCut; }
+    bool partlyRescanned() const { return hasResult() && shown_->partial; }
+    int rescanning() const { return rescanning_; }
 
     const Target& target() const { return target_; }
     void setTarget(const Target& target);
@@ -212,6 +242,8 @@ signals:
     void diffNoteChanged();
     void trendChanged();
     void targetChanged();
+    void statusChanged();
+    void rescanningChanged();
 
 private:
     // The tree on screen with the subtrees a Trash move took out of it: those stay alive until
@@ -226,6 +258,10 @@ private:
         std::shared_ptr<const ScanResult> copy;
         // Comparisons already made of this tree, by (current record, base record).
         std::vector<RecordJobs::Compared> compared;
+        // When the walk ended, for a scan not yet saved (seconds since 1970).
+        double scanned = 0;
+        // A folder was walked again since.
+        bool partial = false;
     };
 
     // `date`: the record's time, none for now.
@@ -286,6 +322,7 @@ private:
     std::shared_ptr<const Records::Trend> trend_;
     // Trends over the same records of one place, one per set of rows, the latest last.
     std::vector<std::shared_ptr<const Records::Trend>> trends_;
+    int rescanning_ = 0;
 
     Target target_ = Target::wholeDisk();
 };

@@ -43,6 +43,16 @@ public:
     virtual bool reveal(const std::string& path) = 0;
 };
 
+class Desktop {
+public:
+    virtual ~Desktop() = default;
+    // Asks the desktop to open the item at `path` (file-system bytes) with the application it
+    // uses for that kind of item; runs nothing itself. False when nothing answered.
+    virtual bool open(const std::string& path) = 0;
+    // Puts `text` (UTF-8) on the clipboard.
+    virtual void copy(const std::string& text) = 0;
+};
+
 class Trasher {
 public:
     virtual ~Trasher() = default;

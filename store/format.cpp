@@ -203,6 +203,32 @@ std::string encodeSnapshot(const ScanResult& result) {
     Writer w;
     w.raw("{\"version\":1,\"unreadable\":");
     w.integer(result.unreadable);
+    // Optional: records from before they were kept read as not knowing them, and readers from
+    // before ignore them.
+    if (result.entries) {
+        w.raw(",\"entries\":");
+        w.integer(*result.entries);
+    }
+    if (result.folders) {
+        w.raw(",\"folders\":");
+        w.integer(*result.folders);
+    }
+    if (result.seconds && std::isfinite(*result.seconds) && *result.seconds >= 0) {
+        w.raw(",\"seconds\":");
+        w.number(*result.seconds);
+    }
+    if (!result.places.empty()) {
+        w.raw(",\"places\":[");
+        const std::size_t n = std::min(result.places.size(), ScanResult::placeLimit);
+        for (std::size_t i = 0; i < n; ++i) {
+            w.raw(i ? ",[" : "[");
+            w.string(result.places[i].path);
+            w.out.push_back(',');
+            w.integer(result.places[i].error);
+            w.out.push_back(']');
+        }
+        w.out.push_back(']');
+    }
     w.raw(",\"root\":");
     if (result.root) {
         w.node(*result.root, 0);
@@ -421,6 +447,10 @@ class SnapshotEvents : public Events<SnapshotEvents> {
 public:
     std::unique_ptr<Node> root;
     std::int64_t unreadable = 0;
+    std::optional<std::int64_t> entries;
+    std::optional<std::int64_t> folders;
+    std::optional<double> seconds;
+    std::vector<UnreadablePlace> places;
     bool complete = false;
 
     bool beginObject() {
@@ -452,6 +482,11 @@ public:
         case Frame::loose:
         case Frame::pair:
             return skipBadPairPart(f);
+        case Frame::places:
+            return skip();
+        case Frame::place:
+            f.pairBad = true;
+            return skip();
         }
         return false;
     }
@@ -461,6 +496,10 @@ public:
         Frame& f = frames_.back();
         switch (f.kind) {
         case Frame::top:
+            if (f.key == Key::places) {
+                frames_.push_back({Frame::places});
+                return true;
+            }
             if (isRequired(f.key)) return false;
             return skip();
         case Frame::object:
@@ -484,6 +523,12 @@ public:
             return true;
         case Frame::pair:
             return skipBadPairPart(f);
+        case Frame::places:
+            frames_.push_back({Frame::place});
+            return true;
+        case Frame::place:
+            f.pairBad = true;
+            return skip();
         }
         return false;
     }
@@ -514,6 +559,13 @@ public:
             f.node->loose = Loose::fromDense(pendingPresent_, pendingBytes_);
             return true;
         case Frame::kids:
+        case Frame::places:
+            return true;
+        case Frame::place:
+            // A place that is not [path, errno] is left out; the count still holds it.
+            if (!f.pairBad && f.count == 2 && f.values[0] == 1 && isValidPath(pendingPath_))
+                ScanResult::keepPlace(places, {std::move(pendingPath_), static_cast<int>(f.values[1])});
+            pendingPath_.clear();
             return true;
         }
         return false;
@@ -529,6 +581,14 @@ public:
                 f.key = Key::unreadable;
             else if (k == "root")
                 f.key = Key::root;
+            else if (k == "entries")
+                f.key = Key::entries;
+            else if (k == "folders")
+                f.key = Key::folders;
+            else if (k == "seconds")
+                f.key = Key::seconds;
+            else if (k == "places")
+                f.key = Key::places;
         } else if (k.size() == 1) {
             switch (k[0]) {
             case 'n':
@@ -567,11 +627,35 @@ public:
                 f.seen |= bit(f.key);
                 return true;
             }
-            return f.key == Key::other;
+            // The optional counts: a value they cannot be leaves them unknown.
+            if (f.key == Key::entries || f.key == Key::folders) {
+                if (v.type == Scalar::integer && v.i >= 0) (f.key == Key::entries ? entries : folders) = v.i;
+                return true;
+            }
+            if (f.key == Key::seconds) {
+                const double d = v.type == Scalar::integer ? static_cast<double>(v.i) : v.d;
+                if ((v.type == Scalar::integer || v.type == Scalar::real) && std::isfinite(d) && d >= 0)
+                    seconds = d;
+                return true;
+            }
+            return f.key == Key::other || f.key == Key::places;
         case Frame::object:
             return nodeValue(f, v);
         case Frame::kids:
             return false;
+        case Frame::places:
+            return true; // a bare value is no place
+        case Frame::place:
+            if (f.count == 0 && v.type == Scalar::string) {
+                pendingPath_.assign(v.text);
+                f.values[0] = 1;
+            } else if (f.count == 1 && v.type == Scalar::integer && v.i >= 0 && v.i <= 4095) {
+                f.values[1] = v.i;
+            } else {
+                f.pairBad = true;
+            }
+            ++f.count;
+            return true;
         case Frame::loose:
             return true; // a bare number is no pair
         case Frame::pair:
@@ -591,10 +675,26 @@ public:
     }
 
 private:
-    enum class Key { none, version, unreadable, root, n, d, s, c, l, k, other };
+    enum class Key {
+        none,
+        version,
+        unreadable,
+        root,
+        n,
+        d,
+        s,
+        c,
+        l,
+        k,
+        entries,
+        folders,
+        seconds,
+        places,
+        other
+    };
     static constexpr unsigned bit(Key k) { return 1u << static_cast<unsigned>(k); }
     struct Frame {
-        enum Kind { top, object, kids, loose, pair } kind;
+        enum Kind { top, object, kids, loose, pair, places, place } kind;
         Node* node = nullptr;
         int depth = 0;
         Key key = Key::none;
@@ -661,6 +761,7 @@ private:
     // The loose pairs of the array being read ("l" arrays do not nest): one allocation per node.
     std::uint16_t pendingPresent_ = 0;
     std::int64_t pendingBytes_[categoryCount] = {};
+    std::string pendingPath_; // of the place being read
     bool started_ = false;
 };
 
@@ -782,7 +883,13 @@ std::optional<ScanResult> SnapshotReader::finish() {
     auto& events = impl_->parser.handler();
     if (ec || !impl_->parser.done() || !events.complete || !events.root) return std::nullopt;
     impl_->failed = true; // the tree is handed out once
-    return ScanResult{std::move(events.root), events.unreadable};
+    ScanResult result{std::move(events.root), events.unreadable};
+    result.entries = events.entries;
+    result.folders = events.folders;
+    result.seconds = events.seconds;
+    result.places = std::move(events.places);
+    result.settlePlaces();
+    return result;
 }
 
 std::optional<ScanResult> readSnapshot(std::string_view text) {

@@ -1,13 +1,18 @@
 #include "ui/dialogs.h"
 
+#include "app/revealer.h"
 #include "scan/paths.h"
 
 #include <QApplication>
 #include <QByteArray>
+#include <QClipboard>
+#include <QDesktopServices>
 #include <QFile>
 #include <QFileDialog>
+#include <QGuiApplication>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QUrl>
 #include <sys/stat.h>
 
 namespace tokiro::ui {
@@ -60,6 +65,14 @@ std::string FolderDialogChooser::startFolder() const {
     struct stat st {};
     if (!last_.empty() && ::stat(last_.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return last_;
     return Paths::homeDirectory();
+}
+
+bool SystemDesktop::open(const std::string& path) {
+    return QDesktopServices::openUrl(QUrl(fileUri(path)));
+}
+
+void SystemDesktop::copy(const std::string& text) {
+    QGuiApplication::clipboard()->setText(QString::fromUtf8(text));
 }
 
 } // namespace tokiro::ui

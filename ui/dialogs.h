@@ -12,6 +12,14 @@ public:
     bool confirm(const Alert& alert) override;
 };
 
+// Opening and the clipboard through the desktop: QDesktopServices hands the item to the
+// desktop's launcher (xdg-open, or the portal inside a sandbox), which picks the application.
+class SystemDesktop final : public Desktop {
+public:
+    bool open(const std::string& path) override;
+    void copy(const std::string& text) override;
+};
+
 class FolderDialogChooser final : public FolderChooser {
 public:
     std::optional<std::string> chooseFolder(const std::string& acceptLabel) override;

@@ -81,11 +81,12 @@ struct Window {
     FileManagerRevealer revealer{
         [](const QString& folderUri) { return QDesktopServices::openUrl(QUrl(folderUri)); }};
     SystemTrasher trasher;
+    SystemDesktop desktop;
     Model model;
     QQmlApplicationEngine engine;
 
     explicit Window(Store store)
-        : model(Services{std::move(store), confirmation, chooser, revealer, trasher}) {}
+        : model(Services{std::move(store), confirmation, chooser, revealer, trasher, desktop}) {}
 
     QQuickWindow* load() { return loadMainWindow(engine, model); }
 };

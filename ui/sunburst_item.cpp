@@ -200,6 +200,13 @@ void SunburstItem::leave() {
     setHover(std::nullopt, false);
 }
 
+NodeRef SunburstItem::nodeAt(double x, double y) const {
+    if (!focus_.valid()) return {};
+    const Sunburst::Hit hit = hitAt(x, y);
+    if (hit.kind != Sunburst::Hit::Kind::arc || !hit.arc->node || hit.arc->isSmall()) return {};
+    return focus_.other(hit.arc->node);
+}
+
 void SunburstItem::clickAt(double x, double y) {
     // Once the tree that owned the focus is gone, the cached segments point nowhere.
     if (!focus_.valid()) return;

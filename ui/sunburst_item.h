@@ -92,6 +92,9 @@ public:
     Q_INVOKABLE void hoverAt(double x, double y);
     Q_INVOKABLE void leave();
     Q_INVOKABLE void clickAt(double x, double y);
+    // The node of the segment at a point in item coordinates; invalid over the centre, outside
+    // the rings and over a remainder.
+    Q_INVOKABLE tokiro::NodeRef nodeAt(double x, double y) const;
     // The centre of a segment's ring band in item coordinates (tests aim with it).
     Q_INVOKABLE QPointF pointOf(const QString& arcId) const;
     // The point of the n-th labelled segment, for placing its accessible stand-in.

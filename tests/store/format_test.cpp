@@ -1,6 +1,7 @@
 #include "store/format.h"
 #include "trees.h"
 
+#include <cerrno>
 #include <cmath>
 #include <cstdlib>
 #include <ctime>
@@ -71,6 +72,26 @@ TEST(RecordFormat, BareNodeHasOnlyItsThreeKeys) {
     ScanResult result{std::make_unique<Node>("/x", true, std::nullopt, nullptr), 0};
     EXPECT_EQ(Records::encodeSnapshot(result),
               R"({"version":1,"unreadable":0,"root":{"n":"/x","d":true,"s":0}})");
+}
+
+TEST(RecordFormat, WhatTheWalkMetReadsBack) {
+    ScanResult result{std::make_unique<Node>("/x", true, std::nullopt, nullptr), 2};
+    result.entries = 12;
+    result.folders = 3;
+    result.seconds = 0.1;
+    result.places = {{"/x/a", EACCES}, {"/x/b\xff", ENOENT}};
+    EXPECT_EQ(Records::encodeSnapshot(result),
+              R"({"version":1,"unreadable":2,"entries":12,"folders":3,"seconds":0.1,)"
+              "\"places\":[[\"/x/a\",13],[\"/x/b\xEF\xBF\xBD\",2]],"
+              R"("root":{"n":"/x","d":true,"s":0}})");
+    auto back = Records::readSnapshot(Records::encodeSnapshot(result));
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->entries, 12);
+    EXPECT_EQ(back->folders, 3);
+    EXPECT_EQ(back->seconds, 0.1);
+    // A name that was not UTF-8 reads back mended, as names in the tree do.
+    EXPECT_EQ(back->places, (std::vector<UnreadablePlace>{{"/x/a", EACCES}, {"/x/b\xEF\xBF\xBD", ENOENT}}));
+    EXPECT_FALSE(back->placesCut);
 }
 
 TEST(RecordFormat, DatesReadBackExactly) {
@@ -220,6 +241,38 @@ TEST(RecordFormat, SnapshotReadingRules) {
          [](const ScanResult& r) {
              EXPECT_EQ(r.unreadable, 4);
              EXPECT_EQ(r.root->size, 7);
+         }},
+        {"what the walk met",
+         R"({"version":1,"unreadable":2,"entries":412345,"folders":41001,"seconds":2.125,)"
+         R"("places":[["/r/b",13],["/r/a",2]],"root":{"n":"/r","d":true,"s":0}})",
+         true,
+         [](const ScanResult& r) {
+             EXPECT_EQ(r.entries, 412345);
+             EXPECT_EQ(r.folders, 41001);
+             EXPECT_EQ(r.seconds, 2.125);
+             EXPECT_EQ(r.places, (std::vector<UnreadablePlace>{{"/r/a", 2}, {"/r/b", 13}}));
+             EXPECT_FALSE(r.placesCut);
+         }},
+        {"a record from before the counts", snapshotWithRoot(R"({"n":"/","d":true,"s":0})"), true,
+         [](const ScanResult& r) {
+             EXPECT_FALSE(r.entries || r.folders || r.seconds);
+             EXPECT_TRUE(r.places.empty());
+             EXPECT_FALSE(r.placesCut);
+         }},
+        {"a count without its places", R"({"version":1,"unreadable":3,"root":{"n":"/","d":true,"s":0}})",
+         true,
+         [](const ScanResult& r) {
+             EXPECT_TRUE(r.places.empty());
+             EXPECT_TRUE(r.placesCut);
+         }},
+        {"counts that cannot be are unknown",
+         R"({"version":1,"unreadable":1,"entries":-1,"folders":"9","seconds":[1],)"
+         R"("places":[["/a"],["/b",1,2],[1,"/c"],"x",{},["rel",1],["/d",99999],[["/e"],1],["/ok",13]],)"
+         R"("root":{"n":"/","d":true,"s":0}})",
+         true,
+         [](const ScanResult& r) {
+             EXPECT_FALSE(r.entries || r.folders || r.seconds);
+             EXPECT_EQ(r.places, (std::vector<UnreadablePlace>{{"/ok", 13}}));
          }},
         {"escaped slash", snapshotWithRoot(R"({"n":"\/Users\/me","d":true,"s":0})"), true,
          [](const ScanResult& r) { EXPECT_EQ(r.root->name, "/Users/me"); }},

@@ -221,4 +221,39 @@ TEST(Keys, TheDoughnutIsWalkedByArrowsAndEnterPicksTheSlicesCategory) {
     }
 }
 
+// The Menu key and Shift+F10 on a focused row or a singled-out segment open that item's menu,
+// not the window's.
+TEST(Keys, TheMenuKeyOnARowOrASegmentOpensItsOwnMenu) {
+    Keyed k;
+    ASSERT_TRUE(k.showFolders());
+    QObject* appMenu = k.window->findChild<QObject*>("appMenu");
+    ASSERT_NE(appMenu, nullptr);
+    auto itemMenuShown = [&] {
+        for (QQuickItem* entry : test::itemsNamed(k.window->contentItem(), "menuReveal"))
+            if (seen(entry)) return true;
+        return false;
+    };
+    auto closeAll = [&] {
+        QTest::keyClick(k.window, Qt::Key_Escape);
+        return waitFor([&] { return !itemMenuShown() && !appMenu->property("visible").toBool(); });
+    };
+
+    for (auto [key, modifiers] :
+         {std::pair{Qt::Key_Menu, Qt::NoModifier}, {Qt::Key_F10, Qt::ShiftModifier}}) {
+        ASSERT_NE(k.rowOf("docs"), nullptr);
+        QTest::keyClick(k.window, key, modifiers);
+        EXPECT_TRUE(waitFor(itemMenuShown)) << key;
+        EXPECT_FALSE(appMenu->property("visible").toBool()) << key;
+        ASSERT_TRUE(closeAll());
+    }
+
+    QQuickItem* ring = k.tabTo([](QQuickItem* item) { return item->objectName() == "ring"; });
+    ASSERT_NE(ring, nullptr);
+    QTest::keyClick(k.window, Qt::Key_Right);
+    QTest::keyClick(k.window, Qt::Key_Menu);
+    EXPECT_TRUE(waitFor(itemMenuShown));
+    EXPECT_FALSE(appMenu->property("visible").toBool());
+    ASSERT_TRUE(closeAll());
+}
+
 } // namespace

@@ -11,6 +11,12 @@ ColumnLayout {
     readonly property nodeRef selection: model.selected
     spacing: 0
 
+    // The menu of a ring segment and of the selection panel.
+    ItemMenu {
+        id: itemMenu
+        model: tab.model
+    }
+
     FolderView {
         id: view
         model: tab.model
@@ -137,6 +143,22 @@ ColumnLayout {
                         Accessible.name: "フォルダの輪"
                         Accessible.description: activeLabel
                         Accessible.focusable: true
+                        // The Menu key and Shift+F10 open the menu of the segment the keys single out.
+                        function openKeyedMenu() {
+                            const i = ring.segmentLabels.indexOf(ring.activeLabel)
+                            if (i < 0) return false
+                            const at = ring.labelPoint(i)
+                            const node = ring.nodeAt(at.x, at.y)
+                            if (!node.valid) return false
+                            itemMenu.openFor(node, ring, at.x, at.y)
+                            return true
+                        }
+                        Keys.onShortcutOverride: event => event.accepted = event.key === Qt.Key_Menu && ring.active
+                        Keys.onMenuPressed: event => event.accepted = ring.openKeyedMenu()
+                        Keys.onPressed: event => {
+                            if (event.key === Qt.Key_F10 && (event.modifiers & Qt.ShiftModifier))
+                                event.accepted = ring.openKeyedMenu()
+                        }
 
                         // Stand-ins for the segments, so a screen reader can list them.
                         Repeater {
@@ -153,6 +175,13 @@ ColumnLayout {
                                 Accessible.name: modelData
                                 Accessible.selectable: true
                                 Accessible.selected: modelData === ring.activeLabel
+                            }
+                        }
+                        TapHandler {
+                            acceptedButtons: Qt.RightButton
+                            onTapped: point => {
+                                const node = ring.nodeAt(point.position.x, point.position.y)
+                                if (node.valid) itemMenu.openFor(node, ring, point.position.x, point.position.y)
                             }
                         }
                     }
@@ -226,6 +255,10 @@ ColumnLayout {
                         anchors.fill: parent
                         radius: 12
                         color: Theme.alpha(Theme.text, 0.06)
+                        TapHandler {
+                            acceptedButtons: Qt.RightButton
+                            onTapped: point => itemMenu.openFor(tab.selection, parent, point.position.x, point.position.y)
+                        }
                         RowLayout {
                             id: selectedRow
                             anchors.fill: parent

@@ -39,6 +39,15 @@ Rectangle {
     Keys.onEnterPressed: activate()
     Keys.onSpacePressed: activate()
     // The same guard and question as the button; a held key asks once.
+    // The Menu key and Shift+F10 open the row's own menu rather than the window's.
+    Keys.onShortcutOverride: event => event.accepted = event.key === Qt.Key_Menu
+    Keys.onMenuPressed: openMenu()
+    Keys.onPressed: event => {
+        if (event.key === Qt.Key_F10 && (event.modifiers & Qt.ShiftModifier)) {
+            event.accepted = true
+            openMenu()
+        }
+    }
     Keys.onDeletePressed: event => {
         if (!event.isAutoRepeat && row.trashable) row.model.trash(row.node)
     }
@@ -52,6 +61,23 @@ Rectangle {
 
     HoverHandler { id: hoverHandler }
     FocusRing { shown: row.activeFocus; gap: 0 }
+
+    // The item's menu, made the first time it is asked for: a list holds many rows.
+    function openMenu(x, y) {
+        menuLoader.active = true
+        const menu = menuLoader.item as ItemMenu
+        if (x === undefined) menu.openBeside(row.node, row)
+        else menu.openFor(row.node, row, x, y)
+    }
+    TapHandler {
+        acceptedButtons: Qt.RightButton
+        onTapped: point => row.openMenu(point.position.x, point.position.y)
+    }
+    Loader {
+        id: menuLoader
+        active: false
+        sourceComponent: ItemMenu { model: row.model }
+    }
 
     RowLayout {
         id: content

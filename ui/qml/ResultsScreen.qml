@@ -19,17 +19,21 @@ ColumnLayout {
             onPicked: index => results.model.tab = index
         }
         UText {
+            objectName: "recordLabel"
             visible: results.model.currentEntry.valid
-            text: visible ? Texts.when(results.model.currentEntry) + " の記録" : ""
+            text: visible ? Texts.when(results.model.currentEntry) + " の記録"
+                            + (results.model.partlyRescanned ? Texts.partlyRescanned : "") : ""
             size: 11
             color: Theme.secondary
         }
         Item { Layout.fillWidth: true }
-        UText {
+        PlainButton {
+            objectName: "unreadableButton"
             visible: results.model.unreadable >= 1
-            text: "読めなかった場所 " + Texts.count(results.model.unreadable) + "件"
+            text: Texts.unreadableButton(results.model.unreadable)
             size: 11
-            color: Theme.secondary
+            tint: Theme.accent
+            onClicked: places.open()
         }
     }
 
@@ -43,6 +47,24 @@ ColumnLayout {
             sourceComponent: results.model.tab === ResultTab.Categories ? categoryTab
                            : results.model.tab === ResultTab.Folders ? folderTab : differenceTab
         }
+    }
+
+    UText {
+        objectName: "statusLine"
+        Layout.fillWidth: true
+        Layout.leftMargin: 6
+        Layout.rightMargin: 6
+        visible: text !== ""
+        text: results.model.rescanning > 0 ? Texts.rescanning
+              : results.model.statusLine
+        size: 11
+        color: Theme.secondary
+        elide: Text.ElideRight
+    }
+
+    PlacesPopup {
+        id: places
+        model: results.model
     }
 
     UText {
