@@ -38,6 +38,11 @@ Mode dispatch(const std::vector<std::string>& arguments) {
         mode.operands = {arguments[i + 1]};
         return mode;
     }
+    if (auto i = withOperands("--export", 2)) {
+        mode.kind = Mode::Kind::exportNcdu;
+        mode.operands = {arguments[i + 1], arguments[i + 2]};
+        return mode;
+    }
     return mode;
 }
 

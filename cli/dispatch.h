@@ -8,7 +8,7 @@ namespace tokiro::cli {
 // What the arguments ask for. Words match whole, exactly and case-sensitively; the program
 // path is arguments[0] and never matches. A mode word without its operands is ignored.
 struct Mode {
-    enum class Kind { selfTest, scan, snapshot, makeIcon, gui };
+    enum class Kind { selfTest, scan, snapshot, makeIcon, exportNcdu, gui };
     Kind kind = Kind::gui;
     std::vector<std::string> operands; // unchanged, as given
     bool saveTest = false;             // --scan: "--save-test" anywhere

@@ -1,0 +1,487 @@
+#include "exchange/ncdu_export.h"
+
+#include "scan/paths.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <climits>
+#include <condition_variable>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <dirent.h>
+#include <fcntl.h>
+#include <memory>
+#include <mutex>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+#ifndef TOKIRO_VERSION
+#define TOKIRO_VERSION "0"
+#endif
+
+// How the walk keeps its output in tree order: each folder is listed by whichever thread takes
+// it, into a text of its files with a cut where each sub-folder goes; the calling thread writes
+// the texts in pre-order, splicing in each sub-folder's when it reaches its cut, and lists a
+// folder itself when no thread has taken it yet. Threads take the folder found last first, which
+// is near where the writer is, and stop taking new ones while the texts waiting to be written
+// exceed the budget, so memory follows the budget and the widest folder, not the tree.
+
+namespace tokiro::Exchange {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr auto progressInterval = std::chrono::milliseconds(200);
+constexpr int folderFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+constexpr std::size_t listingBuffer = 64 * 1024;
+constexpr std::size_t flushAt = 1 << 20;
+
+struct Job {
+    Job* parent = nullptr;
+    std::string name; // the root's: its absolute path
+    std::int64_t asize = 0;
+    std::int64_t dsize = 0;
+    ino_t ino = 0;
+    enum class State { queued, listing, done } state = State::queued; // under the walk's lock
+    bool readError = false;
+    std::string text; // each file written as ",\n{...}"
+    struct Cut {
+        std::size_t at;
+        std::unique_ptr<Job> folder;
+    };
+    std::vector<Cut> cuts;
+    std::int64_t entries = 0; // the files in `text`, the folder itself and its failed entries
+    std::int64_t bytes = 0;
+    std::int64_t unreadable = 0;
+};
+
+void appendNumber(std::string& out, const char* key, std::int64_t value) {
+    out += ",\"";
+    out += key;
+    out += "\":";
+    out += std::to_string(value);
+}
+
+// Sizes of zero are left out, as ncdu leaves them out.
+void appendSizes(std::string& out, std::int64_t asize, std::int64_t dsize) {
+    if (asize > 0) appendNumber(out, "asize", asize);
+    if (dsize > 0) appendNumber(out, "dsize", dsize);
+}
+
+void openObject(std::string& out, std::string_view name) {
+    out += "{\"name\":\"";
+    appendName(out, name);
+    out += '"';
+}
+
+std::int64_t allocated(const struct stat& st) {
+    return static_cast<std::int64_t>(st.st_blocks) * 512;
+}
+
+class Walk {
+public:
+    Walk(int rootFd, dev_t rootDev, int out, const ExportOptions& options)
+        : rootFd_(rootFd)
+        , rootDev_(rootDev)
+        , out_(out)
+        , options_(options) {}
+
+    ExportOutcome run(std::unique_ptr<Job> root, std::int64_t timestamp) {
+        queue_.push_back(root.get());
+        unsigned threads = options_.threads ? options_.threads : std::thread::hardware_concurrency();
+        std::vector<std::thread> pool;
+        for (unsigned i = 1; i < threads; ++i) {
+            try {
+                pool.emplace_back([this] { work(); });
+            } catch (const std::system_error&) {
+                break; // the ones that started, and this thread, do the walk
+            }
+        }
+        text_ = "[1,2,{\"progname\":\"tokiro\",\"progver\":\"" TOKIRO_VERSION "\",\"timestamp\":" +
+                std::to_string(timestamp) + "},\n";
+        writeTree(*root);
+        text_ += "]\n";
+        flush();
+        {
+            std::lock_guard lock(mutex_);
+            stopping_ = true;
+        }
+        workCv_.notify_all();
+        for (auto& t : pool)
+            t.join();
+        if (writeError_) {
+            outcome_.kind = ExportOutcome::Kind::writeFailed;
+            outcome_.error = writeError_;
+        }
+        return outcome_;
+    }
+
+private:
+    // Pre-order without recursion: the stack holds each open folder and its next cut.
+    void writeTree(Job& root) {
+        struct Open {
+            Job* job;
+            std::size_t cut = 0;
+            std::size_t at = 0;
+        };
+        std::vector<Open> stack;
+        auto enter = [&](Job& job) {
+            await(job);
+            if (&job != &root) text_ += ",\n";
+            text_ += '[';
+            openObject(text_, job.name);
+            appendSizes(text_, job.asize, job.dsize);
+            if (&job == &root) appendNumber(text_, "dev", static_cast<std::int64_t>(rootDev_));
+            if (job.readError) text_ += ",\"read_error\":true";
+            text_ += '}';
+            outcome_.entries += job.entries;
+            outcome_.unreadable += job.unreadable;
+            written_ += job.bytes;
+            stack.push_back({&job});
+            report(job);
+        };
+        enter(root);
+        while (!stack.empty() && !writeError_) {
+            Open& top = stack.back();
+            Job& job = *top.job;
+            if (top.cut < job.cuts.size()) {
+                auto& cut = job.cuts[top.cut++];
+                text_.append(job.text, top.at, cut.at - top.at);
+                top.at = cut.at;
+                enter(*cut.folder);
+                continue;
+            }
+            text_.append(job.text, top.at, std::string::npos);
+            text_ += ']';
+            release(job);
+            stack.pop_back();
+            if (text_.size() >= flushAt) flush();
+        }
+    }
+
+    void report(const Job& job) {
+        if (!options_.progress) return;
+        const auto now = Clock::now();
+        if (reported_ && now - lastReport_ <= progressInterval) return;
+        reported_ = true;
+        lastReport_ = now;
+        std::vector<const Job*> chain;
+        for (const Job* j = &job; j; j = j->parent)
+            chain.push_back(j);
+        std::string path = chain.back()->name;
+        for (auto it = chain.rbegin() + 1; it != chain.rend(); ++it)
+            path = Paths::join(path, (*it)->name);
+        options_.progress(outcome_.entries, written_, path);
+    }
+
+    void flush() {
+        std::size_t done = 0;
+        while (!writeError_ && done < text_.size()) {
+            const auto n = ::write(out_, text_.data() + done, text_.size() - done);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) {
+                writeError_ = n < 0 ? errno : EIO;
+                std::lock_guard lock(mutex_);
+                stopping_ = true;
+                workCv_.notify_all();
+                break;
+            }
+            done += static_cast<std::size_t>(n);
+        }
+        text_.clear();
+    }
+
+    // Waits until `job` is listed, listing it here when no thread has taken it.
+    void await(Job& job) {
+        std::unique_lock lock(mutex_);
+        if (job.state == Job::State::queued) {
+            queue_.erase(std::find(queue_.rbegin(), queue_.rend(), &job).base() - 1);
+            job.state = Job::State::listing;
+            lock.unlock();
+            list(job, buffer_);
+            lock.lock();
+            finish(job);
+            return;
+        }
+        doneCv_.wait(lock, [&] { return job.state == Job::State::done; });
+    }
+
+    // Under the lock: its sub-folders become work, the last found on top.
+    void finish(Job& job) {
+        job.state = Job::State::done;
+        held_ += job.text.size();
+        for (auto it = job.cuts.rbegin(); it != job.cuts.rend(); ++it)
+            queue_.push_back(it->folder.get());
+        if (!job.cuts.empty()) workCv_.notify_all();
+        doneCv_.notify_all();
+    }
+
+    void release(Job& job) {
+        {
+            std::lock_guard lock(mutex_);
+            held_ -= job.text.size();
+        }
+        workCv_.notify_all();
+        std::string().swap(job.text);
+        job.cuts.clear(); // written already, every one
+    }
+
+    void work() {
+        std::unique_ptr<char[]> buffer(new char[listingBuffer]);
+        std::unique_lock lock(mutex_);
+        for (;;) {
+            workCv_.wait(lock, [&] { return stopping_ || (!queue_.empty() && held_ < options_.budget); });
+            if (stopping_) return;
+            Job* job = queue_.back();
+            queue_.pop_back();
+            job->state = Job::State::listing;
+            lock.unlock();
+            list(*job, buffer);
+            lock.lock();
+            finish(*job);
+        }
+    }
+
+    // The folder of `job`, opened below the root by its path, or one level at a time when the
+    // path is too long; -1 with errno. It must still be the folder its parent listed.
+    int open(const Job& job) {
+        if (!job.parent) return ::fcntl(rootFd_, F_DUPFD_CLOEXEC, 0);
+        std::vector<const Job*> chain;
+        std::size_t length = 0;
+        for (const Job* j = &job; j->parent; j = j->parent) {
+            chain.push_back(j);
+            length += j->name.size() + 1;
+        }
+        int fd = -1;
+        if (length < PATH_MAX) {
+            std::string path;
+            path.reserve(length);
+            for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+                if (!path.empty()) path += '/';
+                path += (*it)->name;
+            }
+            fd = ::openat(rootFd_, path.c_str(), folderFlags);
+        } else {
+            int at = rootFd_;
+            for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+                fd = ::openat(at, (*it)->name.c_str(), folderFlags);
+                if (at != rootFd_) ::close(at);
+                if (fd < 0) break;
+                at = fd;
+            }
+        }
+        if (fd < 0) return -1;
+        // A folder swapped for another, or for a link to one, since its parent was listed.
+        struct stat st;
+        if (::fstat(fd, &st) != 0 || st.st_ino != job.ino || st.st_dev != rootDev_) {
+            ::close(fd);
+            errno = ESTALE;
+            return -1;
+        }
+        return fd;
+    }
+
+    bool isAncestor(const Job& job, ino_t ino) const {
+        for (const Job* j = &job; j; j = j->parent)
+            if (j->ino == ino) return true;
+        return false;
+    }
+
+    void list(Job& job, std::unique_ptr<char[]>& buffer) {
+        if (!buffer) buffer.reset(new char[listingBuffer]);
+        job.entries = 1;
+        job.bytes = job.dsize;
+        const int fd = open(job);
+        if (fd < 0) {
+            job.readError = true;
+            job.unreadable = 1;
+            return;
+        }
+        std::string& out = job.text;
+        struct stat st;
+        for (;;) {
+            const long n = ::getdents64(fd, buffer.get(), listingBuffer);
+            if (n == 0) break;
+            if (n < 0) {
+                if (errno == EINTR) continue;
+                job.readError = true;
+                ++job.unreadable;
+                break;
+            }
+            for (long at = 0; at < n;) {
+                const auto* e = reinterpret_cast<const struct dirent64*>(buffer.get() + at);
+                at += e->d_reclen;
+                const char* name = e->d_name;
+                if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'))) continue;
+                ++job.entries;
+                if (::fstatat(fd, name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
+                    ++job.unreadable;
+                    out += ",\n";
+                    openObject(out, name);
+                    out += ",\"read_error\":true}";
+                    continue;
+                }
+                const std::int64_t dsize = allocated(st);
+                if (S_ISDIR(st.st_mode) && st.st_dev != rootDev_) {
+                    out += ",\n[";
+                    openObject(out, name);
+                    appendNumber(out, "dev", static_cast<std::int64_t>(st.st_dev));
+                    out += ",\"excluded\":\"otherfs\"}]";
+                    continue;
+                }
+                job.bytes += dsize;
+                // A folder met again below itself (a bind mount of an ancestor) is not entered.
+                if (S_ISDIR(st.st_mode) && !isAncestor(job, st.st_ino)) {
+                    --job.entries; // counted by its own job
+                    job.bytes -= dsize;
+                    auto folder = std::make_unique<Job>();
+                    folder->parent = &job;
+                    folder->name = name;
+                    folder->asize = st.st_size;
+                    folder->dsize = dsize;
+                    folder->ino = st.st_ino;
+                    job.cuts.push_back({out.size(), std::move(folder)});
+                    continue;
+                }
+                out += ",\n";
+                openObject(out, name);
+                appendSizes(out, st.st_size, dsize);
+                if (!S_ISDIR(st.st_mode) && st.st_nlink > 1) {
+                    appendNumber(out, "ino", static_cast<std::int64_t>(st.st_ino));
+                    out += ",\"hlnkc\":true";
+                    appendNumber(out, "nlink", static_cast<std::int64_t>(st.st_nlink));
+                }
+                if (!S_ISREG(st.st_mode)) out += ",\"notreg\":true";
+                out += '}';
+            }
+        }
+        ::close(fd);
+    }
+
+    const int rootFd_;
+    const dev_t rootDev_;
+    const int out_;
+    const ExportOptions& options_;
+
+    std::mutex mutex_;
+    std::condition_variable workCv_; // work to take, or the walk ends
+    std::condition_variable doneCv_; // a folder is listed
+    std::vector<Job*> queue_;
+    std::size_t held_ = 0;
+    bool stopping_ = false;
+
+    // The writer's, on the calling thread.
+    std::unique_ptr<char[]> buffer_;
+    std::string text_;
+    int writeError_ = 0;
+    ExportOutcome outcome_;
+    std::int64_t written_ = 0;
+    bool reported_ = false;
+    Clock::time_point lastReport_{};
+};
+
+// The temporary file of an export under way, removed when a signal ends the process.
+std::atomic<const char*> pendingFile{nullptr};
+
+extern "C" void removePending(int signal) {
+    if (const char* path = pendingFile.load()) ::unlink(path);
+    std::signal(signal, SIG_DFL);
+    std::raise(signal);
+}
+
+} // namespace
+
+void appendName(std::string& out, std::string_view name) {
+    static constexpr char hex[] = "0123456789abcdef";
+    for (const char c : name) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += c;
+        } else if (byte < 0x20) {
+            out += "\\u00";
+            out += hex[byte >> 4];
+            out += hex[byte & 0xf];
+        } else {
+            out += c;
+        }
+    }
+}
+
+ExportOutcome writeNcduExport(const std::string& folder, int out, const ExportOptions& options) {
+    ExportOutcome failed{ExportOutcome::Kind::folderFailed};
+    const int rootFd = ::open(folder.c_str(), folderFlags);
+    if (rootFd < 0) {
+        failed.error = errno == ELOOP ? ENOTDIR : errno;
+        return failed;
+    }
+    struct stat st;
+    if (::fstat(rootFd, &st) != 0) {
+        failed.error = errno;
+        ::close(rootFd);
+        return failed;
+    }
+    auto root = std::make_unique<Job>();
+    // Readers take the root's name as where the tree is; the folder's own path, not a link's.
+    if (char* real = ::realpath(folder.c_str(), nullptr)) {
+        root->name = real;
+        std::free(real);
+    } else {
+        root->name = folder;
+    }
+    root->asize = st.st_size;
+    root->dsize = allocated(st);
+    root->ino = st.st_ino;
+    Walk walk(rootFd, st.st_dev, out, options);
+    const auto outcome =
+        walk.run(std::move(root), options.timestamp >= 0 ? options.timestamp : std::time(nullptr));
+    ::close(rootFd);
+    return outcome;
+}
+
+ExportOutcome exportNcdu(const std::string& folder, const std::string& file, const ExportOptions& options) {
+    if (file == "-") return writeNcduExport(folder, STDOUT_FILENO, options);
+
+    // Beside the file, so that the rename stays on its file system.
+    const auto slash = file.rfind('/');
+    const std::string dir = slash == std::string::npos ? "." : file.substr(0, slash + 1);
+    // Cut so that the temporary name stays within NAME_MAX.
+    const std::string base = (slash == std::string::npos ? file : file.substr(slash + 1)).substr(0, 200);
+    std::string temporary;
+    int fd = -1;
+    for (int attempt = 0; fd < 0 && attempt < 100; ++attempt) {
+        temporary = Paths::join(dir, "." + base + ".tokiro-" + std::to_string(::getpid()) + "-" +
+                                         std::to_string(attempt));
+        fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0 && errno != EEXIST) break;
+    }
+    if (fd < 0) return {ExportOutcome::Kind::writeFailed, errno};
+
+    pendingFile.store(temporary.c_str());
+    auto oldInt = std::signal(SIGINT, removePending);
+    auto oldTerm = std::signal(SIGTERM, removePending);
+    auto oldHup = std::signal(SIGHUP, removePending);
+
+    auto outcome = writeNcduExport(folder, fd, options);
+    if (outcome.kind == ExportOutcome::Kind::done && ::fsync(fd) != 0)
+        outcome = {ExportOutcome::Kind::writeFailed, errno};
+    if (::close(fd) != 0 && outcome.kind == ExportOutcome::Kind::done)
+        outcome = {ExportOutcome::Kind::writeFailed, errno};
+    if (outcome.kind == ExportOutcome::Kind::done && ::rename(temporary.c_str(), file.c_str()) != 0)
+        outcome = {ExportOutcome::Kind::writeFailed, errno};
+    if (outcome.kind != ExportOutcome::Kind::done) ::unlink(temporary.c_str());
+
+    std::signal(SIGINT, oldInt);
+    std::signal(SIGTERM, oldTerm);
+    std::signal(SIGHUP, oldHup);
+    pendingFile.store(nullptr);
+    return outcome;
+}
+
+} // namespace tokiro::Exchange
