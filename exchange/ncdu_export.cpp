@@ -16,6 +16,8 @@
 #include <fcntl.h>
 #include <memory>
 #include <mutex>
+#include <set>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -28,9 +30,10 @@
 // How the walk keeps its output in tree order: each folder is listed by whichever thread takes
 // it, into a text of its files with a cut where each sub-folder goes; the calling thread writes
 // the texts in pre-order, splicing in each sub-folder's when it reaches its cut, and lists a
-// folder itself when no thread has taken it yet. Threads take the folder found last first, which
-// is near where the writer is, and stop taking new ones while the texts waiting to be written
-// exceed the budget, so memory follows the budget and the widest folder, not the tree.
+// folder itself when no thread has taken it yet. Threads take the waiting folder that comes
+// first in pre-order, the one the writer will want soonest, and stop taking new ones while the
+// texts waiting to be written exceed the budget, so memory follows the budget and the widest
+// folder, not the tree.
 
 namespace tokiro::Exchange {
 
@@ -39,15 +42,29 @@ namespace {
 using Clock = std::chrono::steady_clock;
 constexpr auto progressInterval = std::chrono::milliseconds(200);
 constexpr int folderFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
-constexpr std::size_t listingBuffer = 64 * 1024;
-constexpr std::size_t flushAt = 1 << 20;
+constexpr std::size_t listingBuffer = 32 * 1024;
+constexpr std::size_t flushAt = 256 * 1024;
+
+// A listed folder kept open so that its sub-folders are opened from it rather than by their path
+// from the root, which would have every thread resolve the same top folders again; closed with
+// the last of them.
+struct OpenFolder {
+    int fd;
+    std::atomic<int>& kept;
+    ~OpenFolder() {
+        ::close(fd);
+        kept.fetch_sub(1, std::memory_order_relaxed);
+    }
+};
 
 struct Job {
     Job* parent = nullptr;
-    std::string name; // the root's: its absolute path
+    std::shared_ptr<OpenFolder> parentFolder; // until it is opened, when its parent was kept
+    std::string name;                         // the root's: its absolute path
     std::int64_t asize = 0;
     std::int64_t dsize = 0;
     ino_t ino = 0;
+    std::vector<std::uint32_t> order; // its place in pre-order: the cut index at each level
     enum class State { queued, listing, done } state = State::queued; // under the walk's lock
     bool readError = false;
     std::string text; // each file written as ",\n{...}"
@@ -80,6 +97,12 @@ void openObject(std::string& out, std::string_view name) {
     out += '"';
 }
 
+int keepLimit() {
+    struct rlimit limit;
+    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return 256;
+    return static_cast<int>(std::min<rlim_t>(limit.rlim_cur / 4, 1024));
+}
+
 std::int64_t allocated(const struct stat& st) {
     return static_cast<std::int64_t>(st.st_blocks) * 512;
 }
@@ -93,7 +116,7 @@ public:
         , options_(options) {}
 
     ExportOutcome run(std::unique_ptr<Job> root, std::int64_t timestamp) {
-        queue_.push_back(root.get());
+        queue_.insert(root.get());
         unsigned threads = options_.threads ? options_.threads : std::thread::hardware_concurrency();
         std::vector<std::thread> pool;
         for (unsigned i = 1; i < threads; ++i) {
@@ -152,12 +175,12 @@ private:
             Job& job = *top.job;
             if (top.cut < job.cuts.size()) {
                 auto& cut = job.cuts[top.cut++];
-                text_.append(job.text, top.at, cut.at - top.at);
+                put(job.text, top.at, cut.at - top.at);
                 top.at = cut.at;
                 enter(*cut.folder);
                 continue;
             }
-            text_.append(job.text, top.at, std::string::npos);
+            put(job.text, top.at, job.text.size() - top.at);
             text_ += ']';
             release(job);
             stack.pop_back();
@@ -180,10 +203,25 @@ private:
         options_.progress(outcome_.entries, written_, path);
     }
 
+    // A long run of a folder's text is written from where it is rather than copied first.
+    void put(const std::string& text, std::size_t from, std::size_t length) {
+        if (length < flushAt) {
+            text_.append(text, from, length);
+            return;
+        }
+        flush();
+        writeAll(text.data() + from, length);
+    }
+
     void flush() {
+        writeAll(text_.data(), text_.size());
+        text_.clear();
+    }
+
+    void writeAll(const char* data, std::size_t size) {
         std::size_t done = 0;
-        while (!writeError_ && done < text_.size()) {
-            const auto n = ::write(out_, text_.data() + done, text_.size() - done);
+        while (!writeError_ && done < size) {
+            const auto n = ::write(out_, data + done, size - done);
             if (n < 0 && errno == EINTR) continue;
             if (n <= 0) {
                 writeError_ = n < 0 ? errno : EIO;
@@ -194,14 +232,13 @@ private:
             }
             done += static_cast<std::size_t>(n);
         }
-        text_.clear();
     }
 
     // Waits until `job` is listed, listing it here when no thread has taken it.
     void await(Job& job) {
         std::unique_lock lock(mutex_);
         if (job.state == Job::State::queued) {
-            queue_.erase(std::find(queue_.rbegin(), queue_.rend(), &job).base() - 1);
+            queue_.erase(&job);
             job.state = Job::State::listing;
             lock.unlock();
             list(job, buffer_);
@@ -212,22 +249,32 @@ private:
         doneCv_.wait(lock, [&] { return job.state == Job::State::done; });
     }
 
-    // Under the lock: its sub-folders become work, the last found on top.
+    // Under the lock: its sub-folders become work.
     void finish(Job& job) {
         job.state = Job::State::done;
         held_ += job.text.size();
-        for (auto it = job.cuts.rbegin(); it != job.cuts.rend(); ++it)
-            queue_.push_back(it->folder.get());
-        if (!job.cuts.empty()) workCv_.notify_all();
-        doneCv_.notify_all();
+        for (std::uint32_t i = 0; i < job.cuts.size(); ++i) {
+            Job& folder = *job.cuts[i].folder;
+            folder.order.reserve(job.order.size() + 1);
+            folder.order = job.order;
+            folder.order.push_back(i);
+            queue_.insert(&folder);
+        }
+        if (job.cuts.size() == 1)
+            workCv_.notify_one();
+        else if (!job.cuts.empty())
+            workCv_.notify_all();
+        doneCv_.notify_one(); // only the writer waits there
     }
 
     void release(Job& job) {
+        bool reopened;
         {
             std::lock_guard lock(mutex_);
+            reopened = held_ >= options_.budget && held_ - job.text.size() < options_.budget;
             held_ -= job.text.size();
         }
-        workCv_.notify_all();
+        if (reopened) workCv_.notify_all();
         std::string().swap(job.text);
         job.cuts.clear(); // written already, every one
     }
@@ -238,8 +285,8 @@ private:
         for (;;) {
             workCv_.wait(lock, [&] { return stopping_ || (!queue_.empty() && held_ < options_.budget); });
             if (stopping_) return;
-            Job* job = queue_.back();
-            queue_.pop_back();
+            Job* job = *queue_.begin();
+            queue_.erase(queue_.begin());
             job->state = Job::State::listing;
             lock.unlock();
             list(*job, buffer);
@@ -250,15 +297,19 @@ private:
 
     // The folder of `job`, opened below the root by its path, or one level at a time when the
     // path is too long; -1 with errno. It must still be the folder its parent listed.
-    int open(const Job& job) {
+    int open(Job& job) {
         if (!job.parent) return ::fcntl(rootFd_, F_DUPFD_CLOEXEC, 0);
+        int fd = -1;
+        if (const auto parent = std::move(job.parentFolder)) {
+            fd = ::openat(parent->fd, job.name.c_str(), folderFlags);
+            return fd < 0 ? -1 : checked(job, fd);
+        }
         std::vector<const Job*> chain;
         std::size_t length = 0;
         for (const Job* j = &job; j->parent; j = j->parent) {
             chain.push_back(j);
             length += j->name.size() + 1;
         }
-        int fd = -1;
         if (length < PATH_MAX) {
             std::string path;
             path.reserve(length);
@@ -276,8 +327,12 @@ private:
                 at = fd;
             }
         }
-        if (fd < 0) return -1;
-        // A folder swapped for another, or for a link to one, since its parent was listed.
+        return fd < 0 ? -1 : checked(job, fd);
+    }
+
+    // `fd`, or -1 when it is not the folder its parent listed: one swapped for another since, or
+    // reached through a folder swapped for a link.
+    int checked(const Job& job, int fd) {
         struct stat st;
         if (::fstat(fd, &st) != 0 || st.st_ino != job.ino || st.st_dev != rootDev_) {
             ::close(fd);
@@ -361,18 +416,31 @@ private:
                 out += '}';
             }
         }
-        ::close(fd);
+        if (!job.cuts.empty() && kept_.fetch_add(1, std::memory_order_relaxed) < keepLimit_) {
+            const std::shared_ptr<OpenFolder> folder(new OpenFolder{fd, kept_});
+            for (auto& cut : job.cuts)
+                cut.folder->parentFolder = folder;
+        } else {
+            if (!job.cuts.empty()) kept_.fetch_sub(1, std::memory_order_relaxed);
+            ::close(fd);
+        }
     }
 
     const int rootFd_;
     const dev_t rootDev_;
     const int out_;
     const ExportOptions& options_;
+    // Folders kept open for their sub-folders, at most a share of what the process may open.
+    std::atomic<int> kept_{0};
+    const int keepLimit_ = options_.keptFolders >= 0 ? options_.keptFolders : keepLimit();
 
     std::mutex mutex_;
     std::condition_variable workCv_; // work to take, or the walk ends
     std::condition_variable doneCv_; // a folder is listed
-    std::vector<Job*> queue_;
+    struct InPreOrder {
+        bool operator()(const Job* a, const Job* b) const { return a->order < b->order; }
+    };
+    std::set<Job*, InPreOrder> queue_;
     std::size_t held_ = 0;
     bool stopping_ = false;
 

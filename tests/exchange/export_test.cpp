@@ -189,6 +189,11 @@ TEST(Export, ThreadsAndBudgetChangeNothingInTheText) {
         EXPECT_EQ(parallel.outcome.entries, serial.outcome.entries) << threads << " " << budget;
         EXPECT_TRUE(parallel.text == serial.text) << threads << " " << budget;
     }
+    // With no folder kept open, sub-folders are opened by their path, and the deep ones level
+    // by level.
+    options.keptFolders = 0;
+    const auto scarce = test::exportOf(root, options).text;
+    EXPECT_TRUE(scarce == serial.text);
     const int parent = ::open(dir.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     removeAt(parent, "tree");
     ::close(parent);
