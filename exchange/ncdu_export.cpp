@@ -171,6 +171,7 @@ private:
         };
         enter(root);
         while (!stack.empty() && !writeError_) {
+            if (text_.size() >= flushAt) flush();
             Open& top = stack.back();
             Job& job = *top.job;
             if (top.cut < job.cuts.size()) {
@@ -184,7 +185,6 @@ private:
             text_ += ']';
             release(job);
             stack.pop_back();
-            if (text_.size() >= flushAt) flush();
         }
     }
 
