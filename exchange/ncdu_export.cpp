@@ -44,6 +44,8 @@ constexpr auto progressInterval = std::chrono::milliseconds(200);
 constexpr int folderFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
 constexpr std::size_t listingBuffer = 32 * 1024;
 constexpr std::size_t flushAt = 256 * 1024;
+// Entries of a large folder stat'ed by one thread at a time.
+constexpr std::size_t stretch = 2048;
 
 // A listed folder kept open so that its sub-folders are opened from it rather than by their path
 // from the root, which would have every thread resolve the same top folders again; closed with
@@ -117,9 +119,8 @@ public:
 
     ExportOutcome run(std::unique_ptr<Job> root, std::int64_t timestamp) {
         queue_.insert(root.get());
-        unsigned threads = options_.threads ? options_.threads : std::thread::hardware_concurrency();
         std::vector<std::thread> pool;
-        for (unsigned i = 1; i < threads; ++i) {
+        for (unsigned i = 1; i < threads_; ++i) {
             try {
                 pool.emplace_back([this] { work(); });
             } catch (const std::system_error&) {
@@ -348,6 +349,108 @@ private:
         return false;
     }
 
+    // What the entries of a folder, or of a stretch of a large one, come to.
+    struct Part {
+        std::string text;
+        std::vector<Job::Cut> cuts;
+        std::int64_t entries = 0;
+        std::int64_t bytes = 0;
+        std::int64_t unreadable = 0;
+    };
+
+    // One entry of `job`'s folder, open as `fd`, into `part`.
+    void describe(Job& job, int fd, const char* name, Part& part) {
+        std::string& out = part.text;
+        struct stat st;
+        ++part.entries;
+        if (::fstatat(fd, name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
+            ++part.unreadable;
+            out += ",\n";
+            openObject(out, name);
+            out += ",\"read_error\":true}";
+            return;
+        }
+        const std::int64_t dsize = allocated(st);
+        if (S_ISDIR(st.st_mode) && st.st_dev != rootDev_) {
+            out += ",\n[";
+            openObject(out, name);
+            appendNumber(out, "dev", static_cast<std::int64_t>(st.st_dev));
+            out += ",\"excluded\":\"otherfs\"}]";
+            return;
+        }
+        // A folder met again below itself (a bind mount of an ancestor) is not entered.
+        if (S_ISDIR(st.st_mode) && !isAncestor(job, st.st_ino)) {
+            --part.entries; // counted by its own job
+            auto folder = std::make_unique<Job>();
+            folder->parent = &job;
+            folder->name = name;
+            folder->asize = st.st_size;
+            folder->dsize = dsize;
+            folder->ino = st.st_ino;
+            part.cuts.push_back({out.size(), std::move(folder)});
+            return;
+        }
+        part.bytes += dsize;
+        out += ",\n";
+        openObject(out, name);
+        appendSizes(out, st.st_size, dsize);
+        if (!S_ISDIR(st.st_mode) && st.st_nlink > 1) {
+            appendNumber(out, "ino", static_cast<std::int64_t>(st.st_ino));
+            out += ",\"hlnkc\":true";
+            appendNumber(out, "nlink", static_cast<std::int64_t>(st.st_nlink));
+        }
+        if (!S_ISREG(st.st_mode)) out += ",\"notreg\":true";
+        out += '}';
+    }
+
+    static void join(Job& job, Part& part) {
+        const std::size_t base = job.text.size();
+        job.text += part.text;
+        for (auto& cut : part.cuts) {
+            cut.at += base;
+            job.cuts.push_back(std::move(cut));
+        }
+        job.entries += part.entries;
+        job.bytes += part.bytes;
+        job.unreadable += part.unreadable;
+    }
+
+    // The names of a large folder past its first ones are stat'ed in stretches on threads of
+    // their own: a single folder of many files is otherwise one thread's work, whatever the pool.
+    void describeMany(Job& job, int fd, const std::vector<char>& names,
+                      const std::vector<std::size_t>& starts) {
+        const std::size_t stretches = (starts.size() + stretch - 1) / stretch;
+        std::vector<Part> parts(stretches);
+        std::atomic<std::size_t> next{0};
+        auto run = [&] {
+            for (std::size_t i; (i = next.fetch_add(1)) < stretches;)
+                for (std::size_t k = i * stretch; k < std::min(starts.size(), (i + 1) * stretch); ++k)
+                    describe(job, fd, names.data() + starts[k], parts[i]);
+        };
+        std::vector<std::thread> helpers;
+        const std::size_t wanted = std::min<std::size_t>(threads_, stretches);
+        for (std::size_t i = 1; i < wanted; ++i) {
+            try {
+                helpers.emplace_back(run);
+            } catch (const std::system_error&) {
+                break;
+            }
+        }
+        run();
+        for (auto& t : helpers)
+            t.join();
+        // Reserved whole and filled as each stretch is let go: the pages are touched only as
+        // they are written, so the folder's text is held about once, not twice.
+        std::size_t total = job.text.size();
+        for (const auto& part : parts)
+            total += part.text.size();
+        job.text.reserve(total);
+        for (auto& part : parts) {
+            join(job, part);
+            std::string().swap(part.text);
+        }
+    }
+
     void list(Job& job, std::unique_ptr<char[]>& buffer) {
         if (!buffer) buffer.reset(new char[listingBuffer]);
         job.entries = 1;
@@ -358,8 +461,9 @@ private:
             job.unreadable = 1;
             return;
         }
-        std::string& out = job.text;
-        struct stat st;
+        Part first;
+        std::vector<char> names; // past the first `stretch` entries, when several threads may help
+        std::vector<std::size_t> starts;
         for (;;) {
             const long n = ::getdents64(fd, buffer.get(), listingBuffer);
             if (n == 0) break;
@@ -374,48 +478,17 @@ private:
                 at += e->d_reclen;
                 const char* name = e->d_name;
                 if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'))) continue;
-                ++job.entries;
-                if (::fstatat(fd, name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
-                    ++job.unreadable;
-                    out += ",\n";
-                    openObject(out, name);
-                    out += ",\"read_error\":true}";
+                if (threads_ > 1 && first.entries + static_cast<std::int64_t>(first.cuts.size()) >=
+                                        static_cast<std::int64_t>(stretch)) {
+                    starts.push_back(names.size());
+                    names.insert(names.end(), name, name + std::strlen(name) + 1);
                     continue;
                 }
-                const std::int64_t dsize = allocated(st);
-                if (S_ISDIR(st.st_mode) && st.st_dev != rootDev_) {
-                    out += ",\n[";
-                    openObject(out, name);
-                    appendNumber(out, "dev", static_cast<std::int64_t>(st.st_dev));
-                    out += ",\"excluded\":\"otherfs\"}]";
-                    continue;
-                }
-                job.bytes += dsize;
-                // A folder met again below itself (a bind mount of an ancestor) is not entered.
-                if (S_ISDIR(st.st_mode) && !isAncestor(job, st.st_ino)) {
-                    --job.entries; // counted by its own job
-                    job.bytes -= dsize;
-                    auto folder = std::make_unique<Job>();
-                    folder->parent = &job;
-                    folder->name = name;
-                    folder->asize = st.st_size;
-                    folder->dsize = dsize;
-                    folder->ino = st.st_ino;
-                    job.cuts.push_back({out.size(), std::move(folder)});
-                    continue;
-                }
-                out += ",\n";
-                openObject(out, name);
-                appendSizes(out, st.st_size, dsize);
-                if (!S_ISDIR(st.st_mode) && st.st_nlink > 1) {
-                    appendNumber(out, "ino", static_cast<std::int64_t>(st.st_ino));
-                    out += ",\"hlnkc\":true";
-                    appendNumber(out, "nlink", static_cast<std::int64_t>(st.st_nlink));
-                }
-                if (!S_ISREG(st.st_mode)) out += ",\"notreg\":true";
-                out += '}';
+                describe(job, fd, name, first);
             }
         }
+        join(job, first);
+        if (!starts.empty()) describeMany(job, fd, names, starts);
         if (!job.cuts.empty() && kept_.fetch_add(1, std::memory_order_relaxed) < keepLimit_) {
             const std::shared_ptr<OpenFolder> folder(new OpenFolder{fd, kept_});
             for (auto& cut : job.cuts)
@@ -430,6 +503,8 @@ private:
     const dev_t rootDev_;
     const int out_;
     const ExportOptions& options_;
+    const unsigned threads_ =
+        options_.threads ? options_.threads : std::max(1u, std::thread::hardware_concurrency());
     // Folders kept open for their sub-folders, at most a share of what the process may open.
     std::atomic<int> kept_{0};
     const int keepLimit_ = options_.keptFolders >= 0 ? options_.keptFolders : keepLimit();

@@ -123,10 +123,21 @@ TEST(Export, EveryEntryWithTheScannersSizes) {
 
 namespace {
 
-// Folders of random width and depth with files of a few sizes, and a chain of long names
-// whose paths pass PATH_MAX, so folders are opened one level at a time.
+// Folders of random width and depth with files of a few sizes, one folder of many entries
+// with sub-folders among them, and a chain of long names whose paths pass PATH_MAX, so folders
+// are opened one level at a time.
 void buildWideAndDeep(const std::string& root) {
     test::makeDir(root);
+    test::makeDir(root + "/many");
+    for (int i = 0; i < 7000; ++i) {
+        const std::string entry = root + "/many/" + std::to_string(i);
+        if (i % 700 == 0) {
+            test::makeDir(entry);
+            test::writeFile(entry + "/in.txt", 10);
+        } else {
+            ::close(::open(entry.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644));
+        }
+    }
     std::mt19937 rng(19);
     std::vector<std::string> folders{root};
     for (int i = 0; i < 300; ++i) {
@@ -182,6 +193,7 @@ TEST(Export, ThreadsAndBudgetChangeNothingInTheText) {
     const auto entries = test::entriesOf(test::parseExport(serial.text));
     EXPECT_EQ(static_cast<std::int64_t>(entries.size()), serial.outcome.entries);
     EXPECT_NE(serial.text.find("{\"name\":\"bottom.bin\"}"), std::string::npos);
+    EXPECT_TRUE(entries.count("many/6999") && entries.count("many/6300/in.txt"));
     for (const auto& [threads, budget] : {std::pair{8u, std::size_t{32} << 20}, {8u, 1}, {3u, 4096}}) {
         options.threads = threads;
         options.budget = budget;
