@@ -15,7 +15,8 @@
 // itself writes them so; a \u escape would come back from ncdu as other bytes).
 //
 // The output is streamed in tree order: the walk runs ahead on several threads, but what it
-// holds in memory is capped by a budget of written-out text, not by the size of the tree.
+// holds in memory is capped by a budget of text not yet written, plus the text of the folder
+// being listed (about 60 bytes an entry), not by the size of the tree.
 namespace tokiro::Exchange {
 
 struct ExportOptions {
