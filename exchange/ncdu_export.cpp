@@ -69,12 +69,18 @@ struct Job {
     std::vector<std::uint32_t> order; // its place in pre-order: the cut index at each level
     enum class State { queued, listing, done } state = State::queued; // under the walk's lock
     bool readError = false;
-    std::string text; // each file written as ",\n{...}"
     struct Cut {
         std::size_t at;
         std::unique_ptr<Job> folder;
     };
-    std::vector<Cut> cuts;
+    // A stretch of the folder's text, each file in it written as ",\n{...}", with a cut where
+    // each sub-folder goes; one, or several for a folder stat'ed by several threads.
+    struct Segment {
+        std::string text;
+        std::vector<Cut> cuts;
+    };
+    std::vector<Segment> segments;
+    std::size_t held = 0;     // the segments' text, counted against the budget
     std::int64_t entries = 0; // the files in `text`, the folder itself and its failed entries
     std::int64_t bytes = 0;
     std::int64_t unreadable = 0;
@@ -151,6 +157,7 @@ private:
     void writeTree(Job& root) {
         struct Open {
             Job* job;
+            std::size_t segment = 0;
             std::size_t cut = 0;
             std::size_t at = 0;
         };
@@ -175,14 +182,22 @@ private:
             if (text_.size() >= flushAt) flush();
             Open& top = stack.back();
             Job& job = *top.job;
-            if (top.cut < job.cuts.size()) {
-                auto& cut = job.cuts[top.cut++];
-                put(job.text, top.at, cut.at - top.at);
-                top.at = cut.at;
-                enter(*cut.folder);
+            if (top.segment < job.segments.size()) {
+                auto& segment = job.segments[top.segment];
+                if (top.cut < segment.cuts.size()) {
+                    auto& cut = segment.cuts[top.cut++];
+                    put(segment.text, top.at, cut.at - top.at);
+                    top.at = cut.at;
+                    enter(*cut.folder);
+                    continue;
+                }
+                put(segment.text, top.at, segment.text.size() - top.at);
+                // Written with every sub-folder in it: let go before the next.
+                segment = {};
+                ++top.segment;
+                top.cut = top.at = 0;
                 continue;
             }
-            put(job.text, top.at, job.text.size() - top.at);
             text_ += ']';
             release(job);
             stack.pop_back();
@@ -253,17 +268,21 @@ private:
     // Under the lock: its sub-folders become work.
     void finish(Job& job) {
         job.state = Job::State::done;
-        held_ += job.text.size();
-        for (std::uint32_t i = 0; i < job.cuts.size(); ++i) {
-            Job& folder = *job.cuts[i].folder;
-            folder.order.reserve(job.order.size() + 1);
-            folder.order = job.order;
-            folder.order.push_back(i);
-            queue_.insert(&folder);
+        std::uint32_t found = 0;
+        for (auto& segment : job.segments) {
+            job.held += segment.text.size();
+            for (auto& cut : segment.cuts) {
+                Job& folder = *cut.folder;
+                folder.order.reserve(job.order.size() + 1);
+                folder.order = job.order;
+                folder.order.push_back(found++);
+                queue_.insert(&folder);
+            }
         }
-        if (job.cuts.size() == 1)
+        held_ += job.held;
+        if (found == 1)
             workCv_.notify_one();
-        else if (!job.cuts.empty())
+        else if (found > 1)
             workCv_.notify_all();
         doneCv_.notify_one(); // only the writer waits there
     }
@@ -272,12 +291,11 @@ private:
         bool reopened;
         {
             std::lock_guard lock(mutex_);
-            reopened = held_ >= options_.budget && held_ - job.text.size() < options_.budget;
-            held_ -= job.text.size();
+            reopened = held_ >= options_.budget && held_ - job.held < options_.budget;
+            held_ -= job.held;
         }
         if (reopened) workCv_.notify_all();
-        std::string().swap(job.text);
-        job.cuts.clear(); // written already, every one
+        job.segments.clear(); // written already, every one
     }
 
     void work() {
@@ -351,8 +369,7 @@ private:
 
     // What the entries of a folder, or of a stretch of a large one, come to.
     struct Part {
-        std::string text;
-        std::vector<Job::Cut> cuts;
+        Job::Segment segment;
         std::int64_t entries = 0;
         std::int64_t bytes = 0;
         std::int64_t unreadable = 0;
@@ -360,7 +377,7 @@ private:
 
     // One entry of `job`'s folder, open as `fd`, into `part`.
     void describe(Job& job, int fd, const char* name, Part& part) {
-        std::string& out = part.text;
+        std::string& out = part.segment.text;
         struct stat st;
         ++part.entries;
         if (::fstatat(fd, name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
@@ -387,7 +404,7 @@ private:
             folder->asize = st.st_size;
             folder->dsize = dsize;
             folder->ino = st.st_ino;
-            part.cuts.push_back({out.size(), std::move(folder)});
+            part.segment.cuts.push_back({out.size(), std::move(folder)});
             return;
         }
         part.bytes += dsize;
@@ -404,12 +421,8 @@ private:
     }
 
     static void join(Job& job, Part& part) {
-        const std::size_t base = job.text.size();
-        job.text += part.text;
-        for (auto& cut : part.cuts) {
-            cut.at += base;
-            job.cuts.push_back(std::move(cut));
-        }
+        if (!part.segment.text.empty() || !part.segment.cuts.empty())
+            job.segments.push_back(std::move(part.segment));
         job.entries += part.entries;
         job.bytes += part.bytes;
         job.unreadable += part.unreadable;
@@ -439,16 +452,8 @@ private:
         run();
         for (auto& t : helpers)
             t.join();
-        // Reserved whole and filled as each stretch is let go: the pages are touched only as
-        // they are written, so the folder's text is held about once, not twice.
-        std::size_t total = job.text.size();
-        for (const auto& part : parts)
-            total += part.text.size();
-        job.text.reserve(total);
-        for (auto& part : parts) {
+        for (auto& part : parts)
             join(job, part);
-            std::string().swap(part.text);
-        }
     }
 
     void list(Job& job, std::unique_ptr<char[]>& buffer) {
@@ -478,7 +483,7 @@ private:
                 at += e->d_reclen;
                 const char* name = e->d_name;
                 if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'))) continue;
-                if (threads_ > 1 && first.entries + static_cast<std::int64_t>(first.cuts.size()) >=
+                if (threads_ > 1 && first.entries + static_cast<std::int64_t>(first.segment.cuts.size()) >=
                                         static_cast<std::int64_t>(stretch)) {
                     starts.push_back(names.size());
                     names.insert(names.end(), name, name + std::strlen(name) + 1);
@@ -489,12 +494,16 @@ private:
         }
         join(job, first);
         if (!starts.empty()) describeMany(job, fd, names, starts);
-        if (!job.cuts.empty() && kept_.fetch_add(1, std::memory_order_relaxed) < keepLimit_) {
+        bool any = false;
+        for (const auto& segment : job.segments)
+            any = any || !segment.cuts.empty();
+        if (any && kept_.fetch_add(1, std::memory_order_relaxed) < keepLimit_) {
             const std::shared_ptr<OpenFolder> folder(new OpenFolder{fd, kept_});
-            for (auto& cut : job.cuts)
-                cut.folder->parentFolder = folder;
+            for (auto& segment : job.segments)
+                for (auto& cut : segment.cuts)
+                    cut.folder->parentFolder = folder;
         } else {
-            if (!job.cuts.empty()) kept_.fetch_sub(1, std::memory_order_relaxed);
+            if (any) kept_.fetch_sub(1, std::memory_order_relaxed);
             ::close(fd);
         }
     }
