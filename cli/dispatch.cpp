@@ -39,6 +39,12 @@ Mode dispatch(const std::vector<std::string>& arguments) {
         mode.operands = {arguments[i + 1]};
         return mode;
     }
+    // Last of the modes: the word meant nothing before it, so no older combination changes.
+    if (auto i = withOperands("--export", 2)) {
+        mode.kind = Mode::Kind::exportNcdu;
+        mode.operands = {arguments[i + 1], arguments[i + 2]};
+        return mode;
+    }
     // Only where no mode applies, so that they change no combination that already had a meaning.
     if (has("--help") || has("--version")) {
         mode.kind = has("--help") ? Mode::Kind::help : Mode::Kind::version;

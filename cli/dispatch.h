@@ -8,7 +8,7 @@ namespace tokiro::cli {
 // What the arguments ask for. Words match whole, exactly and case-sensitively; the program
 // path is arguments[0] and never matches. A mode word without its operands is ignored.
 struct Mode {
-    enum class Kind { selfTest, scan, snapshot, makeIcon, help, version, gui };
+    enum class Kind { selfTest, scan, snapshot, makeIcon, exportNcdu, help, version, gui };
     Kind kind = Kind::gui;
     std::vector<std::string> operands; // unchanged, as given; gui: the export to import, if any
     bool saveTest = false;             // --scan: "--save-test" anywhere

@@ -1,4 +1,5 @@
 #include "cli/dispatch.h"
+#include "cli/export_mode.h"
 #include "cli/gui_loader.h"
 #include "cli/scan_report.h"
 #include "cli/self_test.h"
@@ -16,6 +17,8 @@ int main(int argc, char** argv) {
         return tokiro::cli::printScan(mode.operands[0], mode.saveTest);
     case tokiro::cli::Mode::Kind::selfTest:
         return tokiro::cli::selfTest();
+    case tokiro::cli::Mode::Kind::exportNcdu:
+        return tokiro::cli::exportTree(mode.operands[0], mode.operands[1]);
     case tokiro::cli::Mode::Kind::makeIcon: {
         // The icon mode ends with status 0 whatever happened; what failed is said on stderr.
         TokiroGuiRequest request{TokiroGuiMode::icon, argc, argv, mode.operands[0].c_str(), nullptr, 0, 0};

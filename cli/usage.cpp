@@ -29,8 +29,8 @@ const std::string_view usage = R"(ときろ：ディスクの容量を何が使�
       版を出す
 
 語の組み合わせ:
-  --self-test はどこにあっても一番に効く。そのあとは --scan、--export、
-  --snapshot、--make-icon の順に、最初に当てはまった一つだけが動く。
+  --self-test はどこにあっても一番に効く。そのあとは --scan、--snapshot、
+  --make-icon、--export の順に、最初に当てはまった一つだけが動く。
   モードの語のすぐ後ろの語は、--help でもそのモードの引数になる。
   --help と --version はどのモードも当てはまらないときに効き、両方あれば --help。
   ほかの語だけならウィンドウが開く。

@@ -39,6 +39,10 @@ inline constexpr std::string_view startNote = platform(
 
 // Messages after an action; those ending in "：" are followed by the reason or the item.
 inline constexpr std::string_view cannotScan = "調べられなかった。フォルダが開けるか確認してね";
+// The export on the command line: its failures ("…（path）：reason") and its progress line.
+inline constexpr std::string_view cannotExportFolder = "書き出せなかった。フォルダが開けるか確認してね";
+inline constexpr std::string_view cannotExportFile = "書き出せなかった";
+inline constexpr std::string_view exporting = "書き出している… ";
 inline constexpr std::string_view cannotOpen = "記録を開けなかった";
 inline constexpr std::string_view cannotSave = "記録を残せなかった：";
 inline constexpr std::string_view cannotDelete = "記録を消せなかった：";
