@@ -184,6 +184,8 @@ DiskSpace Model::spaceOf(const Target& target) const {
 void Model::leaveResults() {
     setResult(nullptr);
     setSummary(std::nullopt);
+    // Another machine's disk is unknown; the start screen shows this one's again.
+    if (imported()) setSpace(DiskSpace::current());
 }
 
 // --- records

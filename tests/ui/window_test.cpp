@@ -385,4 +385,10 @@ TEST(Window, AnExportImportedFromTheStartScreenShowsItsDiskAsUnknownAndItsBarAsT
     auto* charts = s.window->findChild<ui::CategoryCharts*>();
     ASSERT_NE(charts, nullptr);
     EXPECT_EQ(charts->total(), 4096 + 30001152);
+
+    // Back on the start screen, the header shows this machine's disk again.
+    s.model.leaveResults();
+    ASSERT_TRUE(waitFor([&] { return figure->property("text").toString() != QStringLiteral("不明"); }));
+    EXPECT_FALSE(space->property("text").toString().contains(QStringLiteral("別のパソコン")));
+    EXPECT_EQ(s.model.diskSpace().total, DiskSpace::current().total);
 }

@@ -7,6 +7,8 @@ Card {
     id: header
     required property Model model
     required property CategoryCharts charts
+    // Another machine's tree on screen: its disk is unknown here.
+    readonly property bool foreign: model.imported && model.hasResult
 
     implicitHeight: column.implicitHeight + 36
 
@@ -35,7 +37,7 @@ Card {
                     UText {
                         id: figure
                         objectName: "freeFigure"
-                        text: header.model.imported ? "不明" : header.charts.freeNumber
+                        text: header.foreign ? "不明" : header.charts.freeNumber
                         size: 34
                         weight: Font.DemiBold
                         Accessible.ignored: true
@@ -44,7 +46,7 @@ Card {
                     }
                     UText {
                         visible: text !== ""
-                        text: header.model.imported ? "" : header.charts.freeUnit
+                        text: header.foreign ? "" : header.charts.freeUnit
                         size: 20
                         weight: Font.DemiBold
                         color: Theme.secondary
@@ -57,7 +59,7 @@ Card {
                 objectName: "spaceText"
                 Layout.alignment: Qt.AlignBottom
                 Layout.bottomMargin: 6
-                text: header.model.imported ? "別のパソコンの記録なので、空きも全体の容量もわからない"
+                text: header.foreign ? "別のパソコンの記録なので、空きも全体の容量もわからない"
                     : Texts.format(header.model.space.total) + " のうち " + Texts.format(header.model.space.used) + " を使用中"
                 color: Theme.secondary
             }
