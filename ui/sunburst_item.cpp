@@ -116,7 +116,7 @@ void SunburstItem::paint(QPainter* painter) {
     }
     const QPointF c(width() / 2, height() / 2);
     if (const Sunburst::Arc* mark = selectionArc()) {
-        const double r = outerRadius() + 5;
+        const double r = markRadius(*mark);
         const double span = std::max(0.0, (mark->a1 - 1) - (mark->a0 + 1));
         QPainterPath arc;
         const auto start = Sunburst::pointAt({c.x(), c.y()}, r, mark->a0 + 1);
@@ -158,6 +158,16 @@ QString SunburstItem::activeShare() const {
     char buf[32];
     std::snprintf(buf, sizeof buf, "%.1f%%", static_cast<double>(a->bytes) / whole * 100);
     return QString::fromLatin1(buf);
+}
+
+NodeRef SunburstItem::activeChild() const {
+    const Sunburst::Arc* a = activeArc();
+    const Node* focus = focus_.node();
+    if (!a || !focus) return {};
+    const Node* n = a->node;
+    while (n && n->parent != focus)
+        n = n->parent;
+    return focus_.other(n);
 }
 
 QColor SunburstItem::colorOf(const NodeRef& node, const QColor& fallback) const {

@@ -36,6 +36,8 @@ class SunburstItem : public QQuickPaintedItem {
     Q_PROPERTY(double activeBytes READ activeBytes NOTIFY hoverChanged)
     Q_PROPERTY(QColor activeColor READ activeColor NOTIFY hoverChanged)
     Q_PROPERTY(QString activeShare READ activeShare NOTIFY hoverChanged)
+    // The focus's child that holds the segment under the pointer (its row in the list).
+    Q_PROPERTY(tokiro::NodeRef activeChild READ activeChild NOTIFY hoverChanged)
     Q_PROPERTY(bool overCenter READ overCenter NOTIFY hoverChanged)
     Q_PROPERTY(bool hasParent READ hasParent NOTIFY focusNodeChanged)
     Q_PROPERTY(double discRadius READ discRadius NOTIFY geometryChanged)
@@ -61,6 +63,7 @@ public:
     double activeBytes() const;
     QColor activeColor() const;
     QString activeShare() const;
+    NodeRef activeChild() const;
     bool overCenter() const { return overCenter_; }
     bool hasParent() const { return focus_.valid() && focus_.node()->parent; }
 
@@ -73,6 +76,9 @@ public:
     const std::vector<Sunburst::Arc>& arcs() const { return arcs_; }
     // The segment carrying the selection mark, if the selected node has one.
     const Sunburst::Arc* selectionArc() const;
+    // Where the mark runs: just outside the segment's own ring, so that it stays beside its
+    // segment when the folder has fewer than four rings.
+    double markRadius(const Sunburst::Arc& arc) const { return ringStart() + arc.level * ringWidth() + 5; }
     // The id of the segment under the pointer (never a remainder), if any.
     const std::optional<std::string>& hovered() const { return hovered_; }
     // Fill opacity of a segment under the current hover.

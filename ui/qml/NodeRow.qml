@@ -11,13 +11,15 @@ Rectangle {
     property double largest: 1
     property string detail
     property bool hover: hoverHandler.hovered
+    // Shown as under the pointer while something else points at it (its ring segment).
+    property bool marked: false
     readonly property bool trashable: Views.canTrash(node)
 
     objectName: "nodeRow"
     implicitHeight: content.implicitHeight
     radius: 10
     color: model.selected.valid && model.selected.same(node) ? Theme.alpha(Theme.accent, 0.14)
-         : hover ? Theme.alpha(Theme.text, 0.05) : "transparent"
+         : hover || marked ? Theme.alpha(Theme.text, 0.05) : "transparent"
     Behavior on color { ColorAnimation { duration: 120; easing.type: Easing.OutQuad } }
 
     HoverHandler { id: hoverHandler }

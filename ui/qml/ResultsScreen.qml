@@ -32,6 +32,7 @@ ColumnLayout {
     }
 
     Card {
+        objectName: "tabCard"
         Layout.fillWidth: true
         Layout.fillHeight: true
         Loader {
