@@ -248,6 +248,7 @@ TEST(FolderTabs, AtEverySizeTheRingAndThePanelStayInTheCardAndTheRingStaysPut) {
         EXPECT_TRUE(shown.contains(rect(ring))) << rect(ring).bottom() << " below " << shown.bottom();
         EXPECT_TRUE(shown.contains(rect(panel))) << rect(panel).bottom() << " below " << shown.bottom();
         EXPECT_EQ(column->property("contentY").toReal(), 0);
+        EXPECT_FALSE(column->property("interactive").toBool()) << "the column scrolls";
         EXPECT_LE(ring->width(), 440);
         if (size.height() > 700) {
             EXPECT_GE(ring->width(), 320);

@@ -136,7 +136,7 @@ ColumnLayout {
                 // The ring shrinks with a short window so that it and the panel below stay in
                 // sight; the panel's height does not depend on the selection, so the ring keeps
                 // its size and place when an item is selected.
-                readonly property real ringSize: Math.max(160, Math.min(width, leftScroll.height - panel.implicitHeight - 16))
+                readonly property real ringSize: Math.max(160, Math.floor(Math.min(width, leftScroll.height - panel.implicitHeight - 17)))
 
                 Item {
                     id: stage
