@@ -24,6 +24,7 @@ void SunburstItem::setFocusNode(const NodeRef& focus) {
     // A new focus is a new chart: the hover of the old one does not carry over.
     hovered_.reset();
     overCenter_ = false;
+    linked_ = {};
     relayout();
     emit focusNodeChanged();
     emit hoverChanged();
@@ -54,9 +55,10 @@ void SunburstItem::setRevision(int revision) {
     if (revision == revision_) return;
     revision_ = revision;
     // The tree changed in place (a Trash move): segments may have vanished.
-    const bool hadHover = hovered_ || overCenter_;
+    const bool hadHover = hovered_ || overCenter_ || linked_.valid();
     hovered_.reset();
     overCenter_ = false;
+    linked_ = {};
     relayout();
     emit revisionChanged();
     if (hadHover) emit hoverChanged();
@@ -86,10 +88,22 @@ double SunburstItem::outerRadius() const {
     return std::max(0.0, std::min(width(), height()) / 2 - 10);
 }
 
+void SunburstItem::setLinked(const NodeRef& node) {
+    if (node == linked_) return;
+    linked_ = node;
+    emit hoverChanged();
+    update();
+}
+
 const Sunburst::Arc* SunburstItem::activeArc() const {
-    if (!hovered_) return nullptr;
-    for (const auto& a : arcs_)
-        if (a.id == *hovered_) return &a;
+    if (hovered_) {
+        for (const auto& a : arcs_)
+            if (a.id == *hovered_) return &a;
+        return nullptr;
+    }
+    if (const Node* n = linked_.node())
+        for (const auto& a : arcs_)
+            if (a.node == n) return &a;
     return nullptr;
 }
 

@@ -26,6 +26,9 @@ class SunburstItem : public QQuickPaintedItem {
     Q_PROPERTY(tokiro::NodeRef selected READ selected WRITE setSelected NOTIFY selectedChanged)
     Q_PROPERTY(bool dark READ dark WRITE setDark NOTIFY darkChanged)
     Q_PROPERTY(QColor accent READ accent WRITE setAccent NOTIFY accentChanged)
+    // The item whose row the pointer is over in the list: its segment stands out as if hovered
+    // while the pointer is off the ring. A new focus or layout clears it.
+    Q_PROPERTY(tokiro::NodeRef linked READ linked WRITE setLinked NOTIFY hoverChanged)
     // Set by the host when the tree changed in place; any new value redoes the layout.
     Q_PROPERTY(int revision READ revision WRITE setRevision NOTIFY revisionChanged)
     // Grows with every new layout.
@@ -56,6 +59,8 @@ public:
     void setAccent(const QColor& accent);
     int revision() const { return revision_; }
     void setRevision(int revision);
+    NodeRef linked() const { return linked_; }
+    void setLinked(const NodeRef& node);
     int layoutRevision() const { return layoutRevision_; }
 
     bool active() const { return activeArc() != nullptr; }
@@ -133,6 +138,7 @@ private:
     std::vector<QPainterPath> shapes_; // one per arc, for the current size
     std::optional<std::string> hovered_;
     bool overCenter_ = false;
+    NodeRef linked_;
 };
 
 } // namespace tokiro::ui

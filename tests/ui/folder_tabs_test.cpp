@@ -435,7 +435,7 @@ TEST(FolderTabs, BackAndUpWithTheirButtonsAndKeys) {
     EXPECT_TRUE(waitFor([&] { return !back->property("available").toBool(); }));
 }
 
-TEST(FolderTabs, HoveringASegmentMarksTheRowThatHoldsIt) {
+TEST(FolderTabs, HoverLinksTheRingAndTheList) {
     const std::string place = emptyPlace("linked");
     makeDir(place + "/docs");
     makeDir(place + "/docs/inner");
@@ -487,6 +487,13 @@ TEST(FolderTabs, HoveringASegmentMarksTheRowThatHoldsIt) {
         waitFor([&] { return rowNamed("docs")->property("color").value<QColor>() == unmarked; }, 2000));
     QTest::mouseMove(w.window, QPoint(1, 1));
     EXPECT_TRUE(waitFor([&] { return markedRows().empty(); }, 2000));
+
+    // The pointer on a row lights the row's segment, and leaving it lets go.
+    QQuickItem* docsRow = rowNamed("docs");
+    QTest::mouseMove(w.window, docsRow->mapToScene(QPointF(40, docsRow->height() / 2)).toPoint());
+    EXPECT_TRUE(waitFor([&] { return ring->active() && ring->activeName() == "docs"; }, 2000));
+    QTest::mouseMove(w.window, QPoint(1, 1));
+    EXPECT_TRUE(waitFor([&] { return !ring->active(); }, 2000));
 }
 
 TEST(FolderTabs, TooltipsTakeTheWindowsLook) {

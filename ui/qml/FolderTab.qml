@@ -336,6 +336,13 @@ ColumnLayout {
                 largest: view.largest
                 // Under the pointer on the ring: this row or something inside it.
                 marked: ring.activeChild.same(childRow.node)
+                // And the other way: the pointer on this row lights its segment.
+                onHoverChanged: {
+                    if (childRow.hover)
+                        ring.linked = childRow.node
+                    else if (ring.linked.same(childRow.node))
+                        ring.linked = Views.none()
+                }
             }
             footer: Item {
                 width: ListView.view.width - 32
