@@ -321,17 +321,18 @@ TEST(FolderTabs, AFocusChangeFadesTheOldChartOutAsTheNewOneComesIn) {
     ASSERT_NE(leaving, nullptr);
     EXPECT_FALSE(leaving->isVisible());
 
+    // The new focus reaches the ring at once: what it shows then is the transition's start.
     Node* root = w.m().result()->root.get();
-    ASSERT_TRUE(w.clickSegment(ring, "docs"));
-    ASSERT_TRUE(waitFor([&] { return w.m().folderNode() == child(root, "docs"); }));
-    // The old chart is still drawn, fading, while the new one comes in.
+    w.m().setFolder(w.m().ref(child(root, "docs")));
     EXPECT_TRUE(leaving->isVisible());
     EXPECT_EQ(leaving->focusNode().node(), root);
     EXPECT_FALSE(leaving->arcs().empty());
-    ASSERT_TRUE(waitFor([&] { return leaving->opacity() < 0.9 && ring->opacity() > 0.1; }));
-    EXPECT_TRUE(leaving->isVisible());
+    EXPECT_EQ(leaving->opacity(), 1);
+    EXPECT_LT(ring->opacity(), 0.5);
+    EXPECT_LT(ring->scale(), 1);
     ASSERT_TRUE(waitFor([&] { return !leaving->isVisible(); }));
     EXPECT_EQ(ring->opacity(), 1);
+    EXPECT_EQ(ring->scale(), 1);
     EXPECT_FALSE(leaving->focusNode().valid());
 }
 
