@@ -1,12 +1,15 @@
 #include "app/model.h"
 
+#include "exchange/ncdu_import.h"
 #include "scan/format.h"
 #include "scan/paths.h"
 #include "scan/scanner.h"
 #include "scan/tree.h"
 #include "scan/wording.h"
 
+#include <QFile>
 #include <QLocale>
+#include <algorithm>
 
 namespace tokiro {
 
@@ -47,6 +50,9 @@ void Model::init(bool autoload) {
     setCurrentEntry(std::nullopt);
     setChanges(std::nullopt);
     setDiffNote({});
+    trends_.clear();
+    records_.renewTrendToken();
+    setTrend(nullptr);
     setTarget(Target::wholeDisk());
     // The comparison token keeps counting: resetting it could let one from before match again.
     records_.renewDiffToken();
@@ -68,6 +74,11 @@ std::shared_ptr<CancelFlag> Model::renewCancel() {
 // --- scan lifecycle
 
 void Model::start(const Target& target) {
+    // Its root names a folder of another machine: walking that path here would scan something else.
+    if (target.kind() == Target::Kind::imported) {
+        setMessage(text(Wording::foreignTree));
+        return;
+    }
     setTarget(target);
     auto flag = renewCancel();
     setScanning(true);
@@ -76,6 +87,8 @@ void Model::start(const Target& target) {
     setSummary(std::nullopt);
     setCurrentEntry(std::nullopt);
     setChanges(std::nullopt);
+    records_.renewTrendToken();
+    setTrend(nullptr);
     records_.renewDiffToken(); // a comparison still underway belongs to the tree that was on screen
     setCompareBase(std::nullopt);
     setMessage({});
@@ -143,8 +156,13 @@ void Model::apply(ScanResult result, Summary summary, bool fromRecord) {
     setFolderNode(shown_->result.root.get());
     setSelectedNode(nullptr);
     setCategoryValue(largest);
+    setSpace(spaceOf(target_));
+}
+
+DiskSpace Model::spaceOf(const Target& target) const {
+    if (target.kind() == Target::Kind::imported) return DiskSpace{};
     // The volume of the place shown: a folder may sit on a volume of its own.
-    setSpace(DiskSpace::holding(target_.path()));
+    return DiskSpace::holding(target.path());
 }
 
 void Model::leaveResults() {
@@ -174,9 +192,69 @@ void Model::open(const HistoryEntry& entry) {
     });
 }
 
-void Model::save(std::shared_ptr<const ScanResult> copy, const Target& target) {
+void Model::importFile(const QString& path) {
+    importFile(QFile::encodeName(path).toStdString());
+}
+
+void Model::chooseImport() {
+    if (auto path = services_.folderChooser.chooseExport()) importFile(*path);
+}
+
+void Model::importFile(const std::string& path) {
+    // Like an open: it stops a scan or an open underway, and a later one drops it.
+    auto flag = renewCancel();
+    setScanning(false);
+    setMessage(text(Wording::importing));
+    launch(*QThreadPool::globalInstance(), [this, outbox = records_.outbox(), flag, path] {
+        struct Outcome {
+            std::optional<ScanResult> result;
+            std::optional<Summary> summary;
+            std::shared_ptr<const ScanResult> copy;
+            std::optional<Target> target;
+            std::optional<double> date;
+            std::string failure;
+        };
+        auto outcome = std::make_shared<Outcome>();
+        auto read = Exchange::importFile(path, *flag);
+        if (auto* error = std::get_if<Exchange::ImportError>(&read)) {
+            outcome->failure = Exchange::failureText(*error);
+        } else {
+            auto& imported = std::get<Exchange::Imported>(read);
+            outcome->summary.emplace(*imported.result.root);
+            auto copy = std::make_shared<ScanResult>();
+            copy->root = Tree::clone(*imported.result.root);
+            copy->unreadable = imported.result.unreadable;
+            outcome->copy = std::move(copy);
+            outcome->target = Target::imported(imported.result.root->name, Exchange::originLabel(path));
+            // The record's time is when the other machine was scanned, so that exports imported
+            // out of order still compare oldest to newest.
+            if (imported.timestamp > 0 && Records::isValidDate(imported.timestamp))
+                outcome->date = imported.timestamp;
+            outcome->result = std::move(imported.result);
+        }
+        outbox->post([this, flag, outcome] {
+            if (flag->isCancelled()) return;
+            if (!outcome->result) {
+                setMessage(text(outcome->failure));
+                return;
+            }
+            setTarget(*outcome->target);
+            // Its names are another machine's: nothing here may be acted on by them.
+            apply(std::move(*outcome->result), std::move(*outcome->summary), true);
+            shown_->copy = outcome->copy;
+            setCurrentEntry(std::nullopt);
+            setChanges(std::nullopt);
+            records_.renewDiffToken();
+            setCompareBase(std::nullopt);
+            setMessage({});
+            save(std::move(outcome->copy), *outcome->target, outcome->date);
+        });
+    });
+}
+
+void Model::save(std::shared_ptr<const ScanResult> copy, const Target& target, std::optional<double> date) {
     // The store serialises the scan job's copy: the tree on screen may be patched meanwhile.
-    records_.save(std::move(copy), target, DiskSpace::holding(target.path()),
+    records_.save(std::move(copy), target, spaceOf(target), date,
                   [this, saved = std::weak_ptr<Shown>(shown_)](std::variant<HistoryEntry, StoreError> outcome,
                                                                std::vector<HistoryEntry> index) {
                       if (auto* error = std::get_if<StoreError>(&outcome)) {
@@ -184,9 +262,14 @@ void Model::save(std::shared_ptr<const ScanResult> copy, const Target& target) {
                           return;
                       }
                       setHistory(std::move(index));
+                      dropTrends(std::get<HistoryEntry>(outcome).path);
                       // Only while the saved tree is still the one on screen.
                       const auto still = saved.lock();
-                      if (!still || still != shown_) return;
+                      if (!still || still != shown_) {
+                          // Another record of the place may be on screen: its strip gains a column.
+                          loadTrend();
+                          return;
+                      }
                       setCurrentEntry(std::get<HistoryEntry>(std::move(outcome)));
                       loadDiff();
                   });
@@ -215,8 +298,10 @@ void Model::loadDiff() {
     // Every outcome takes a new token, so a comparison still running cannot overwrite this one.
     const int token = records_.renewDiffToken();
     if (!base) {
+        diffBase_.reset();
         setChanges(std::vector<Change>{});
         setDiffNote(text(Wording::noEarlier));
+        loadTrend();
         return;
     }
     if (const auto* known = comparedWith(current, *base)) {
@@ -246,8 +331,10 @@ void Model::loadDiff() {
                              still->compared.push_back(**outcome);
                          if (records_.diffToken() != token) return;
                          if (!*outcome) {
+                             diffBase_ = baseEntry;
                              setChanges(std::vector<Change>{});
                              setDiffNote(text(opened ? Wording::baseUnreadable : Wording::cannotOpen));
+                             loadTrend();
                              return;
                          }
                          showComparison(current, baseEntry, std::move((*outcome)->changes),
@@ -257,9 +344,61 @@ void Model::loadDiff() {
 
 void Model::showComparison(const HistoryEntry& current, const HistoryEntry& base, std::vector<Change> changes,
                            std::int64_t total) {
+    diffBase_ = base;
     setChanges(std::move(changes));
     setDiffNote(when(base.date) + text(Wording::diffArrow) + when(current.date) + text(Wording::diffTotal) +
                 signedFormat(total));
+    loadTrend();
+}
+
+void Model::loadTrend() {
+    const int token = records_.renewTrendToken();
+    if (tab_ != differenceTab || !currentEntry_ || !changes_ || !shown_) {
+        setTrend(nullptr);
+        return;
+    }
+    std::vector<HistoryEntry> place; // oldest first
+    for (auto it = history_.rbegin(); it != history_.rend(); ++it)
+        if (it->path == currentEntry_->path) place.push_back(*it);
+    if (place.size() < 2) {
+        setTrend(nullptr);
+        return;
+    }
+    std::vector<std::string> paths;
+    for (const auto& c : *changes_)
+        paths.push_back(c.path);
+    const auto ofPlace = [&place](const Records::Trend& t) {
+        return std::equal(t.columns.begin(), t.columns.end(), place.begin(), place.end(),
+                          [](const Records::TrendColumn& c, const HistoryEntry& e) { return c.entry == e; });
+    };
+    if (!trends_.empty() && !ofPlace(*trends_.front())) trends_.clear();
+    for (const auto& t : trends_)
+        if (t->paths == paths) {
+            setTrend(t);
+            return;
+        }
+    // Another place's strip would mislead meanwhile; the same records' stays until the rows come.
+    if (trend_ && !ofPlace(*trend_)) setTrend(nullptr);
+    records_.trend(std::move(place), std::move(paths), shown_->copy, currentEntry_->id,
+                   [this, token](std::shared_ptr<const Records::Trend> trend) {
+                       if (!records_.wantsTrend(token)) return;
+                       // A few sets of rows: choosing another base and back costs no new reading.
+                       trends_.push_back(trend);
+                       if (trends_.size() > 4) trends_.erase(trends_.begin());
+                       setTrend(std::move(trend));
+                   });
+}
+
+void Model::dropTrends(const std::string& path) {
+    const auto of = [&path](const std::shared_ptr<const Records::Trend>& t) {
+        return t && !t->columns.empty() && t->columns.front().entry.path == path;
+    };
+    if (!trends_.empty() && of(trends_.front())) trends_.clear();
+    if (of(trend_) || (currentEntry_ && currentEntry_->path == path)) {
+        // Whatever is being built read the records as they were.
+        records_.renewTrendToken();
+        setTrend(nullptr);
+    }
 }
 
 const RecordJobs::Compared* Model::comparedWith(const HistoryEntry& current, const HistoryEntry& base) const {
@@ -294,6 +433,7 @@ void Model::deleteRecord(const HistoryEntry& entry) {
             return;
         }
         setHistory(std::move(index));
+        dropTrends(entry.path);
         if (shown_)
             std::erase_if(shown_->compared, [&entry](const RecordJobs::Compared& c) {
                 return c.base == entry.id || c.current == entry.id;
@@ -317,6 +457,7 @@ QString Model::when(const QDateTime& date) {
 QString Model::title(const HistoryEntry& entry) {
     if (entry.kind == "whole") return text(Target::wholeDisk().rootTitle());
     if (entry.kind == "home") return text(Wording::home);
+    if (entry.kind == Records::importKind) return text(Store::target(entry).rootTitle());
     return text(Paths::lastPathComponent(entry.path));
 }
 
@@ -335,6 +476,10 @@ Alert Model::trashAlert(const std::string& path, std::int64_t size) {
 
 void Model::trash(Node* node) {
     if (!node) return;
+    if (imported()) {
+        setMessage(text(Wording::foreignTree));
+        return;
+    }
     // The alert runs a nested event loop in which a finished open or scan may replace the tree:
     // afterwards the node is reached again through a handle that knows whether it still lives.
     const NodeRef handle = ref(node);
@@ -358,7 +503,7 @@ void Model::trash(Node* node) {
             }
             if (selected_ && Tree::within(selected_, live)) setSelectedNode(nullptr);
             setSummary(Summary(*shown_->result.root));
-            setSpace(DiskSpace::holding(target_.path()));
+            setSpace(spaceOf(target_));
         }
     }
     setMessage(text(outcome.message));
@@ -366,12 +511,20 @@ void Model::trash(Node* node) {
 
 void Model::reveal(const Node* node) {
     if (!node) return;
+    if (imported()) {
+        setMessage(text(Wording::foreignTree));
+        return;
+    }
     if (auto refused = files_.reveal(Paths::plain(node->path()), storedNames())) setMessage(text(*refused));
 }
 
 void Model::revealChange(const ChangeValue& change) {
     // Nothing to show once it is gone.
     if (change.change().after <= 0) return;
+    if (imported()) {
+        setMessage(text(Wording::foreignTree));
+        return;
+    }
     // A change names its item by the scanned bytes only when the tree on screen is a scan.
     if (auto refused = files_.reveal(Paths::plain(change.change().path), storedNames()))
         setMessage(text(*refused));
@@ -590,6 +743,12 @@ void Model::setDiffNote(const QString& note) {
     if (note == diffNote_) return;
     diffNote_ = note;
     emit diffNoteChanged();
+}
+
+void Model::setTrend(std::shared_ptr<const Records::Trend> trend) {
+    if (trend == trend_) return;
+    trend_ = std::move(trend);
+    emit trendChanged();
 }
 
 void Model::setTarget(const Target& target) {

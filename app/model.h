@@ -68,6 +68,9 @@ class Model : public QObject {
     Q_PROPERTY(QString diffNote READ diffNote NOTIFY diffNoteChanged)
 
     Q_PROPERTY(QString rootTitle READ rootTitle NOTIFY targetChanged)
+    // The tree is another machine's, read from its export: no file action applies to it, and
+    // the free and total space of its disk are unknown (`space` is zero).
+    Q_PROPERTY(bool imported READ imported NOTIFY targetChanged)
 
 public:
     static constexpr int differenceTab = 2;
@@ -84,6 +87,12 @@ public:
     Q_INVOKABLE void startWholeDisk() { start(Target::wholeDisk()); }
     Q_INVOKABLE void startHome() { start(Target::home()); }
     Q_INVOKABLE void rescan() { start(target_); }
+    // Reads an ncdu or gdu export on the shared pool. Only an export read whole replaces the
+    // tree on screen and is kept as a record; otherwise `message` says why and nothing changes.
+    void importFile(const std::string& path);
+    Q_INVOKABLE void importFile(const QString& path);
+    // The file picker, then importFile.
+    Q_INVOKABLE void chooseImport();
     Q_INVOKABLE void stop();
     // Puts a finished result on screen; the model takes ownership of the tree. `fromRecord`:
     // its names are a record's text, not the file system's bytes (see trash and reveal).
@@ -166,7 +175,14 @@ public:
     QList<ChangeValue> changes() const;
     const std::optional<std::vector<Change>>& changeList() const { return changes_; }
     QString diffNote() const { return diffNote_; }
+    // The trend of the current record's place over the rows of the comparison on screen, while
+    // the difference tab shows a comparison and the place has two records or more; else null.
+    // Kept per set of the place's records until one of them is saved or deleted.
+    const std::shared_ptr<const Records::Trend>& trend() const { return trend_; }
+    // The record the comparison on screen was made with (none without one); set with diffNote.
+    const std::optional<HistoryEntry>& diffBase() const { return diffBase_; }
     QString rootTitle() const { return QString::fromUtf8(target_.rootTitle()); }
+    bool imported() const { return target_.kind() == Target::Kind::imported; }
 
     const Target& target() const { return target_; }
     void setTarget(const Target& target);
@@ -201,6 +217,7 @@ signals:
     void currentEntryChanged();
     void changesChanged();
     void diffNoteChanged();
+    void trendChanged();
     void targetChanged();
 
 private:
@@ -218,7 +235,10 @@ private:
         std::vector<RecordJobs::Compared> compared;
     };
 
-    void save(std::shared_ptr<const ScanResult> copy, const Target& target);
+    // `date`: the record's time, none for now.
+    void save(std::shared_ptr<const ScanResult> copy, const Target& target, std::optional<double> date = {});
+    // The volume of the place shown; unknown (zero) for another machine's tree.
+    DiskSpace spaceOf(const Target& target) const;
     // The comparison with `base` kept for the tree on screen, when the record files it read are
     // still the same files.
     const RecordJobs::Compared* comparedWith(const HistoryEntry& current, const HistoryEntry& base) const;
@@ -238,6 +258,11 @@ private:
     void setCurrentEntry(std::optional<HistoryEntry> entry);
     void setChanges(std::optional<std::vector<Change>> changes);
     void setDiffNote(const QString& note);
+    // Builds the trend for the comparison on screen, or takes it from the ones kept.
+    void loadTrend();
+    // A record of `path` was saved or deleted: the trends of its records no longer hold.
+    void dropTrends(const std::string& path);
+    void setTrend(std::shared_ptr<const Records::Trend> trend);
     std::shared_ptr<CancelFlag> renewCancel();
     bool owns(const Node* node) const;
     // The names on screen are a record's text (or unknown, with nothing on screen).
@@ -266,6 +291,10 @@ private:
     std::optional<HistoryEntry> currentEntry_;
     std::optional<std::vector<Change>> changes_;
     QString diffNote_;
+    std::optional<HistoryEntry> diffBase_;
+    std::shared_ptr<const Records::Trend> trend_;
+    // Trends over the same records of one place, one per set of rows, the latest last.
+    std::vector<std::shared_ptr<const Records::Trend>> trends_;
 
     Target target_ = Target::wholeDisk();
 };

@@ -30,6 +30,9 @@ public:
     // A folder picker (folders only, one at a time) whose accept button reads `acceptLabel`.
     // The chosen folder's path, nothing when cancelled.
     virtual std::optional<std::string> chooseFolder(const std::string& acceptLabel) = 0;
+    // A picker of one existing file, offering JSON files first. The chosen file's path,
+    // nothing when cancelled (and where the platform has no such picker).
+    virtual std::optional<std::string> chooseExport() { return std::nullopt; }
 };
 
 class Revealer {

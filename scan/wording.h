@@ -54,6 +54,11 @@ inline constexpr std::string_view alreadyGoneNote = "（一覧から外した）
 inline constexpr std::string_view mendedName =
     "この名前は記録で変わっているので、ここからは扱えない。もう一度調べてね";
 
+// Another machine's tree, read from its export: nothing on disk here is it.
+inline constexpr std::string_view foreignTree = "別のパソコンの記録なので操作できない";
+inline constexpr std::string_view importing = "読み込んでいます…";
+inline constexpr std::string_view importLabel = "ファイルから読み込む…";
+
 // The comparison's notes: none to compare with, or the earlier record unreadable.
 inline constexpr std::string_view noEarlier =
     "比べられる前の記録がまだない。もう一度調べると、ここに差が出る。";

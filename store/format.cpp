@@ -1,6 +1,7 @@
 #include "store/format.h"
 
 #include "scan/paths.h"
+#include "scan/utf8.h"
 #include "store/fold.h"
 
 #include <algorithm>
@@ -20,6 +21,26 @@ bool isValidName(std::string_view name) {
 
 bool isValidPath(std::string_view path) {
     return !path.empty() && path.front() == '/' && path.size() < maxPathBytes && !Paths::hasNul(path);
+}
+
+std::string importPlace(std::string_view origin, std::string_view root) {
+    std::string place(origin);
+    place += ':';
+    place += root;
+    return place;
+}
+
+std::optional<std::pair<std::string, std::string>> splitImportPlace(std::string_view place) {
+    const auto colon = place.find(':');
+    if (colon == 0 || colon == std::string_view::npos) return std::nullopt;
+    std::string_view root = place.substr(colon + 1);
+    if (!isValidPath(root) || Paths::hasNul(place)) return std::nullopt;
+    return std::pair{std::string(place.substr(0, colon)), std::string(root)};
+}
+
+bool isValidPlace(std::string_view kind, std::string_view place) {
+    if (kind == importKind) return splitImportPlace(place).has_value();
+    return isValidPath(place);
 }
 
 bool isRecordName(std::string_view name) {
@@ -78,22 +99,6 @@ std::optional<std::string> fileName(double seconds, int suffix) {
 
 namespace {
 
-// Length of the well-formed UTF-8 sequence at `p`, or 0 when its first byte starts none.
-std::size_t utf8Length(const unsigned char* p, const unsigned char* end) {
-    unsigned char b = *p;
-    auto cont = [&](std::size_t i, unsigned char lo = 0x80, unsigned char hi = 0xBF) {
-        return p + i < end && p[i] >= lo && p[i] <= hi;
-    };
-    if (b >= 0xC2 && b <= 0xDF) return cont(1) ? 2 : 0;
-    if (b == 0xE0) return cont(1, 0xA0) && cont(2) ? 3 : 0;
-    if ((b >= 0xE1 && b <= 0xEC) || b == 0xEE || b == 0xEF) return cont(1) && cont(2) ? 3 : 0;
-    if (b == 0xED) return cont(1, 0x80, 0x9F) && cont(2) ? 3 : 0;
-    if (b == 0xF0) return cont(1, 0x90) && cont(2) && cont(3) ? 4 : 0;
-    if (b >= 0xF1 && b <= 0xF3) return cont(1) && cont(2) && cont(3) ? 4 : 0;
-    if (b == 0xF4) return cont(1, 0x80, 0x8F) && cont(2) && cont(3) ? 4 : 0;
-    return 0;
-}
-
 class Writer {
 public:
     std::string out;
@@ -139,7 +144,7 @@ public:
                 out.push_back(hex[b >> 4]);
                 out.push_back(hex[b & 15]);
                 ++p;
-            } else if (std::size_t n = utf8Length(p, end)) {
+            } else if (std::size_t n = Utf8::sequenceLength(p, end)) {
                 out.append(reinterpret_cast<const char*>(p), n);
                 p += n;
             } else {
@@ -191,22 +196,7 @@ public:
 } // namespace
 
 std::string storedText(std::string_view text) {
-    const auto* p = reinterpret_cast<const unsigned char*>(text.data());
-    const auto* end = p + text.size();
-    std::string out;
-    out.reserve(text.size());
-    while (p < end) {
-        if (*p < 0x80) {
-            out.push_back(static_cast<char>(*p++));
-        } else if (std::size_t n = utf8Length(p, end)) {
-            out.append(reinterpret_cast<const char*>(p), n);
-            p += n;
-        } else {
-            out.append("\xEF\xBF\xBD");
-            ++p;
-        }
-    }
-    return out;
+    return Utf8::mended(text);
 }
 
 std::string encodeSnapshot(const ScanResult& result) {
@@ -707,7 +697,7 @@ public:
         }
         if (seen_ != allSeen) return false;
         const HistoryEntry& e = entries.back();
-        if (!isRecordName(e.id) || !isValidPath(e.path) || !isValidDate(e.date)) {
+        if (!isRecordName(e.id) || !isValidPlace(e.kind, e.path) || !isValidDate(e.date)) {
             entries.pop_back();
         } else if (entries.size() >= 4 * maxIndexEntries) {
             // A huge index is held at a few thousand entries however long it is.

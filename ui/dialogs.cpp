@@ -53,6 +53,19 @@ std::optional<std::string> FolderDialogChooser::chooseFolder(const std::string& 
     return last_;
 }
 
+std::optional<std::string> FolderDialogChooser::chooseExport() {
+    QFileDialog dialog(QApplication::activeWindow());
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setOption(QFileDialog::DontUseNativeDialog, true);
+    dialog.setNameFilters(
+        {QStringLiteral("ncdu・gdu の書き出し (*.json)"), QStringLiteral("すべてのファイル (*)")});
+    dialog.setLabelText(QFileDialog::Accept, QStringLiteral("読み込む"));
+    dialog.setWindowTitle(QStringLiteral("読み込む書き出しを選ぶ"));
+    dialog.setDirectory(QFile::decodeName(QByteArray::fromStdString(startFolder())));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+    return QFile::encodeName(dialog.selectedFiles().first()).toStdString();
+}
+
 std::string FolderDialogChooser::startFolder() const {
     struct stat st {};
     if (!last_.empty() && ::stat(last_.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return last_;

@@ -15,6 +15,7 @@ public:
 class FolderDialogChooser final : public FolderChooser {
 public:
     std::optional<std::string> chooseFolder(const std::string& acceptLabel) override;
+    std::optional<std::string> chooseExport() override;
     // Where the dialog opens: the folder chosen last while it still exists, else the home
     // folder (the process's working folder means nothing to the user).
     std::string startFolder() const;

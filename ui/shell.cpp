@@ -101,7 +101,7 @@ QQuickWindow* loadMainWindow(QQmlApplicationEngine& engine, Model& model) {
                                           : qobject_cast<QQuickWindow*>(engine.rootObjects().first());
 }
 
-int runApplication(int argc, char** argv) {
+int runApplication(int argc, char** argv, const char* importPath) {
     if (!hasDisplay()) {
         std::fputs("ときろ: 画面が見つからない（DISPLAY も WAYLAND_DISPLAY もない）。"
                    "--scan などのコマンドは画面なしで使える\n",
@@ -119,6 +119,8 @@ int runApplication(int argc, char** argv) {
 
     Window window{Store()};
     window.model.init(true);
+    // The export asked for takes the place of the newest record; the records still list.
+    if (importPath) window.model.importFile(std::string(importPath));
     QQuickWindow* w = window.load();
     if (!w) return 1;
     const int status = app.exec();

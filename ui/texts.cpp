@@ -47,6 +47,14 @@ QString Texts::startNote() {
     return toQString(Wording::startNote);
 }
 
+QString Texts::foreignTip() {
+    return toQString(Wording::foreignTree);
+}
+
+QString Texts::importLabel() {
+    return toQString(Wording::importLabel);
+}
+
 QString Texts::format(double bytes) {
     return QString::fromStdString(tokiro::format(toBytes(bytes)));
 }

@@ -19,6 +19,12 @@ class Texts : public QObject {
     Q_PROPERTY(QString revealTip READ revealTip CONSTANT)
     Q_PROPERTY(QString refusedTip READ refusedTip CONSTANT)
     Q_PROPERTY(QString startNote READ startNote CONSTANT)
+    Q_PROPERTY(QString foreignTip READ foreignTip CONSTANT)
+    Q_PROPERTY(QString importLabel READ importLabel CONSTANT)
+    // The trend strip: its title, the marks of the record on screen and of the one compared with.
+    Q_PROPERTY(QString trendTitle READ trendTitle CONSTANT)
+    Q_PROPERTY(QString trendCurrent READ trendCurrent CONSTANT)
+    Q_PROPERTY(QString trendBase READ trendBase CONSTANT)
 
 public:
     using QObject::QObject;
@@ -27,6 +33,13 @@ public:
     static QString revealTip();
     static QString refusedTip();
     static QString startNote();
+    static QString foreignTip();
+    static QString importLabel();
+    static QString trendTitle() { return QStringLiteral("記録ごとの合計"); }
+    static QString trendCurrent() { return QStringLiteral("いま"); }
+    static QString trendBase() { return QStringLiteral("基準"); }
+    // A record whose file could not be read, in place of its figures.
+    static QString trendUnread() { return QStringLiteral("読めなかった記録"); }
 
     // Sizes arrive from QML as doubles; every byte count up to 2^53 is exact there.
     Q_INVOKABLE static QString format(double bytes);

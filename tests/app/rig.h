@@ -36,6 +36,8 @@ struct Chooser final : FolderChooser {
         labels.push_back(label);
         return pick;
     }
+    std::optional<std::string> exportPick;
+    std::optional<std::string> chooseExport() override { return exportPick; }
 };
 
 struct Reveals final : Revealer {

@@ -342,8 +342,9 @@ TEST(RecordFormat, DepthIsBounded) {
 }
 
 TEST(RecordFormat, IndexReadingRules) {
-    auto entry = [](std::string id, std::string path = "\"/h\"", std::string date = "5") {
-        return R"({"id":")" + id + R"(","date":)" + date + R"(,"kind":"home","path":)" + path +
+    auto entry = [](std::string id, std::string path = "\"/h\"", std::string date = "5",
+                    std::string kind = "home") {
+        return R"({"id":")" + id + R"(","date":)" + date + R"(,"kind":")" + kind + R"(","path":)" + path +
                R"(,"total":10,"free":4})";
     };
     const std::string good = entry("20000101-000000.json");
@@ -384,6 +385,16 @@ TEST(RecordFormat, IndexReadingRules) {
          "[" + entry("20000101-000000.json", R"("/h")", "1e300") + "," + good + "]", 1},
         {"date far before", "[" + entry("20000101-000000.json", R"("/h")", "-8.64000001e12") + "]", 0},
         {"date past a double", "[" + entry("20000101-000000.json", R"("/h")", "1e400") + "]", 0},
+        // An import's place is "origin:root", never a path of this machine.
+        {"an import", "[" + entry("20000101-000000.json", R"("nas:/srv")", "5", "import") + "]", 1},
+        {"an import's place as a folder",
+         "[" + entry("20000101-000000.json", R"("nas:/srv")", "5", "folder") + "]", 0},
+        {"an import of a local path", "[" + entry("20000101-000000.json", R"("/srv")", "5", "import") + "]",
+         0},
+        {"an import without origin", "[" + entry("20000101-000000.json", R"(":/srv")", "5", "import") + "]",
+         0},
+        {"an import of a relative root",
+         "[" + entry("20000101-000000.json", R"("nas:srv")", "5", "import") + "]", 0},
         {"latest date there is", "[" + entry("20000101-000000.json", R"("/h")", "8.64e12") + "]", 1},
     };
     for (const auto& c : cases) {

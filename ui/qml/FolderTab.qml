@@ -17,6 +17,13 @@ ColumnLayout {
         dark: Theme.dark
     }
 
+    // Up a folder, as the breadcrumb and the ring's centre do.
+    Shortcut {
+        sequences: ["Backspace", "Alt+Up"]
+        enabled: tab.current.parent.valid
+        onActivated: view.up()
+    }
+
     RowLayout {
         id: breadcrumb
         objectName: "breadcrumb"
@@ -49,13 +56,10 @@ ColumnLayout {
                 onClicked: view.up()
             }
         }
+        // Up is the tab's Backspace and Alt+Up above.
         Shortcut {
             sequence: "Alt+Left"
             onActivated: tab.model.back()
-        }
-        Shortcut {
-            sequence: "Alt+Up"
-            onActivated: view.up()
         }
 
         Repeater {
@@ -188,6 +192,34 @@ ColumnLayout {
                         onOpen: node => view.go(node)
                         onUp: view.up()
                         onSelect: node => tab.model.selected = node
+                        activeFocusOnTab: true
+                        Accessible.role: Accessible.List
+                        Accessible.name: "フォルダの輪"
+                        Accessible.description: activeLabel
+                        Accessible.focusable: true
+
+                        // Stand-ins for the segments, so a screen reader can list them.
+                        Repeater {
+                            model: ring.segmentLabels
+                            delegate: Item {
+                                required property string modelData
+                                required property int index
+                                readonly property point at: ring.width > 0 ? ring.labelPoint(index) : Qt.point(0, 0)
+                                x: at.x
+                                y: at.y
+                                width: 1
+                                height: 1
+                                Accessible.role: Accessible.ListItem
+                                Accessible.name: modelData
+                                Accessible.selectable: true
+                                Accessible.selected: modelData === ring.activeLabel
+                            }
+                        }
+                    }
+                    FocusRing {
+                        anchors.fill: ring
+                        shown: ring.keyFocus
+                        radius: width / 2
                     }
 
                     Column {
@@ -283,15 +315,16 @@ ColumnLayout {
                             SymbolButton {
                                 objectName: "revealSelected"
                                 symbol: "magnifyingglass"
-                                tip: Texts.revealTip
+                                available: !tab.model.imported
+                                tip: tab.model.imported ? Texts.foreignTip : Texts.revealTip
                                 onClicked: tab.model.reveal(tab.selection)
                             }
                             SymbolButton {
                                 objectName: "trashSelected"
-                                readonly property bool allowed: Views.canTrash(tab.selection)
+                                readonly property bool allowed: !tab.model.imported && Views.canTrash(tab.selection)
                                 symbol: "trash"
                                 available: allowed
-                                tip: allowed ? "ゴミ箱に入れる" : Texts.refusedTip
+                                tip: allowed ? "ゴミ箱に入れる" : tab.model.imported ? Texts.foreignTip : Texts.refusedTip
                                 onClicked: tab.model.trash(tab.selection)
                             }
                         }
@@ -316,6 +349,12 @@ ColumnLayout {
             Layout.fillHeight: true
             clip: true
             model: view.children
+            activeFocusOnTab: true
+            // Coming back by Tab lands on the current row, not on the row action the list's
+            // focus scope last held (hidden again by then).
+            onActiveFocusChanged: if (activeFocus && currentItem) currentItem.forceActiveFocus()
+            Accessible.role: Accessible.List
+            Accessible.name: tab.current.title
             leftMargin: 16
             rightMargin: 16
             topMargin: 4
@@ -331,6 +370,8 @@ ColumnLayout {
                 required property color rowColor
                 required property bool colored
                 width: ListView.view.width - 32
+                focus: ListView.isCurrentItem
+                whole: tab.current.size
                 model: tab.model
                 barColor: colored ? rowColor : Theme.secondary
                 largest: view.largest

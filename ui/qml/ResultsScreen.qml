@@ -12,6 +12,8 @@ ColumnLayout {
         Layout.fillWidth: true
         spacing: 8
         TabPicker {
+            id: picker
+            objectName: "tabPicker"
             titles: ["種類で見る", "フォルダで見る", "前回との差"]
             selection: results.model.tab
             onPicked: index => results.model.tab = index
@@ -50,10 +52,18 @@ ColumnLayout {
         Layout.rightMargin: 6
         visible: results.model.message !== ""
         text: results.model.message
+        // Read out as it appears, wherever the focus is.
+        Accessible.role: Accessible.AlertMessage
         size: 11
         color: Theme.secondary
         elide: Text.ElideMiddle
     }
+
+    Shortcut { sequence: "Ctrl+1"; onActivated: results.model.tab = ResultTab.Categories }
+    Shortcut { sequence: "Ctrl+2"; onActivated: results.model.tab = ResultTab.Folders }
+    Shortcut { sequence: "Ctrl+3"; onActivated: results.model.tab = ResultTab.Differences }
+    // Keys start on the tabs once results show, not on the screen that was left.
+    Component.onCompleted: picker.forceActiveFocus()
 
     Component {
         id: categoryTab
