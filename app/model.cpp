@@ -46,6 +46,8 @@ Model::Model(Services services, QObject* parent)
     , space_(DiskSpace::current()) {
     connect(this, &Model::resultChanged, this, &Model::statusChanged);
     connect(this, &Model::currentEntryChanged, this, &Model::statusChanged);
+    // A Trash move or any other change of the tree may take visited folders out of it.
+    connect(this, &Model::resultChanged, this, &Model::visitedChanged);
 }
 
 Model::~Model() = default;
@@ -705,6 +707,7 @@ void Model::setResult(std::shared_ptr<Shown> shown) {
     }
     setFolderNode(nullptr);
     setSelectedNode(nullptr);
+    visited_.clear();
     shown_ = std::move(shown);
     emit resultChanged();
 }
@@ -767,7 +770,40 @@ void Model::setCategoryValue(std::optional<Category> category) {
 void Model::setFolder(const NodeRef& node) {
     Node* n = node.node();
     if (n && !owns(n)) return;
+    if (!folder_ || n == folder_) {
+        setFolderNode(n);
+        return;
+    }
+    // A long walk keeps its recent steps only.
+    constexpr std::size_t kept = 100;
+    if (visited_.size() == kept) visited_.erase(visited_.begin());
+    visited_.push_back(folder_);
     setFolderNode(n);
+    emit visitedChanged();
+}
+
+bool Model::canGoBack() const {
+    if (!hasResult()) return false;
+    // Newest first: the last step is nearly always still there, and the check walks its siblings.
+    const Node* root = shown_->result.root.get();
+    for (auto it = visited_.rbegin(); it != visited_.rend(); ++it)
+        if (*it != folder_ && Tree::attached(*it, root)) return true;
+    return false;
+}
+
+void Model::back() {
+    if (!hasResult()) return;
+    const Node* root = shown_->result.root.get();
+    while (!visited_.empty()) {
+        Node* n = visited_.back();
+        visited_.pop_back();
+        if (n != folder_ && Tree::attached(n, root)) {
+            setFolderNode(n);
+            setSelectedNode(nullptr);
+            break;
+        }
+    }
+    emit visitedChanged();
 }
 
 void Model::setSelected(const NodeRef& node) {

@@ -57,6 +57,8 @@ class Model : public QObject {
     // Category raw value, -1 for none.
     Q_PROPERTY(int category READ category WRITE setCategory NOTIFY categoryChanged)
     Q_PROPERTY(tokiro::NodeRef folder READ folder WRITE setFolder NOTIFY folderChanged)
+    // A folder visited before the current one is still in the tree.
+    Q_PROPERTY(bool canGoBack READ canGoBack NOTIFY visitedChanged)
     Q_PROPERTY(tokiro::NodeRef selected READ selected WRITE setSelected NOTIFY selectedChanged)
     Q_PROPERTY(QString message READ message NOTIFY messageChanged)
     Q_PROPERTY(QList<tokiro::EntryRef> history READ history NOTIFY historyChanged)
@@ -144,6 +146,9 @@ public:
     // screen is then not saved: a record stands for one walk at one time.
     void rescanFolder(Node* folder);
     Q_INVOKABLE void rescanFolder(const tokiro::NodeRef& folder) { rescanFolder(folder.node()); }
+    // To the folder shown before the current one, passing over those a Trash move took out of
+    // the tree; clears the selection. Nothing when there is none.
+    Q_INVOKABLE void back();
 
     // Short texts of records: "M/d HH:mm" in local time (empty for a date that is no date: not
     // finite or beyond the records' range), and the place.
@@ -183,6 +188,7 @@ public:
     int category() const { return category_ ? id(*category_) : -1; }
     NodeRef folder() const { return ref(folder_); }
     Node* folderNode() const { return folder_; }
+    bool canGoBack() const;
     NodeRef selected() const { return ref(selected_); }
     Node* selectedNode() const { return selected_; }
     QString message() const { return message_; }
@@ -234,6 +240,7 @@ signals:
     void compareBaseChanged();
     void categoryChanged();
     void folderChanged();
+    void visitedChanged();
     void selectedChanged();
     void messageChanged();
     void historyChanged();
@@ -312,6 +319,8 @@ private:
     std::optional<HistoryEntry> compareBase_;
     std::optional<Category> category_;
     Node* folder_ = nullptr;
+    // The folders left by navigation, oldest first; all of the tree on screen, cleared with it.
+    std::vector<Node*> visited_;
     Node* selected_ = nullptr;
     QString message_;
     std::vector<HistoryEntry> history_;

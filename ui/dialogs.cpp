@@ -2,6 +2,7 @@
 
 #include "app/revealer.h"
 #include "scan/paths.h"
+#include "ui/texts.h"
 
 #include <QApplication>
 #include <QByteArray>
@@ -10,6 +11,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QUrl>
@@ -21,8 +23,16 @@ bool MessageBoxConfirmation::confirm(const Alert& alert) {
     QMessageBox box(QApplication::activeWindow());
     box.setIcon(QMessageBox::Warning);
     box.setWindowTitle(QStringLiteral("ときろ"));
-    box.setText(QString::fromStdString(alert.message));
-    box.setInformativeText(QString::fromStdString(alert.informative));
+    // The box would break Japanese anywhere, leaving a lone "い。" on a line of its own: it gets
+    // lines broken as Japanese is, and labels wide enough to keep them.
+    constexpr int textWidth = 340;
+    box.setText(Texts::lineBreaking(QString::fromStdString(alert.message), box.font(), textWidth));
+    box.setInformativeText(
+        Texts::lineBreaking(QString::fromStdString(alert.informative), box.font(), textWidth));
+    for (auto* label : box.findChildren<QLabel*>())
+        if (label->objectName().startsWith(QLatin1String("qt_msgbox_")) && !label->text().isEmpty() &&
+            label->pixmap().isNull())
+            label->setMinimumWidth(textWidth + 8);
     // The safe answer comes first and is what Return (and Escape, and closing) gives.
     QPushButton* cancel = box.addButton(QString::fromStdString(alert.cancelButton), QMessageBox::RejectRole);
     QPushButton* confirm =

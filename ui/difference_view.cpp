@@ -2,6 +2,7 @@
 
 #include "scan/format.h"
 #include "scan/paths.h"
+#include "scan/wording.h"
 #include "ui/category_charts.h"
 #include "ui/texts.h"
 
@@ -25,10 +26,14 @@ QString emptyText(const QString& diffNote) {
 }
 
 QString name(const Change& change) {
+    // The home folder is "ホーム" wherever the window names it, also as a change of its own.
+    const std::string shown = Paths::display(change.path);
+    if (shown == Wording::home) return QString::fromUtf8(shown);
     return QString::fromUtf8(Paths::lastPathComponent(change.path));
 }
 
 QString folder(const Change& change) {
+    if (Paths::display(change.path) == Wording::home) return {};
     const auto slash = change.path.find_last_of('/');
     if (slash == std::string::npos) return {};
     // The root's own folder is "/", not the empty text.

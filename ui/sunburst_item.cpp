@@ -26,6 +26,7 @@ void SunburstItem::setFocusNode(const NodeRef& focus) {
     // A new focus is a new chart: the hover of the old one does not carry over.
     hovered_.reset();
     overCenter_ = false;
+    linked_ = {};
     relayout();
     emit focusNodeChanged();
     emit hoverChanged();
@@ -56,9 +57,10 @@ void SunburstItem::setRevision(int revision) {
     if (revision == revision_) return;
     revision_ = revision;
     // The tree changed in place (a Trash move): segments may have vanished.
-    const bool hadHover = hovered_ || overCenter_;
+    const bool hadHover = hovered_ || overCenter_ || linked_.valid();
     hovered_.reset();
     overCenter_ = false;
+    linked_ = {};
     relayout();
     emit revisionChanged();
     if (hadHover) emit hoverChanged();
@@ -88,10 +90,22 @@ double SunburstItem::outerRadius() const {
     return std::max(0.0, std::min(width(), height()) / 2 - 10);
 }
 
+void SunburstItem::setLinked(const NodeRef& node) {
+    if (node == linked_) return;
+    linked_ = node;
+    emit hoverChanged();
+    update();
+}
+
 const Sunburst::Arc* SunburstItem::activeArc() const {
-    if (!hovered_) return nullptr;
-    for (const auto& a : arcs_)
-        if (a.id == *hovered_) return &a;
+    if (hovered_) {
+        for (const auto& a : arcs_)
+            if (a.id == *hovered_) return &a;
+        return nullptr;
+    }
+    if (const Node* n = linked_.node())
+        for (const auto& a : arcs_)
+            if (a.node == n) return &a;
     return nullptr;
 }
 
@@ -118,7 +132,7 @@ void SunburstItem::paint(QPainter* painter) {
     }
     const QPointF c(width() / 2, height() / 2);
     if (const Sunburst::Arc* mark = selectionArc()) {
-        const double r = outerRadius() + 5;
+        const double r = markRadius(*mark);
         const double span = std::max(0.0, (mark->a1 - 1) - (mark->a0 + 1));
         QPainterPath arc;
         const auto start = Sunburst::pointAt({c.x(), c.y()}, r, mark->a0 + 1);
@@ -160,6 +174,16 @@ QString SunburstItem::activeShare() const {
     char buf[32];
     std::snprintf(buf, sizeof buf, "%.1f%%", static_cast<double>(a->bytes) / whole * 100);
     return QString::fromLatin1(buf);
+}
+
+NodeRef SunburstItem::activeChild() const {
+    const Sunburst::Arc* a = activeArc();
+    const Node* focus = focus_.node();
+    if (!a || !focus) return {};
+    const Node* n = a->node;
+    while (n && n->parent != focus)
+        n = n->parent;
+    return focus_.other(n);
 }
 
 QColor SunburstItem::colorOf(const NodeRef& node, const QColor& fallback) const {

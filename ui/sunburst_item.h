@@ -29,6 +29,9 @@ class SunburstItem : public QQuickPaintedItem {
     Q_PROPERTY(tokiro::NodeRef selected READ selected WRITE setSelected NOTIFY selectedChanged)
     Q_PROPERTY(bool dark READ dark WRITE setDark NOTIFY darkChanged)
     Q_PROPERTY(QColor accent READ accent WRITE setAccent NOTIFY accentChanged)
+    // The item whose row the pointer is over in the list: its segment stands out as if hovered
+    // while the pointer is off the ring. A new focus or layout clears it.
+    Q_PROPERTY(tokiro::NodeRef linked READ linked WRITE setLinked NOTIFY hoverChanged)
     // Set by the host when the tree changed in place; any new value redoes the layout.
     Q_PROPERTY(int revision READ revision WRITE setRevision NOTIFY revisionChanged)
     // Grows with every new layout.
@@ -39,6 +42,8 @@ class SunburstItem : public QQuickPaintedItem {
     Q_PROPERTY(double activeBytes READ activeBytes NOTIFY hoverChanged)
     Q_PROPERTY(QColor activeColor READ activeColor NOTIFY hoverChanged)
     Q_PROPERTY(QString activeShare READ activeShare NOTIFY hoverChanged)
+    // The focus's child that holds the segment under the pointer (its row in the list).
+    Q_PROPERTY(tokiro::NodeRef activeChild READ activeChild NOTIFY hoverChanged)
     Q_PROPERTY(bool overCenter READ overCenter NOTIFY hoverChanged)
     Q_PROPERTY(bool hasParent READ hasParent NOTIFY focusNodeChanged)
     Q_PROPERTY(double discRadius READ discRadius NOTIFY geometryChanged)
@@ -62,6 +67,8 @@ public:
     void setAccent(const QColor& accent);
     int revision() const { return revision_; }
     void setRevision(int revision);
+    NodeRef linked() const { return linked_; }
+    void setLinked(const NodeRef& node);
     int layoutRevision() const { return layoutRevision_; }
 
     bool active() const { return activeArc() != nullptr; }
@@ -69,6 +76,7 @@ public:
     double activeBytes() const;
     QColor activeColor() const;
     QString activeShare() const;
+    NodeRef activeChild() const;
     bool overCenter() const { return overCenter_; }
     bool hasParent() const { return focus_.valid() && focus_.node()->parent; }
 
@@ -81,6 +89,9 @@ public:
     const std::vector<Sunburst::Arc>& arcs() const { return arcs_; }
     // The segment carrying the selection mark, if the selected node has one.
     const Sunburst::Arc* selectionArc() const;
+    // Where the mark runs: just outside the segment's own ring, so that it stays beside its
+    // segment when the folder has fewer than four rings.
+    double markRadius(const Sunburst::Arc& arc) const { return ringStart() + arc.level * ringWidth() + 5; }
     // The id of the segment under the pointer (never a remainder), if any.
     const std::optional<std::string>& hovered() const { return hovered_; }
     // Fill opacity of a segment under the current hover.
@@ -158,6 +169,7 @@ private:
     std::vector<QPainterPath> shapes_; // one per arc, for the current size
     std::optional<std::string> hovered_;
     bool overCenter_ = false;
+    NodeRef linked_;
     bool keyFocus_ = false;
 };
 

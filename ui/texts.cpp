@@ -9,7 +9,9 @@
 #include "scan/paths.h"
 #include "scan/wording.h"
 
+#include <QFont>
 #include <QLocale>
+#include <QTextLayout>
 #include <cmath>
 #include <cstdio>
 #include <limits>
@@ -135,6 +137,56 @@ QString Texts::categoryHint(int raw) {
     auto c = categoryFromRaw(raw);
     return c ? QString::fromUtf8(tokiro::hint(*c).data(), static_cast<qsizetype>(tokiro::hint(*c).size()))
              : QString();
+}
+
+namespace {
+// Characters a line may not start with: closing punctuation, small kana, the prolonged sound mark.
+const QString noStart = QStringLiteral("、。，．・：；？！ー…‥」』）】〕〉》］｝〙〗”’ゝゞヽヾ々〻"
+                                       "ぁぃぅぇぉっゃゅょゎゕゖァィゥェォッャュョヮヵヶ,.:;?!)]}%");
+
+// How many characters of `line` are more than punctuation.
+qsizetype letters(const QString& line) {
+    qsizetype n = 0;
+    for (const QChar c : line)
+        n += !noStart.contains(c) && !c.isSpace() && !c.isLowSurrogate();
+    return n;
+}
+
+// Moves the last character of `from` (a surrogate pair whole) to the front of `to`.
+void moveLast(QString& from, QString& to) {
+    qsizetype n = from.size() >= 2 && from.back().isLowSurrogate() ? 2 : 1;
+    to.prepend(from.right(n));
+    from.chop(n);
+}
+} // namespace
+
+QString Texts::lineBreaking(const QString& text, const QFont& font, double width) {
+    QStringList out;
+    for (const QString& paragraph : text.split(QLatin1Char('\n'))) {
+        QTextLayout layout(paragraph, font);
+        QTextOption option;
+        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        layout.setTextOption(option);
+        QStringList lines;
+        layout.beginLayout();
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(width);
+            lines.append(paragraph.mid(line.textStart(), line.textLength()));
+        }
+        layout.endLayout();
+        // A line starting with closing punctuation takes the character before it along, and a
+        // last line of one character takes one more.
+        for (qsizetype i = 1; i < lines.size(); ++i) {
+            while (!lines[i].isEmpty() && noStart.contains(lines[i].front()) && lines[i - 1].size() > 1)
+                moveLast(lines[i - 1], lines[i]);
+            if (i == lines.size() - 1 && letters(lines[i]) == 1 && letters(lines[i - 1]) > 2)
+                moveLast(lines[i - 1], lines[i]);
+        }
+        for (QString& line : lines)
+            if (line.endsWith(QLatin1Char(' '))) line.chop(1);
+        out.append(lines.isEmpty() ? QStringList{QString()} : lines);
+    }
+    return out.join(QLatin1Char('\n'));
 }
 
 bool Views::canTrash(const tokiro::NodeRef& node) {

@@ -2,6 +2,7 @@
 
 #include "app/values.h"
 
+#include <QFont>
 #include <QObject>
 #include <QString>
 #include <QtQml/qqmlregistration.h>
@@ -78,6 +79,10 @@ public:
     Q_INVOKABLE static QString recordLabel(const tokiro::EntryRef& entry);
     Q_INVOKABLE static QString categoryTitle(int raw);
     Q_INVOKABLE static QString categoryHint(int raw);
+    // `text` broken into lines of at most `width` in `font` the Japanese way: no line starts
+    // with closing punctuation, a small kana or the prolonged sound mark, and the last line of
+    // a paragraph is not one character alone. Shown wider than `width`, the lines stay as made.
+    static QString lineBreaking(const QString& text, const QFont& font, double width);
 };
 
 // What the views ask about nodes without holding any state.

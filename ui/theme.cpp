@@ -1,18 +1,24 @@
 #include "ui/theme.h"
 
+#include <QApplication>
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusReply>
 #include <QDBusVariant>
+#include <QFont>
 #include <QFontDatabase>
 #include <QGuiApplication>
 #include <QPalette>
+#include <QStyle>
 #include <cmath>
 
 namespace tokiro::ui {
 
 namespace {
 Theme::Appearance chosen = Theme::Appearance::system;
+
+// The interface is Japanese: a CJK face first, of these the first installed.
+constexpr const char* textFamilies[] = {"Noto Sans CJK JP", "Noto Sans JP", "IPAexGothic", "TakaoPGothic"};
 
 constexpr const char* portalService = "org.freedesktop.portal.Desktop";
 constexpr const char* portalPath = "/org/freedesktop/portal/desktop";
@@ -27,11 +33,34 @@ std::optional<uint> schemeOf(QVariant v) {
     return ok ? std::optional<uint>(value) : std::nullopt;
 }
 
+bool darkPalette(const QPalette& palette) {
+    return palette.color(QPalette::Window).lightnessF() < 0.5;
+}
+
 // org.freedesktop.appearance color-scheme: 0 no preference, 1 dark, 2 light. Without a
 // preference the palette's window lightness decides.
 bool isDark(std::optional<uint> scheme) {
     if (scheme && *scheme != 0) return *scheme == 1;
-    return QGuiApplication::palette().color(QPalette::Window).lightnessF() < 0.5;
+    return darkPalette(QGuiApplication::palette());
+}
+
+// Names hold emoji, which the text faces lack: the desktop's fallback would take the first face
+// that has them, often a monochrome one, so the colour face comes first where it is installed.
+void useEmojiFallback() {
+    constexpr const char* emoji = "Noto Color Emoji";
+    if (!QFontDatabase::hasFamily(emoji)) return;
+    // Only real faces: a generic family such as the default "Sans Serif" would take the emoji
+    // face for everything, digits and spaces too.
+    for (const char* family : textFamilies)
+        if (QFontDatabase::hasFamily(family) && !QFont::substitutes(family).contains(emoji))
+            QFont::insertSubstitution(family, emoji);
+}
+
+// Message boxes and the folder chooser are widgets: without this they stay in the desktop's
+// look whatever the window's is. Only a widget application has them.
+void styleWidgets(bool dark) {
+    if (qobject_cast<QApplication*>(QCoreApplication::instance()))
+        QApplication::setPalette(Theme::widgetPalette(dark), "QWidget");
 }
 
 // Nothing when no portal answers within a short time.
@@ -48,6 +77,7 @@ std::optional<uint> portalColorScheme() {
 
 Theme::Theme(QObject* parent)
     : QObject(parent) {
+    useEmojiFallback();
     switch (chosen) {
     case Appearance::light:
         dark_ = false;
@@ -62,6 +92,7 @@ Theme::Theme(QObject* parent)
                         SLOT(settingChanged(QString, QString, QDBusVariant)));
         break;
     }
+    styleWidgets(dark_);
 }
 
 void Theme::settingChanged(const QString& group, const QString& key, const QDBusVariant& value) {
@@ -69,6 +100,7 @@ void Theme::settingChanged(const QString& group, const QString& key, const QDBus
     const bool dark = isDark(schemeOf(value.variant()));
     if (dark == dark_) return;
     dark_ = dark;
+    styleWidgets(dark_);
     emit changed();
 }
 
@@ -82,6 +114,41 @@ void Theme::setAppearance(Appearance appearance) {
 
 bool Theme::systemPrefersDark() {
     return isDark(portalColorScheme());
+}
+
+QPalette Theme::widgetPalette(bool dark) {
+    // The widgets' palette is one for their class: the application's stays the desktop's.
+    const QPalette desktop = QGuiApplication::palette();
+    if (darkPalette(desktop) == dark) return desktop;
+    if (!dark) {
+        const QPalette standard =
+            QApplication::style() ? QApplication::style()->standardPalette() : QPalette();
+        if (!darkPalette(standard)) return standard;
+        return QPalette(QColor(236, 236, 238));
+    }
+    // The window's own dark colours: its background, its text, its accent.
+    const QColor window(36, 37, 41), base(28, 28, 31), text(230, 230, 230), dim(128, 128, 130);
+    QPalette p(QColor(52, 53, 58), window);
+    p.setColor(QPalette::WindowText, text);
+    p.setColor(QPalette::Base, base);
+    p.setColor(QPalette::AlternateBase, QColor(44, 45, 49));
+    p.setColor(QPalette::Text, text);
+    p.setColor(QPalette::ButtonText, text);
+    p.setColor(QPalette::BrightText, Qt::white);
+    p.setColor(QPalette::ToolTipBase, QColor(58, 59, 64));
+    p.setColor(QPalette::ToolTipText, text);
+    p.setColor(QPalette::PlaceholderText, dim);
+    p.setColor(QPalette::Highlight, QColor(10, 132, 255));
+    p.setColor(QPalette::HighlightedText, Qt::white);
+    p.setColor(QPalette::Link, QColor(64, 156, 255));
+    p.setColor(QPalette::Light, QColor(74, 75, 80));
+    p.setColor(QPalette::Midlight, QColor(62, 63, 68));
+    p.setColor(QPalette::Mid, QColor(44, 45, 49));
+    p.setColor(QPalette::Dark, QColor(22, 22, 25));
+    p.setColor(QPalette::Shadow, Qt::black);
+    for (auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+        p.setColor(QPalette::Disabled, role, dim);
+    return p;
 }
 
 QColor Theme::text() const {
@@ -107,9 +174,8 @@ QColor Theme::green() const {
 }
 
 QString Theme::fontFamily() const {
-    // The interface is Japanese: prefer a CJK face; without one the default font's fallback
-    // chain is all we have.
-    for (const char* family : {"Noto Sans CJK JP", "Noto Sans JP", "IPAexGothic", "TakaoPGothic"})
+    // Without a CJK face the default font's fallback chain is all we have.
+    for (const char* family : textFamilies)
         if (QFontDatabase::hasFamily(family)) return family;
     return QGuiApplication::font().family();
 }

@@ -8,6 +8,7 @@
 
 class QQmlEngine;
 class QJSEngine;
+class QPalette;
 
 namespace tokiro::ui {
 
@@ -45,6 +46,10 @@ public:
 
     // What the desktop says: the portal's "color-scheme" (1 dark, 2 light), else the palette.
     static bool systemPrefersDark();
+    // The palette of Qt's own widgets (the confirmations, the folder chooser) in one look: the
+    // desktop's when it has that look, else ours. A theme sets it for all widgets when it is
+    // made and whenever its look changes.
+    static QPalette widgetPalette(bool dark);
 
     bool dark() const { return dark_; }
     QColor text() const;

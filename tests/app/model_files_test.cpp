@@ -3,6 +3,7 @@
 #include "scan/paths.h"
 
 #include <QSemaphore>
+#include <QSignalSpy>
 #include <fstream>
 
 namespace fs = std::filesystem;
@@ -124,6 +125,31 @@ TEST(ModelTrash, FolderAndSelectionMoveUpOutOfAMovedFolder) {
         EXPECT_EQ(s.root->size, rootSize - size) << c.label;
         EXPECT_EQ(m.message(), moved(s.place + "/sub", size)) << c.label;
     }
+}
+
+TEST(ModelTrash, BackPassesOverAFolderTheTrashTookAndForgetsAReplacedTree) {
+    Scanned s("back");
+    auto& m = s.rig.m();
+    m.setFolder(m.ref(s.sub));
+    ASSERT_TRUE(m.canGoBack());
+    // A new tree: the folders of the old one are nowhere to go back to.
+    scanAndSave(m, s.place);
+    EXPECT_FALSE(m.canGoBack());
+    m.back();
+    Node* root = m.result()->root.get();
+    EXPECT_EQ(m.folderNode(), root);
+
+    Node* sub = child(root, "sub");
+    m.setFolder(m.ref(sub));
+    m.setFolder(m.root());
+    ASSERT_TRUE(m.canGoBack());
+    QSignalSpy told(&m, &Model::visitedChanged);
+    m.trash(sub);
+    EXPECT_GE(told.count(), 1) << "the back button is not told";
+    // Left: the root, where the window already is, and the moved folder.
+    EXPECT_FALSE(m.canGoBack());
+    m.back();
+    EXPECT_EQ(m.folderNode(), root);
 }
 
 TEST(ModelTrash, SelectionOutsideTheMovedItemStays) {

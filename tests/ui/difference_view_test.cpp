@@ -41,6 +41,7 @@ TEST(Differences, RowNamesAndTheirFolders) {
     };
     const Case cases[] = {
         {home + "/Downloads/movie.mkv", "movie.mkv", QString::fromUtf8(Paths::display(home + "/Downloads"))},
+        {home, "ホーム", ""},
         {"/srv/data", "data", "/srv"},
         {"/top", "top", "/"},
         {"/srv/\xff\xfe"

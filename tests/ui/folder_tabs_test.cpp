@@ -16,6 +16,8 @@
 #include <QQmlProperty>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 
 Q_IMPORT_QML_PLUGIN(TokiroPlugin)
@@ -213,39 +215,347 @@ TEST(FolderTabs, FolderTabRefusesTheTrashWhereTheGuardDoes) {
     EXPECT_TRUE(std::filesystem::exists(place + "/.git/pack.bin"));
 }
 
-TEST(FolderTabs, AtTheSmallestWindowTheSelectionPanelScrollsIntoReach) {
+TEST(FolderTabs, AtEverySizeTheRingAndThePanelStayInTheCardAndTheRingStaysPut) {
     const std::string place = emptyPlace("small");
     writeFile(place + "/big.bin", 4'000'000);
     writeFile(place + "/other.bin", 3'000'000);
 
+    const QSize sizes[] = {{860, 640}, {1120, 780}, {1600, 1000}};
+    for (const QSize size : sizes) {
+        SCOPED_TRACE(std::to_string(size.width()) + "x" + std::to_string(size.height()));
+        Window w;
+        ASSERT_NE(w.window, nullptr);
+        w.window->resize(size);
+        scanAndSave(w.m(), place);
+        w.m().setTab(1);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(w.window));
+        auto* ring = w.find<ui::SunburstItem>("ring");
+        auto* card = w.find("tabCard");
+        auto* column = w.find("leftColumn");
+        auto* panel = w.find("selectionPanel");
+        auto* trash = w.find("trashSelected");
+        ASSERT_TRUE(ring && card && column && panel && trash);
+        ASSERT_TRUE(waitFor([&] { return !ring->arcs().empty(); }));
+        waitStill(ring);
+        const auto rect = [](QQuickItem* item) { return item->mapRectToScene(item->boundingRect()); };
+        const QRectF before = rect(ring);
+
+        ASSERT_TRUE(w.clickSegment(ring, "big.bin"));
+        ASSERT_TRUE(waitFor([&] { return trash->isVisible(); }));
+        waitStill(trash);
+        waitStill(ring);
+        // A second click must land where the first did.
+        EXPECT_EQ(rect(ring), before);
+        // The ring and the whole panel are in sight without scrolling.
+        const QRectF shown = rect(card).intersected(rect(column));
+        EXPECT_TRUE(shown.contains(rect(ring))) << rect(ring).bottom() << " below " << shown.bottom();
+        EXPECT_TRUE(shown.contains(rect(panel))) << rect(panel).bottom() << " below " << shown.bottom();
+        EXPECT_EQ(column->property("contentY").toReal(), 0);
+        EXPECT_FALSE(column->property("interactive").toBool()) << "the column scrolls";
+        EXPECT_LE(ring->width(), 440);
+        if (size.height() > 700) {
+            EXPECT_GE(ring->width(), 320);
+        }
+
+        w.click(trash);
+        ASSERT_TRUE(waitFor([&] { return !std::filesystem::exists(place + "/big.bin"); }));
+        EXPECT_TRUE(std::filesystem::exists(place + "/other.bin"));
+        writeFile(place + "/big.bin", 4'000'000);
+    }
+}
+
+TEST(FolderTabs, TheSelectionMarkRunsJustOutsideItsSegment) {
+    // Files only: one ring, so a mark at the four-ring radius would stand far off.
+    const std::string place = emptyPlace("flat");
+    writeFile(place + "/a.bin", 4'000'000);
+    writeFile(place + "/b.bin", 3'000'000);
+
     Window w;
     ASSERT_NE(w.window, nullptr);
-    w.window->resize(860, 640);
     scanAndSave(w.m(), place);
     w.m().setTab(1);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(w.window));
     auto* ring = w.find<ui::SunburstItem>("ring");
-    auto* column = w.find("leftColumn");
-    auto* trash = w.find("trashSelected");
-    ASSERT_TRUE(ring && column && trash);
+    ASSERT_NE(ring, nullptr);
     ASSERT_TRUE(waitFor([&] { return !ring->arcs().empty(); }));
-    ASSERT_TRUE(w.clickSegment(ring, "big.bin"));
-    ASSERT_TRUE(waitFor([&] { return trash->isVisible(); }));
-    waitStill(trash);
-    // The ring keeps its minimum, so the panel starts below the column's visible part.
-    EXPECT_GE(ring->width(), 320);
-    const auto bottomOf = [&](QQuickItem* item) {
-        return item->mapToItem(column, QPointF(0, item->height())).y();
-    };
-    ASSERT_GT(bottomOf(trash), column->height());
+    ASSERT_TRUE(w.clickSegment(ring, "a.bin"));
+    ASSERT_TRUE(waitFor([&] { return ring->selectionArc() != nullptr; }));
+    QTest::qWait(400);
+    const Sunburst::Arc arc = *ring->selectionArc();
+    ASSERT_EQ(arc.level, 1);
 
-    // Scrolled to its end, the column shows the whole panel.
-    EXPECT_TRUE(column->property("interactive").toBool());
-    column->setProperty("contentY", column->property("contentHeight").toReal() - column->height());
-    ASSERT_TRUE(waitFor([&] { return bottomOf(trash) <= column->height(); }));
-    w.click(trash);
-    ASSERT_TRUE(waitFor([&] { return !std::filesystem::exists(place + "/big.bin"); }));
-    EXPECT_TRUE(std::filesystem::exists(place + "/other.bin"));
+    // Along the segment's middle, beyond its ring only the mark is drawn: find it there.
+    const QImage image = w.window->grabWindow();
+    const QColor accent = ring->accent();
+    const QPointF c = ring->mapToScene(QPointF(ring->width() / 2, ring->height() / 2));
+    const double a = (arc.a0 + arc.a1) / 2 * M_PI / 180;
+    const double edge = ring->ringStart() + ring->ringWidth();
+    std::vector<double> marked;
+    for (double r = edge + 1; r <= ring->outerRadius() + 12; r += 0.5) {
+        const QPoint p = (c + QPointF(r * std::sin(a), -r * std::cos(a))).toPoint();
+        const QColor got = image.pixelColor(p);
+        if (std::abs(got.red() - accent.red()) + std::abs(got.green() - accent.green()) +
+                std::abs(got.blue() - accent.blue()) <
+            60)
+            marked.push_back(r);
+    }
+    ASSERT_FALSE(marked.empty()) << "no mark";
+    EXPECT_GE(marked.front(), edge + 2);
+    EXPECT_LE(marked.back(), edge + 9)
+        << "the ring ends at " << edge << ", the rings at " << ring->outerRadius();
+}
+
+TEST(FolderTabs, AFocusChangeFadesTheOldChartOutAsTheNewOneComesIn) {
+    const std::string place = emptyPlace("fade");
+    makeDir(place + "/docs");
+    writeFile(place + "/docs/a.bin", 3'000'000);
+    writeFile(place + "/top.bin", 2'000'000);
+
+    Window w;
+    ASSERT_NE(w.window, nullptr);
+    scanAndSave(w.m(), place);
+    w.m().setTab(1);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w.window));
+    auto* ring = w.find<ui::SunburstItem>("ring");
+    ASSERT_NE(ring, nullptr);
+    ASSERT_TRUE(waitFor([&] { return !ring->arcs().empty(); }));
+    QTest::qWait(300);
+    auto* leaving = w.find<ui::SunburstItem>("leavingRing");
+    ASSERT_NE(leaving, nullptr);
+    EXPECT_FALSE(leaving->isVisible());
+
+    // The new focus reaches the ring at once: what it shows then is the transition's start.
+    Node* root = w.m().result()->root.get();
+    w.m().setFolder(w.m().ref(child(root, "docs")));
+    EXPECT_TRUE(leaving->isVisible());
+    EXPECT_EQ(leaving->focusNode().node(), root);
+    EXPECT_FALSE(leaving->arcs().empty());
+    EXPECT_EQ(leaving->opacity(), 1);
+    EXPECT_LT(ring->opacity(), 0.5);
+    EXPECT_LT(ring->scale(), 1);
+    ASSERT_TRUE(waitFor([&] { return !leaving->isVisible(); }));
+    EXPECT_EQ(ring->opacity(), 1);
+    EXPECT_EQ(ring->scale(), 1);
+    EXPECT_FALSE(leaving->focusNode().valid());
+}
+
+TEST(FolderTabs, ADeepBreadcrumbShortensTheAncestorsBeforeTheCurrentFolder) {
+    const std::string top = emptyPlace("deep");
+    std::string path = top;
+    for (const char* name :
+         {"とても長い名前のフォルダその一", "Documents-and-Settings-Archive",
+          "二番目に長い名前のフォルダです", "project-backups-2024", "もうひとつの深いフォルダ",
+          "final-level-folder", "いちばん下の現在のフォルダの名前"}) {
+        path += std::string("/") + name;
+        makeDir(path);
+    }
+    writeFile(path + "/x.bin", 2'000'000);
+
+    Window w;
+    ASSERT_NE(w.window, nullptr);
+    w.window->resize(860, 640);
+    scanAndSave(w.m(), top);
+    Node* n = w.m().result()->root.get();
+    while (!n->children.empty() && n->children.front()->isDirectory)
+        n = n->children.front().get();
+    ASSERT_EQ(n->name, "いちばん下の現在のフォルダの名前");
+    w.m().setTab(1);
+    w.m().setFolder(w.m().ref(n));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w.window));
+    auto* row = w.find("breadcrumb");
+    auto* current = w.find("currentCrumb");
+    ASSERT_TRUE(row && current);
+    ASSERT_TRUE(waitFor([&] { return current->isVisible() && w.all(row, "crumb").size() == 7; }));
+    waitStill(current);
+
+    EXPECT_FALSE(current->property("truncated").toBool())
+        << "the current folder shows as " << current->width() << " px";
+    int shortened = 0;
+    double right = -1;
+    for (auto* crumb : w.all(row, "crumb")) {
+        const QRectF r = crumb->mapRectToScene(crumb->boundingRect());
+        EXPECT_GE(r.left(), right) << crumb->objectName().toStdString() << " overlaps the one before";
+        right = r.right();
+        if (auto* text = crumb->property("contentItem").value<QQuickItem*>())
+            shortened += text->property("truncated").toBool();
+    }
+    EXPECT_GE(shortened, 1);
+    const QRectF bounds = row->mapRectToScene(row->boundingRect());
+    EXPECT_LE(current->mapRectToScene(current->boundingRect()).right(), bounds.right());
+}
+
+TEST(FolderTabs, BackAndUpWithTheirButtonsAndKeys) {
+    const std::string place = emptyPlace("walk");
+    makeDir(place + "/docs");
+    makeDir(place + "/docs/inner");
+    writeFile(place + "/docs/inner/a.bin", 3'000'000);
+    writeFile(place + "/docs/b.bin", 2'000'000);
+
+    Window w;
+    ASSERT_NE(w.window, nullptr);
+    scanAndSave(w.m(), place);
+    w.m().setTab(1);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w.window));
+    auto* back = w.find("backButton");
+    auto* up = w.find("upButton");
+    ASSERT_TRUE(back && up);
+    Node* root = w.m().result()->root.get();
+    Node* docs = child(root, "docs");
+    Node* inner = child(docs, "inner");
+    ASSERT_TRUE(waitFor([&] { return up->isVisible(); }));
+    EXPECT_FALSE(back->property("available").toBool());
+    EXPECT_FALSE(up->property("available").toBool());
+
+    w.m().setFolder(w.m().ref(inner));
+    ASSERT_TRUE(
+        waitFor([&] { return up->property("available").toBool() && back->property("available").toBool(); }));
+    const auto at = [&](Node* folder) { return waitFor([&] { return w.m().folderNode() == folder; }, 3000); };
+    const auto key = [&](Qt::Key k) { QTest::keyClick(w.window, k, Qt::AltModifier); };
+
+    // root → inner → (up) docs → (back) inner → (back) root
+    w.click(up);
+    ASSERT_TRUE(at(docs));
+    key(Qt::Key_Left);
+    ASSERT_TRUE(at(inner));
+    w.m().setSelected(w.m().ref(child(inner, "a.bin")));
+    w.click(back);
+    ASSERT_TRUE(at(root));
+    EXPECT_FALSE(w.m().selected().valid());
+    EXPECT_TRUE(waitFor([&] { return !back->property("available").toBool(); }));
+    // Up at the root does nothing and is no step to go back over.
+    key(Qt::Key_Up);
+    QTest::qWait(50);
+    EXPECT_EQ(w.m().folderNode(), root);
+    EXPECT_FALSE(w.m().canGoBack());
+
+    // root → docs → (up) root → (back) docs → (back) root
+    w.m().setFolder(w.m().ref(docs));
+    key(Qt::Key_Up);
+    ASSERT_TRUE(at(root));
+    key(Qt::Key_Left);
+    ASSERT_TRUE(at(docs));
+    w.click(back);
+    ASSERT_TRUE(at(root));
+    EXPECT_TRUE(waitFor([&] { return !back->property("available").toBool(); }));
+}
+
+TEST(FolderTabs, HoverLinksTheRingAndTheList) {
+    const std::string place = emptyPlace("linked");
+    makeDir(place + "/docs");
+    makeDir(place + "/docs/inner");
+    writeFile(place + "/docs/inner/a.bin", 3'000'000);
+    writeFile(place + "/top.bin", 2'000'000);
+
+    Window w;
+    ASSERT_NE(w.window, nullptr);
+    scanAndSave(w.m(), place);
+    w.m().setTab(1);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w.window));
+    auto* ring = w.find<ui::SunburstItem>("ring");
+    auto* list = w.find("childList");
+    ASSERT_TRUE(ring && list);
+    ASSERT_TRUE(waitFor([&] { return !ring->arcs().empty() && w.all(list, "nodeRow").size() == 2; }));
+    QTest::qWait(300);
+    const auto markedRows = [&] {
+        std::vector<std::string> names;
+        for (auto* row : w.all(list, "nodeRow"))
+            if (row->property("marked").toBool())
+                names.push_back(row->property("node").value<NodeRef>().name().toStdString());
+        return names;
+    };
+    const auto rowNamed = [&](const std::string& name) -> QQuickItem* {
+        for (auto* row : w.all(list, "nodeRow"))
+            if (row->property("node").value<NodeRef>().name().toStdString() == name) return row;
+        return nullptr;
+    };
+    const QColor unmarked = rowNamed("docs")->property("color").value<QColor>();
+
+    // A segment on the third ring belongs to the row of the child that holds it.
+    struct Case {
+        std::string segment;
+        std::vector<std::string> rows;
+    };
+    const Case cases[] = {{"a.bin", {"docs"}}, {"inner", {"docs"}}, {"top.bin", {"top.bin"}}};
+    for (const auto& k : cases) {
+        const auto arc = std::find_if(ring->arcs().begin(), ring->arcs().end(),
+                                      [&](const Sunburst::Arc& a) { return a.node && a.name == k.segment; });
+        ASSERT_NE(arc, ring->arcs().end()) << k.segment;
+        const QPointF p = ring->mapToScene(ring->pointOf(QString::fromStdString(arc->id)));
+        QTest::mouseMove(w.window, p.toPoint());
+        EXPECT_TRUE(waitFor([&] { return markedRows() == k.rows; }, 2000)) << k.segment;
+        EXPECT_TRUE(
+            waitFor([&] { return rowNamed(k.rows[0])->property("color").value<QColor>() != unmarked; }, 2000))
+            << k.segment;
+    }
+    EXPECT_TRUE(
+        waitFor([&] { return rowNamed("docs")->property("color").value<QColor>() == unmarked; }, 2000));
+    QTest::mouseMove(w.window, QPoint(1, 1));
+    EXPECT_TRUE(waitFor([&] { return markedRows().empty(); }, 2000));
+
+    // The pointer on a row lights the row's segment, and leaving it lets go.
+    QQuickItem* docsRow = rowNamed("docs");
+    QTest::mouseMove(w.window, docsRow->mapToScene(QPointF(40, docsRow->height() / 2)).toPoint());
+    EXPECT_TRUE(waitFor([&] { return ring->active() && ring->activeName() == "docs"; }, 2000));
+    QTest::mouseMove(w.window, QPoint(1, 1));
+    EXPECT_TRUE(waitFor([&] { return !ring->active(); }, 2000));
+}
+
+TEST(FolderTabs, TooltipsTakeTheWindowsLook) {
+    const std::string place = emptyPlace("tips");
+    writeFile(place + "/a.bin", 2'000'000);
+    for (const bool dark : {true, false}) {
+        SCOPED_TRACE(dark ? "dark" : "light");
+        ui::Theme::setAppearance(dark ? ui::Theme::Appearance::dark : ui::Theme::Appearance::light);
+        Window w;
+        ui::Theme::setAppearance(ui::Theme::Appearance::system);
+        ASSERT_NE(w.window, nullptr);
+        scanAndSave(w.m(), place);
+        w.m().setTab(1);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(w.window));
+        QQuickItem* button = nullptr;
+        ASSERT_TRUE(waitFor([&] { return (button = w.find("upButton")) != nullptr; }));
+        QObject* tip = nullptr;
+        for (QObject* o : button->findChildren<QObject*>())
+            if (o->inherits("QQuickToolTip")) tip = o;
+        ASSERT_NE(tip, nullptr);
+        auto* palette = tip->property("palette").value<QObject*>();
+        ASSERT_NE(palette, nullptr);
+        const double base = palette->property("toolTipBase").value<QColor>().lightnessF();
+        const double text = palette->property("toolTipText").value<QColor>().lightnessF();
+        EXPECT_EQ(base < 0.3, dark) << base;
+        EXPECT_EQ(text > 0.7, dark) << text;
+    }
+}
+
+TEST(FolderTabs, DifferenceTabNamesTheHomeFolderAsTheWindowDoes) {
+    Window w;
+    ASSERT_NE(w.window, nullptr);
+    // Growth in two places: the home folder itself is then a change of its own.
+    const std::string grown = home() + "/grown.bin";
+    const std::string sub = emptyPlace("grown");
+    writeFile(grown, 1'000'000);
+    scanAndSave(w.m(), home());
+    writeFile(grown, 21'000'000);
+    writeFile(sub + "/more.bin", 21'000'000);
+    scanAndSave(w.m(), home());
+    std::filesystem::remove(grown);
+    std::filesystem::remove_all(sub);
+    w.m().setTab(Model::differenceTab);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w.window));
+    auto* list = w.find("changeList");
+    ASSERT_NE(list, nullptr);
+    QQuickItem* row = nullptr;
+    ASSERT_TRUE(waitFor([&] {
+        return (row = Window::named(list, QStringLiteral("change:") + QString::fromStdString(home()))) !=
+               nullptr;
+    })) << w.m().diffNote().toStdString()
+        << [&] {
+               std::string rows;
+               for (auto* r : Window::all(list, "change:"))
+                   rows += r->objectName().toStdString() + " ";
+               return rows;
+           }();
+    EXPECT_EQ(Window::named(row, "changeName")->property("text").toString(), QStringLiteral("ホーム"));
 }
 
 TEST(FolderTabs, DifferenceTabShowsGrowthRedAndVanishedGreen) {

@@ -105,6 +105,25 @@ TEST(SunburstItem, HoverDimsWhatIsNotOnTheLineOfDescent) {
     EXPECT_EQ(c.item.activeShare(), "");
 }
 
+TEST(SunburstItem, ALinkedRowsSegmentStandsOutWhileThePointerIsOffTheRing) {
+    Chart c;
+    c.item.setLinked(c.ref(c.b));
+    EXPECT_EQ(c.item.activeName(), QString::fromStdString(c.b->name));
+    EXPECT_DOUBLE_EQ(c.item.opacityOf(c.arcOf(c.b)), 1);
+    EXPECT_DOUBLE_EQ(c.item.opacityOf(c.arcOf(c.f)), 0.35);
+    // The pointer on the ring wins; off it again, the row's segment is back.
+    c.item.hoverAt(Chart::at(ring2, 10).x(), Chart::at(ring2, 10).y());
+    EXPECT_DOUBLE_EQ(c.item.opacityOf(c.arcOf(c.b)), 0.35);
+    c.item.leave();
+    EXPECT_DOUBLE_EQ(c.item.opacityOf(c.arcOf(c.b)), 1);
+    // A row without a segment marks nothing, and a new focus forgets the row.
+    c.item.setLinked(c.ref(c.tiny));
+    EXPECT_FALSE(c.item.active());
+    c.item.setLinked(c.ref(c.b));
+    c.item.setFocusNode(c.ref(c.a));
+    EXPECT_FALSE(c.item.linked().valid());
+}
+
 TEST(SunburstItem, HoveringNeverRedoesTheLayoutButAppearanceAndFocusDo) {
     Chart c;
     const int before = c.item.layoutRevision();

@@ -1,4 +1,5 @@
 #include "app/rig.h"
+#include "chart/segments.h"
 #include "scene.h"
 #include "ui/category_charts.h"
 #include "ui/chart_items.h"
@@ -14,6 +15,7 @@
 #include <QQuickWindow>
 #include <QTest>
 #include <QtQml/qqmlextensionplugin.h>
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -310,6 +312,117 @@ TEST(Window, MenusTakeTheDarkLook) {
     QQmlExpression text(qmlContext(menu), menu, "Theme.text.hslLightness");
     EXPECT_LT(background.evaluate().toDouble(), 0.3);
     EXPECT_GT(text.evaluate().toDouble(), 0.7);
+}
+
+TEST(Window, MenusAreGoneBeforeTheRecordDeleteConfirmationShows) {
+    const std::string place = test::emptyPlace("records");
+    test::writeFile(place + "/a.bin", 2'000'000);
+    Shown shown;
+    ASSERT_NE(shown.window, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(shown.window));
+    test::scanAndSave(shown.model, place);
+    QObject* menu = shown.window->findChild<QObject*>("recordsMenu");
+    QObject* submenu = shown.window->findChild<QObject*>("deleteMenu");
+    ASSERT_TRUE(menu && submenu);
+    std::vector<bool> shownAtQuestion;
+    shown.answers.answer = [&](const Alert&) {
+        shownAtQuestion = {menu->property("visible").toBool(), submenu->property("visible").toBool()};
+        return true;
+    };
+
+    QMetaObject::invokeMethod(menu, "open");
+    QMetaObject::invokeMethod(submenu, "open");
+    QQuickItem* entry = nullptr;
+    ASSERT_TRUE(waitFor([&] {
+        QMetaObject::invokeMethod(submenu, "itemAt", Q_RETURN_ARG(QQuickItem*, entry), Q_ARG(int, 0));
+        return entry != nullptr;
+    }));
+    ASSERT_TRUE(menu->property("visible").toBool() && submenu->property("visible").toBool());
+    QMetaObject::invokeMethod(entry, "triggered");
+    ASSERT_EQ(shown.answers.asked.size(), 1u);
+    EXPECT_EQ(shownAtQuestion, (std::vector<bool>{false, false})) << "the records menu, its delete submenu";
+    // The entry the closed menu no longer holds is still the one deleted.
+    EXPECT_TRUE(waitFor([&] { return shown.model.historyEntries().empty(); }));
+}
+
+TEST(Window, PickingASliceScrollsItsCategoryRowIntoView) {
+    // Six categories in a short window: most rows sit below the doughnut, out of sight.
+    const std::string place = test::emptyPlace("sliced");
+    const std::pair<const char*, std::int64_t> files[] = {{"a.mp4", 9'000'000}, {"b.jpg", 8'000'000},
+                                                          {"c.mp3", 7'000'000}, {"d.pdf", 6'000'000},
+                                                          {"e.zip", 5'000'000}, {"f.bin", 4'000'000}};
+    for (const auto& [name, bytes] : files)
+        test::writeFile(place + "/" + name, bytes);
+    Shown s;
+    ASSERT_NE(s.window, nullptr);
+    s.window->resize(860, 640);
+    test::scanAndSave(s.model, place);
+    // A volume that holds only this place, so that each category has a slice of its own.
+    HistoryEntry entry = *s.model.current();
+    entry.free = 1'000'000'000;
+    entry.total = entry.free + test::totalOf(*s.model.summary());
+    s.model.open(entry);
+    ASSERT_TRUE(waitFor([&] { return s.model.diskSpace().total == entry.total && s.model.hasSummary(); }));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(s.window));
+    auto* charts = s.window->findChild<ui::CategoryCharts*>();
+    ui::PieItem* pie = nullptr;
+    QQuickItem* list = nullptr;
+    ASSERT_TRUE(waitFor([&] {
+        pie = qobject_cast<ui::PieItem*>(find(s.window, "pie"));
+        list = find(s.window, "categoryList");
+        return charts && pie && list;
+    }));
+    test::waitStill(pie);
+    const auto slices = Charts::pieSlices(charts->list());
+    const auto last =
+        std::find_if(slices.rbegin(), slices.rend(), [](const auto& k) { return k.segment.category; });
+    ASSERT_NE(last, slices.rend());
+    QQuickItem* row = find(s.window, "categoryRow" + QString::fromStdString(last->segment.id));
+    ASSERT_NE(row, nullptr);
+    const auto inView = [&] {
+        return list->mapRectToScene(list->boundingRect()).contains(row->mapRectToScene(row->boundingRect()));
+    };
+    ASSERT_FALSE(inView()) << "the row is in sight already";
+
+    const double mid = (pie->innerRadius() + pie->outerRadius()) / 2;
+    const double a = (last->a0 + last->a1) / 2 * M_PI / 180;
+    const QPointF at =
+        pie->mapToScene(QPointF(pie->width() / 2 + mid * std::sin(a), pie->height() / 2 - mid * std::cos(a)));
+    QTest::mouseClick(s.window, Qt::LeftButton, {}, at.toPoint());
+    ASSERT_TRUE(waitFor([&] { return s.model.category() == id(*last->segment.category); }));
+    EXPECT_TRUE(waitFor([&] { return inView(); }, 2000)) << last->segment.title;
+}
+
+TEST(Window, EmojiInANameAreDrawnInColour) {
+    const std::string place = test::emptyPlace("emoji");
+    const QString name = QStringLiteral("😀😀😀.bin");
+    test::writeFile(place + "/" + name.toStdString(), 2'000'000);
+    Shown s;
+    ASSERT_NE(s.window, nullptr);
+    test::scanAndSave(s.model, place);
+    s.model.setTab(1);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(s.window));
+    QList<QQuickItem*> texts;
+    ASSERT_TRUE(waitFor([&] {
+        texts.clear();
+        test::collectItems(
+            s.window->contentItem(),
+            [&](QQuickItem* i) { return i->isVisible() && i->property("text").toString() == name; }, texts);
+        return !texts.isEmpty();
+    }));
+    QTest::qWait(400);
+    const QImage image = s.window->grabWindow();
+    int coloured = 0;
+    for (QQuickItem* text : texts) {
+        const QRect r = text->mapRectToScene(QRectF(0, 0, text->implicitWidth(), text->height())).toRect();
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            for (int x = r.left(); x <= r.right(); ++x) {
+                const QColor c = image.pixelColor(x, y);
+                // The face's yellow; text is drawn in greys.
+                coloured += c.hsvSaturationF() > 0.5 && c.hsvHueF() > 0.08 && c.hsvHueF() < 0.2;
+            }
+    }
+    EXPECT_GT(coloured, 20) << "emoji drawn without colour";
 }
 
 TEST(Window, AFolderThatCannotBeScannedLeadsBackToTheStartWithItsMessage) {

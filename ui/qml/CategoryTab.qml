@@ -11,6 +11,23 @@ RowLayout {
     readonly property int current: view.current
     spacing: 0
 
+    // A category picked in the doughnut may have its row scrolled out of sight.
+    function revealCurrent() {
+        for (let i = 0; i < categoryRows.count; ++i) {
+            const row = categoryRows.itemAt(i)
+            if (!row || row.segment.category !== tab.current)
+                continue
+            const flick = categoryScroll.contentItem
+            const top = row.mapToItem(flick.contentItem, 0, 0).y
+            if (top < flick.contentY)
+                flick.contentY = top
+            else if (top + row.height > flick.contentY + flick.height)
+                flick.contentY = top + row.height - flick.height
+            return
+        }
+    }
+    onCurrentChanged: Qt.callLater(revealCurrent)
+
     // Up and Down on the category list pick the neighbour and keep the keys on it.
     function pickRow(index) {
         if (index < 0 || index >= categoryRows.count) return
@@ -26,6 +43,8 @@ RowLayout {
     }
 
     ScrollView {
+        id: categoryScroll
+        objectName: "categoryList"
         Layout.preferredWidth: 300
         Layout.fillHeight: true
         clip: true

@@ -133,6 +133,7 @@ Item {
                     Layout.bottomMargin: 5
                     spacing: 2
                     UText {
+                        objectName: "changeName"
                         Layout.fillWidth: true
                         text: row.name
                         elide: Text.ElideMiddle

@@ -39,6 +39,34 @@ ColumnLayout {
         Layout.topMargin: 14
         Layout.bottomMargin: 8
         spacing: 4
+        // The current folder keeps its whole name while its ancestors can still give way. From
+        // the tab's width: the row's own is what this decides.
+        readonly property real currentRoom: tab.width - 32 - nav.implicitWidth - folderSize.implicitWidth - 16
+                                          - (view.crumbs.length - 1) * 58
+
+        Row {
+            id: nav
+            Layout.rightMargin: 4
+            SymbolButton {
+                objectName: "backButton"
+                symbol: "chevron.left"
+                available: tab.model.canGoBack
+                tip: "前のフォルダに戻る（Alt+←）"
+                onClicked: tab.model.back()
+            }
+            SymbolButton {
+                objectName: "upButton"
+                symbol: "arrow.up"
+                available: tab.current.parent.valid
+                tip: "ひとつ上のフォルダへ（Alt+↑）"
+                onClicked: view.up()
+            }
+        }
+        // Up is the tab's Backspace and Alt+Up above.
+        Shortcut {
+            sequence: "Alt+Left"
+            onActivated: tab.model.back()
+        }
 
         Repeater {
             model: view.crumbs
@@ -48,10 +76,9 @@ ColumnLayout {
                 required property int index
                 readonly property bool last: index === view.crumbs.length - 1
                 spacing: 4
-                // Only the current folder's name takes what room is left; the others keep to
-                // their own width.
-                Layout.fillWidth: last
-                Layout.maximumWidth: last ? -1 : 200
+                // Short of room, the ancestors shrink towards a few letters before the current
+                // folder's name does.
+                Layout.fillWidth: true
                 Icon {
                     visible: crumb.index > 0
                     name: "chevron.right"
@@ -61,7 +88,10 @@ ColumnLayout {
                 PlainButton {
                     objectName: "crumb" + crumb.index
                     visible: !crumb.last
-                    Layout.maximumWidth: 180
+                    Layout.fillWidth: true
+                    Layout.minimumWidth: Math.min(implicitWidth, 36)
+                    Layout.preferredWidth: Math.min(implicitWidth, 180)
+                    Layout.maximumWidth: Math.min(implicitWidth, 180)
                     text: view.crumbTitles[crumb.index] ?? ""
                     onClicked: view.go(crumb.modelData)
                 }
@@ -69,6 +99,8 @@ ColumnLayout {
                     objectName: crumb.last ? "currentCrumb" : ""
                     visible: crumb.last
                     Layout.fillWidth: true
+                    Layout.minimumWidth: Math.max(0, Math.min(implicitWidth, breadcrumb.currentRoom))
+                    Layout.preferredWidth: implicitWidth
                     text: view.crumbTitles[crumb.index] ?? ""
                     weight: Font.DemiBold
                     elide: Text.ElideMiddle
@@ -78,6 +110,7 @@ ColumnLayout {
         }
         Item { Layout.fillWidth: true }
         UText {
+            id: folderSize
             text: Texts.format(tab.current.size)
             color: Theme.secondary
         }
@@ -102,7 +135,7 @@ ColumnLayout {
             interactive: contentHeight > height
             boundsBehavior: Flickable.StopAtBounds
             clip: true
-            ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
+            ScrollBar.vertical: ScrollBar { policy: leftScroll.interactive ? ScrollBar.AlwaysOn : ScrollBar.AsNeeded }
 
             ColumnLayout {
                 id: left
@@ -110,7 +143,10 @@ ColumnLayout {
                 width: leftScroll.width - 24
                 height: Math.max(leftScroll.height, implicitHeight)
                 spacing: 8
-                readonly property real ringSize: Math.max(320, Math.min(width, leftScroll.height - panel.implicitHeight - 16))
+                // The ring shrinks with a short window so that it and the panel below stay in
+                // sight; the panel's height does not depend on the selection, so the ring keeps
+                // its size and place when an item is selected.
+                readonly property real ringSize: Math.max(160, Math.floor(Math.min(width, leftScroll.height - panel.implicitHeight - 17)))
 
                 Item {
                     id: stage
@@ -118,11 +154,29 @@ ColumnLayout {
                     Layout.preferredWidth: left.ringSize
                     Layout.preferredHeight: left.ringSize
 
-                    // A new focus fades in and grows from 0.9 about the centre.
+                    // A new focus fades in and grows from 0.9 about the centre while the old
+                    // one fades out and shrinks to 0.9.
+                    property nodeRef shown
                     ParallelAnimation {
                         id: appear
-                        NumberAnimation { target: stage; property: "opacity"; from: 0; to: 1; duration: 250; easing.type: Easing.InOutQuad }
-                        NumberAnimation { target: stage; property: "scale"; from: 0.9; to: 1; duration: 250; easing.type: Easing.InOutQuad }
+                        NumberAnimation { targets: [ring, centre]; property: "opacity"; from: 0; to: 1; duration: 250; easing.type: Easing.InOutQuad }
+                        NumberAnimation { targets: [ring, centre]; property: "scale"; from: 0.9; to: 1; duration: 250; easing.type: Easing.InOutQuad }
+                    }
+                    ParallelAnimation {
+                        id: disappear
+                        NumberAnimation { target: leaving; property: "opacity"; from: 1; to: 0; duration: 250; easing.type: Easing.InOutQuad }
+                        NumberAnimation { target: leaving; property: "scale"; from: 1; to: 0.9; duration: 250; easing.type: Easing.InOutQuad }
+                        onFinished: leaving.focusNode = Views.none()
+                    }
+
+                    SunburstItem {
+                        id: leaving
+                        objectName: "leavingRing"
+                        anchors.fill: parent
+                        enabled: false
+                        visible: disappear.running
+                        dark: Theme.dark
+                        accent: Theme.accent
                     }
 
                     SunburstItem {
@@ -134,7 +188,13 @@ ColumnLayout {
                         revision: view.revision
                         dark: Theme.dark
                         accent: Theme.accent
-                        onFocusNodeChanged: appear.restart()
+                        onFocusNodeChanged: {
+                            leaving.focusNode = stage.shown
+                            stage.shown = focusNode
+                            if (leaving.focusNode.valid)
+                                disappear.restart()
+                            appear.restart()
+                        }
                         onOpen: node => view.go(node)
                         onUp: view.up()
                         onSelect: node => tab.model.selected = node
@@ -192,6 +252,7 @@ ColumnLayout {
                     }
 
                     Column {
+                        id: centre
                         anchors.centerIn: parent
                         width: 1.7 * ring.discRadius
                         spacing: 2
@@ -240,12 +301,12 @@ ColumnLayout {
                     id: panel
                     objectName: "selectionPanel"
                     Layout.fillWidth: true
-                    implicitHeight: tab.selection.valid ? selectedRow.implicitHeight + 20 : hint.implicitHeight
+                    implicitHeight: selectedRow.implicitHeight + 20
 
                     UText {
                         id: hint
                         visible: !tab.selection.valid
-                        anchors.horizontalCenter: parent.horizontalCenter
+                        anchors.centerIn: parent
                         text: "輪の中のファイルを押すと、ここに操作が出る"
                         size: 11
                         color: Theme.secondary
@@ -335,9 +396,10 @@ ColumnLayout {
             ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
 
             // Rows of a new folder fade in with the ring.
-            opacity: stage.opacity
+            opacity: ring.opacity
 
             delegate: NodeRow {
+                id: childRow
                 required property color rowColor
                 required property bool colored
                 width: ListView.view.width - 32
@@ -346,6 +408,15 @@ ColumnLayout {
                 model: tab.model
                 barColor: colored ? rowColor : Theme.secondary
                 largest: view.largest
+                // Under the pointer on the ring: this row or something inside it.
+                marked: ring.activeChild.same(childRow.node)
+                // And the other way: the pointer on this row lights its segment.
+                onHoverChanged: {
+                    if (childRow.hover)
+                        ring.linked = childRow.node
+                    else if (ring.linked.same(childRow.node))
+                        ring.linked = Views.none()
+                }
             }
             footer: Item {
                 width: ListView.view.width - 32

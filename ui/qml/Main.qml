@@ -15,6 +15,20 @@ Window {
     y: Screen.height > height ? (Screen.height - height) / 2 : 0
     color: Theme.window
     visible: true
+    // Tooltips take the window's palette, which the desktop gives light: in the dark look it
+    // takes ours, and the desktop's again in the light one.
+    Binding {
+        target: window.palette
+        property: "toolTipBase"
+        value: "#3a3b40"
+        when: Theme.dark
+    }
+    Binding {
+        target: window.palette
+        property: "toolTipText"
+        value: Theme.text
+        when: Theme.dark
+    }
 
     MainView {
         anchors.fill: parent

@@ -13,6 +13,8 @@ Rectangle {
     // The size the row's share is of (its folder, or its category); 0 for no share.
     property double whole: 0
     property bool hover: hoverHandler.hovered
+    // Shown as under the pointer while something else points at it (its ring segment).
+    property bool marked: false
     readonly property bool trashable: !model.imported && Views.canTrash(node)
     // Keys reach the row's actions only while the row or one of them has the focus: hidden,
     // they would take Tab stops nobody sees.
@@ -56,7 +58,7 @@ Rectangle {
     implicitHeight: content.implicitHeight
     radius: 10
     color: model.selected.valid && model.selected.same(node) ? Theme.alpha(Theme.accent, 0.14)
-         : hover ? Theme.alpha(Theme.text, 0.05) : "transparent"
+         : hover || marked ? Theme.alpha(Theme.text, 0.05) : "transparent"
     Behavior on color { ColorAnimation { duration: 120; easing.type: Easing.OutQuad } }
 
     HoverHandler { id: hoverHandler }

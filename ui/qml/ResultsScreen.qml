@@ -38,6 +38,7 @@ ColumnLayout {
     }
 
     Card {
+        objectName: "tabCard"
         Layout.fillWidth: true
         Layout.fillHeight: true
         Loader {

@@ -61,6 +61,7 @@ Rectangle {
                 MenuSeparator {}
                 ThemedMenu {
                     id: deleteMenu
+                    objectName: "deleteMenu"
                     title: "記録を消す"
                     width: 340
                     Instantiator {
@@ -69,7 +70,16 @@ Rectangle {
                         delegate: MenuItem {
                             required property entryRef modelData
                             text: Texts.recordLabel(modelData)
-                            onTriggered: actions.model.deleteRecord(modelData)
+                            // The confirmation is modal: the menus must be gone before it shows,
+                            // or they stay drawn behind it. Closed, they no longer hold this entry.
+                            onTriggered: {
+                                const model = actions.model
+                                const entry = modelData
+                                const menus = [deleteMenu, recordsMenu]
+                                for (const menu of menus)
+                                    menu.close()
+                                model.deleteRecord(entry)
+                            }
                         }
                         onObjectAdded: (index, object) => deleteMenu.insertItem(index, object)
                         onObjectRemoved: (index, object) => deleteMenu.removeItem(object)
