@@ -265,6 +265,11 @@ QPointF SunburstItem::labelPoint(int n) const {
     return {-1, -1};
 }
 
+QPointF SunburstItem::activePoint() const {
+    const Sunburst::Arc* a = activeArc();
+    return a ? pointOf(QString::fromStdString(a->id)) : QPointF(-1, -1);
+}
+
 QString SunburstItem::labelOf(const Sunburst::Arc& arc) const {
     const double whole = std::max(static_cast<double>(focus_.size()), 1.0);
     return QString::fromUtf8(arc.name) + QStringLiteral("、") +

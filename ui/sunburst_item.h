@@ -110,6 +110,8 @@ public:
     Q_INVOKABLE QPointF pointOf(const QString& arcId) const;
     // The point of the n-th labelled segment, for placing its accessible stand-in.
     Q_INVOKABLE QPointF labelPoint(int n) const;
+    // A point inside the segment the keys or the pointer single out; (-1, -1) for none.
+    Q_INVOKABLE QPointF activePoint() const;
 
     // Keys walk the segments as the pointer would hover them: Left and Right between siblings
     // (clockwise, wrapping), Down to the first segment inside, Up to the segment around it and

@@ -205,9 +205,7 @@ ColumnLayout {
                         Accessible.focusable: true
                         // The Menu key and Shift+F10 open the menu of the segment the keys single out.
                         function openKeyedMenu() {
-                            const i = ring.segmentLabels.indexOf(ring.activeLabel)
-                            if (i < 0) return false
-                            const at = ring.labelPoint(i)
+                            const at = ring.activePoint()
                             const node = ring.nodeAt(at.x, at.y)
                             if (!node.valid) return false
                             itemMenu.openFor(node, ring, at.x, at.y)
