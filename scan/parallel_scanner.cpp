@@ -15,9 +15,11 @@
 #include <climits>
 #include <condition_variable>
 #include <cstring>
+#include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
 #include <mutex>
+#include <sched.h>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -41,6 +43,10 @@
 // when the path is too long for that, by openat down from the nearest folder still open. A
 // thread that must wait for descriptors holds none, and the ones kept open only for queued
 // tasks are closed for it, so the walk cannot stall on itself.
+// Threads: one per CPU the process may run on. A cold disk leaves them waiting in their calls
+// with the CPUs idle, so while they spend less than half their time on a CPU and folders are
+// queued, more are started, up to `callsInFlight`: a disk answers more requests at once than
+// it answers one by one.
 
 namespace tokiro::Scanner {
 
@@ -52,6 +58,7 @@ constexpr auto progressInterval = std::chrono::milliseconds(200);
 // for its threads before it leaves the stuck ones behind.
 constexpr auto cancelPoll = std::chrono::milliseconds(10);
 constexpr auto leaveGrace = std::chrono::milliseconds(200);
+constexpr unsigned callsInFlight = 64;
 constexpr int openFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
 constexpr std::size_t listingBuffer = 32 * 1024; // one getdents64 call: about a thousand names
 // Entry positions are chunk × this + position within the chunk; a chunk holds fewer entries
@@ -152,17 +159,20 @@ void pathOf(const Node* node, std::string& out, std::vector<const Node*>& chain)
 
 class Walk {
 public:
-    Walk(dev_t rootDev, unsigned threads, const SystemCalls& calls)
+    // `threads` to start with, up to `most` when they wait on the disk.
+    Walk(dev_t rootDev, unsigned threads, unsigned most, const SystemCalls& calls)
         : rootDev_(rootDev)
         , threads_(threads)
+        , most_(std::max(threads, most))
         , openAt_(calls.openAt ? calls.openAt : systemOpenAt)
         , statAt_(calls.statAt ? calls.statAt : systemStatAt)
         , list_(calls.list ? calls.list : systemList)
         , descriptors_(descriptorBudget()) {
         // Beyond this many open, sub-folders stop keeping their parent open: what is left is
         // what the threads need for their own opens.
-        pinLimit_ = descriptors_.budget() - 2 * static_cast<int>(threads);
-        for (unsigned i = 0; i < threads; ++i)
+        pinLimit_ = descriptors_.budget() - 2 * static_cast<int>(most_);
+        // All made now: the progress report reads the started ones while others start.
+        for (unsigned i = 0; i < most_; ++i)
             workers_.push_back(std::make_unique<Worker>());
     }
 
@@ -177,12 +187,7 @@ public:
         Walk& walk = *self;
         walk.pool_.push(std::move(start));
         std::vector<std::thread> pool;
-        try {
-            for (unsigned i = 0; i < walk.threads_; ++i)
-                pool.emplace_back([self, i] { self->work(*self->workers_[i]); });
-        } catch (const std::system_error&) {
-            // Fewer threads than asked for: the ones that started do the walk.
-        }
+        walk.start(self, pool, walk.threads_);
         if (pool.empty()) {
             // The walk runs here, so it looks at the flag itself.
             walk.inlineCancel_ = &cancel;
@@ -190,11 +195,14 @@ public:
             return !walk.pool_.stopped() && !cancel.isCancelled();
         }
         auto lastReport = Clock::now();
+        Load load;
         while (!walk.pool_.waitForEnd(cancelPoll)) {
             if (cancel.isCancelled()) {
                 walk.pool_.stop();
                 break;
             }
+            if (pool.size() < walk.most_ && load.waiting(walk.pool_.working()) && walk.pool_.queued() > 0)
+                walk.start(self, pool, std::min(pool.size(), walk.most_ - pool.size()));
             if (!progress || Clock::now() - lastReport < progressInterval) continue;
             lastReport = Clock::now();
             walk.report(progress, rootBytes);
@@ -214,6 +222,42 @@ public:
     std::vector<std::unique_ptr<Worker>>& workers() { return workers_; }
 
 private:
+    // Whether the threads at work spent less than half the time since the last look on a CPU.
+    class Load {
+    public:
+        bool waiting(int working) {
+            const auto wall = Clock::now();
+            const double cpu = processSeconds();
+            const double onCpu = cpu - cpu_;
+            const double elapsed = std::chrono::duration<double>(wall - wall_).count();
+            cpu_ = cpu;
+            wall_ = wall;
+            return working > 0 && onCpu < 0.5 * elapsed * working;
+        }
+
+    private:
+        static double processSeconds() {
+            timespec t{};
+            ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+            return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+        }
+        Clock::time_point wall_ = Clock::now();
+        double cpu_ = processSeconds();
+    };
+
+    // `count` more threads, each with the next worker; fewer when the system has no more.
+    void start(const std::shared_ptr<Walk>& self, std::vector<std::thread>& pool, std::size_t count) {
+        try {
+            for (std::size_t i = 0; i < count; ++i) {
+                const std::size_t n = pool.size();
+                pool.emplace_back([self, n] { self->work(*self->workers_[n]); });
+                started_.store(pool.size(), std::memory_order_release);
+            }
+        } catch (const std::system_error&) {
+            // Fewer threads than asked for: the ones that started do the walk.
+        }
+    }
+
     void report(const Progress& progress, std::int64_t rootBytes) {
         std::string folder;
         {
@@ -228,9 +272,9 @@ private:
         wantFolder_.store(true, std::memory_order_relaxed);
         std::int64_t entries = 1; // the root
         std::int64_t bytes = rootBytes;
-        for (const auto& w : workers_) {
-            entries += w->entries.load(std::memory_order_relaxed);
-            bytes += w->bytes.load(std::memory_order_relaxed);
+        for (std::size_t i = 0, n = started_.load(std::memory_order_acquire); i < n; ++i) {
+            entries += workers_[i]->entries.load(std::memory_order_relaxed);
+            bytes += workers_[i]->bytes.load(std::memory_order_relaxed);
         }
         progress(entries, bytes, folder);
     }
@@ -401,7 +445,7 @@ private:
             b->parts.push_back(std::move(part));
             const std::uint64_t position = chunkNumber++ * chunkStride;
             // Past a few chunks per thread waiting, stat here: the listing buffers stay bounded.
-            if (b->inFlight.load(std::memory_order_acquire) >= static_cast<int>(2 * threads_)) {
+            if (b->inFlight.load(std::memory_order_acquire) >= static_cast<int>(2 * most_)) {
                 statEntries(w, task, dir, data, length, position, p->children, p->loose);
                 return;
             }
@@ -485,6 +529,8 @@ private:
 
     const dev_t rootDev_;
     const unsigned threads_;
+    const unsigned most_;
+    std::atomic<std::size_t> started_{0};
     int (*const openAt_)(int, const char*, int);
     int (*const statAt_)(int, const char*, struct stat*, int);
     long (*const list_)(int, void*, std::size_t);
@@ -504,15 +550,24 @@ private:
 
 } // namespace
 
+unsigned availableCpus() {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (::sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0)
+        return static_cast<unsigned>(CPU_COUNT(&set));
+    return std::max(1u, std::thread::hardware_concurrency());
+}
+
 std::optional<ScanResult> scanParallel(const std::string& path, const CancelFlag& cancel,
                                        const Progress& progress, unsigned threads, const SystemCalls& calls) {
     struct stat st {};
     auto statAt = calls.statAt ? calls.statAt : systemStatAt;
     if (path.empty() || statAt(AT_FDCWD, path.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISDIR(st.st_mode))
         return std::nullopt;
-    if (threads == 0) threads = std::max(1u, std::thread::hardware_concurrency());
+    const unsigned most = threads == 0 ? callsInFlight : threads;
+    if (threads == 0) threads = availableCpus();
 
-    auto walk = std::make_shared<Walk>(st.st_dev, threads, calls);
+    auto walk = std::make_shared<Walk>(st.st_dev, threads, most, calls);
     walk->root = std::make_unique<Node>(
         path, true, Classify::folder(Paths::lastPathComponent(path), path, std::nullopt), nullptr);
     Node* root = walk->root.get();
@@ -550,11 +605,18 @@ std::optional<ScanResult> scanParallel(const std::string& path, const CancelFlag
 
 #else
 
+#include <algorithm>
+#include <thread>
+
 namespace tokiro::Scanner {
 
 std::optional<ScanResult> scanParallel(const std::string& path, const CancelFlag& cancel,
                                        const Progress& progress, unsigned, const SystemCalls&) {
     return scanSerial(path, cancel, progress);
+}
+
+unsigned availableCpus() {
+    return std::max(1u, std::thread::hardware_concurrency());
 }
 
 } // namespace tokiro::Scanner
