@@ -14,13 +14,14 @@
 #include <chrono>
 #include <climits>
 #include <condition_variable>
+#include <cstdio>
 #include <cstring>
-#include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
 #include <mutex>
 #include <sched.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -122,6 +123,7 @@ struct alignas(64) Worker {
     std::vector<const Frame*> frames;
     std::vector<std::size_t> lengths;
     std::int64_t unreadable = 0;
+    std::atomic<pid_t> tid{0}; // of the thread serving it, once it runs
     // Read by the progress report while the worker runs.
     std::atomic<std::int64_t> entries{0};
     std::atomic<std::int64_t> bytes{0};
@@ -201,7 +203,8 @@ public:
                 walk.pool_.stop();
                 break;
             }
-            if (pool.size() < walk.most_ && load.waiting(walk.pool_.working()) && walk.pool_.queued() > 0)
+            if (pool.size() < walk.most_ && load.waiting(walk.workers_, pool.size(), walk.pool_.working()) &&
+                walk.pool_.queued() > 0)
                 walk.start(self, pool, std::min(pool.size(), walk.most_ - pool.size()));
             if (!progress || Clock::now() - lastReport < progressInterval) continue;
             lastReport = Clock::now();
@@ -223,26 +226,44 @@ public:
 
 private:
     // Whether the threads at work spent less than half the time since the last look on a CPU.
+    // Whether the threads at work spent more than a quarter of the time since the last look
+    // neither on a CPU nor waiting for one (the scheduler's own account of each thread), that
+    // is, waiting in their calls. A busy machine keeps them waiting for a CPU, which more
+    // threads would not help.
     class Load {
     public:
-        bool waiting(int working) {
+        bool waiting(const std::vector<std::unique_ptr<Worker>>& workers, std::size_t started, int working) {
             const auto wall = Clock::now();
-            const double cpu = processSeconds();
-            const double onCpu = cpu - cpu_;
+            std::int64_t ran = 0;
+            for (std::size_t i = 0; i < started; ++i)
+                ran += scheduled(workers[i]->tid.load(std::memory_order_acquire));
+            const double accounted = static_cast<double>(ran - ran_) * 1e-9;
             const double elapsed = std::chrono::duration<double>(wall - wall_).count();
-            cpu_ = cpu;
+            const bool first = wall_ == Clock::time_point{};
+            ran_ = ran;
             wall_ = wall;
-            return working > 0 && onCpu < 0.5 * elapsed * working;
+            return !first && working > 0 && accounted < 0.75 * elapsed * working;
         }
 
     private:
-        static double processSeconds() {
-            timespec t{};
-            ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-            return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+        // Nanoseconds on a CPU plus waiting for one, from /proc; 0 while the thread has no id yet.
+        static std::int64_t scheduled(pid_t tid) {
+            if (tid == 0) return 0;
+            char path[64];
+            std::snprintf(path, sizeof path, "/proc/self/task/%d/schedstat", static_cast<int>(tid));
+            const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+            if (fd < 0) return 0;
+            char text[128];
+            const ssize_t n = ::read(fd, text, sizeof text - 1);
+            ::close(fd);
+            if (n <= 0) return 0;
+            text[n] = '\0';
+            long long onCpu = 0, queued = 0;
+            if (std::sscanf(text, "%lld %lld", &onCpu, &queued) != 2) return 0;
+            return onCpu + queued;
         }
-        Clock::time_point wall_ = Clock::now();
-        double cpu_ = processSeconds();
+        Clock::time_point wall_{};
+        std::int64_t ran_ = 0;
     };
 
     // `count` more threads, each with the next worker; fewer when the system has no more.
@@ -293,6 +314,7 @@ private:
     }
 
     void work(Worker& w) {
+        w.tid.store(static_cast<pid_t>(::syscall(SYS_gettid)), std::memory_order_release);
         pool_.serve([&](Task& task) {
             if (task.big)
                 statChunk(w, task);
