@@ -1,5 +1,6 @@
 #include "app/model.h"
 
+#include "app/memory.h"
 #include "scan/format.h"
 #include "scan/paths.h"
 #include "scan/scanner.h"
@@ -7,6 +8,7 @@
 #include "scan/wording.h"
 
 #include <QLocale>
+#include <utility>
 
 namespace tokiro {
 
@@ -95,10 +97,7 @@ void Model::start(const Target& target) {
             outcome->summary.emplace(*found->root);
             // Copied here, while this job still owns the tree: once posted, the window's thread
             // may patch it, and copying it there would hold the window.
-            auto copy = std::make_shared<ScanResult>();
-            copy->root = Tree::clone(*found->root);
-            copy->unreadable = found->unreadable;
-            outcome->copy = std::move(copy);
+            outcome->copy = Memory::share(ScanResult{Tree::clone(*found->root), found->unreadable});
             outcome->result = std::move(found);
         }
         outbox->post([this, flag, target, outcome] {
@@ -227,9 +226,7 @@ void Model::loadDiff() {
     std::shared_ptr<const ScanResult> now = shown_->copy;
     const bool reread = !now && shown_->fromRecord && shown_->detached.empty();
     if (!now && !reread) {
-        auto copy = std::make_shared<ScanResult>();
-        copy->root = Tree::clone(*shown_->result.root);
-        now = std::move(copy);
+        now = Memory::share(ScanResult{Tree::clone(*shown_->result.root)});
     }
     std::weak_ptr<Shown> compared = shown_;
     const std::size_t moved = shown_->detached.size();
@@ -442,8 +439,13 @@ void Model::setResult(std::shared_ptr<Shown> shown) {
     }
     setFolderNode(nullptr);
     setSelectedNode(nullptr);
-    shown_ = std::move(shown);
+    auto old = std::exchange(shown_, std::move(shown));
     emit resultChanged();
+    // Freed here unless a job still holds it (a copy held by a job gives back when it goes).
+    if (old && old.use_count() == 1) {
+        old.reset();
+        Memory::giveBack();
+    }
 }
 
 void Model::setSummary(std::optional<Summary> summary) {
