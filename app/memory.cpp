@@ -12,6 +12,13 @@ void giveBack() {
 #endif
 }
 
+void shareArenas() {
+#if defined(__GLIBC__)
+    constexpr int arenas = 4;
+    ::mallopt(M_ARENA_MAX, arenas);
+#endif
+}
+
 std::shared_ptr<const ScanResult> share(ScanResult result) {
     return std::shared_ptr<const ScanResult>(new ScanResult(std::move(result)), [](const ScanResult* r) {
         delete r;

@@ -12,6 +12,13 @@ namespace tokiro::Memory {
 // tree is freed, on the thread that freed it. Does nothing where the allocator has no such call.
 void giveBack();
 
+// Caps the allocator's arenas at a few for the rest of the process. Every thread that builds a
+// tree would otherwise take an arena of its own; a tree freed on another thread leaves its space
+// in those arenas, where the next scan's threads, given other arenas, do not reuse it, and each
+// rescan left more resident. With a few, the next tree fills the space the last one left. Call
+// before the walks start; does nothing where the allocator has no such setting.
+void shareArenas();
+
 // `result` shared by the jobs that read it; whichever lets go last frees it and gives back.
 std::shared_ptr<const ScanResult> share(ScanResult result);
 

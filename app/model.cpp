@@ -25,7 +25,9 @@ Model::Model(Services services, QObject* parent)
     , services_(std::move(services))
     , files_(services_.confirmation, services_.folderChooser, services_.revealer, services_.trasher)
     , records_(services_.store, this)
-    , space_(DiskSpace::current()) {}
+    , space_(DiskSpace::current()) {
+    Memory::shareArenas();
+}
 
 Model::~Model() = default;
 
