@@ -2,7 +2,7 @@
 PRESET ?= dev
 BUILD := build/$(PRESET)
 
-.PHONY: all deps configure build run test asan tsan fuzz format-check qmllint bench bench-store clean
+.PHONY: all deps configure build run test deb asan tsan fuzz format-check qmllint bench bench-store clean
 
 all: build
 
@@ -20,6 +20,12 @@ run: build
 
 test: build
 	@ctest --preset $(PRESET)
+
+# The Debian package of a hardened release build in build/deb, then lintian on it.
+deb: deps
+	@cmake --preset deb >/dev/null
+	@cmake --build --preset deb
+	@lintian build/deb/tokiro_*.deb
 
 asan:
 	@$(MAKE) --no-print-directory test PRESET=asan

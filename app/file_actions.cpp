@@ -7,15 +7,37 @@
 #include "store/format.h"
 
 #include <cerrno>
+#include <cstdlib>
 #include <sys/stat.h>
 
 namespace tokiro {
 
 namespace {
 
+// Kinds of file the desktop opens by running what they hold.
+bool isLauncher(std::string_view name) {
+    static constexpr std::string_view kinds[] = {"desktop", "exe", "msi", "bat",      "cmd",       "com",
+                                                 "scr",     "jar", "run", "appimage", "flatpakref"};
+    const auto dot = name.find_last_of('.');
+    if (dot == std::string_view::npos || dot + 1 == name.size()) return false;
+    std::string ext(name.substr(dot + 1));
+    for (char& ch : ext)
+        if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch + 32);
+    for (auto kind : kinds)
+        if (ext == kind) return true;
+    return false;
+}
+
+bool runsCode(const std::string& name, const struct stat& st) {
+    if (S_ISDIR(st.st_mode)) return false;
+    return (st.st_mode & (S_IXUSR | S_IXGRP | S_IXOTH)) != 0 || isLauncher(name);
+}
+
+} // namespace
+
 // A record keeps U+FFFD for each byte of a name that was not UTF-8, and a name that could not
 // be a file name as `invalidName`: such a path names some other item on disk, or none.
-bool mended(const std::string& path) {
+bool FileActions::mended(const std::string& path) {
     if (path.find("\xEF\xBF\xBD") != std::string::npos) return true;
     const std::string_view invalid = Records::invalidName;
     for (std::size_t at = path.find(invalid); at != std::string::npos; at = path.find(invalid, at + 1)) {
@@ -24,6 +46,8 @@ bool mended(const std::string& path) {
     }
     return false;
 }
+
+namespace {
 
 // Whether the item at `path` is still the one a node stands for: the entry itself (a link stays
 // a link), of the same kind, and a file of the same allocated size. Scanned nodes always match.
@@ -85,6 +109,39 @@ std::optional<std::string_view> FileActions::reveal(const std::string& path, boo
 
 std::optional<std::string> FileActions::chooseFolder() {
     return folderChooser_.chooseFolder(std::string(Wording::chooseLabel));
+}
+
+std::optional<std::string_view> FileActions::openRefusal(const std::string& path) {
+    struct stat st {};
+    if (Paths::hasNul(path) || ::lstat(path.c_str(), &st) != 0) return Wording::openGone;
+    if (S_ISLNK(st.st_mode)) {
+        // The desktop follows the link: what it opens is the target.
+        struct stat target {};
+        if (::stat(path.c_str(), &target) != 0) return Wording::openGone;
+        char* real = ::realpath(path.c_str(), nullptr);
+        const std::string targetName = real ? Paths::lastPathComponent(real) : std::string();
+        std::free(real);
+        if (isLauncher(Paths::lastPathComponent(path)) || runsCode(targetName, target))
+            return Wording::openRunsCode;
+        return std::nullopt;
+    }
+    if (runsCode(Paths::lastPathComponent(path), st)) return Wording::openRunsCode;
+    return std::nullopt;
+}
+
+std::optional<std::string_view> FileActions::open(const std::string& path, bool storedNames) {
+    if (Paths::hasNul(path) || (storedNames && mended(path))) return Wording::mendedName;
+    // Judged right before asking: the file may have changed since the menu was drawn.
+    if (auto refused = openRefusal(path)) return refused;
+    if (!desktop_.open(path)) return Wording::cannotOpenItem;
+    return std::nullopt;
+}
+
+std::optional<std::string_view> FileActions::copyPath(const std::string& path, bool storedNames) {
+    if (Paths::hasNul(path) || (storedNames && mended(path))) return Wording::mendedName;
+    if (Records::storedText(path) != path) return Wording::pathNotText;
+    desktop_.copy(path);
+    return std::nullopt;
 }
 
 } // namespace tokiro

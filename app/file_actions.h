@@ -17,11 +17,12 @@ namespace tokiro {
 class FileActions {
 public:
     FileActions(Confirmation& confirmation, FolderChooser& folderChooser, Revealer& revealer,
-                Trasher& trasher)
+                Trasher& trasher, Desktop& desktop)
         : confirmation_(confirmation)
         , folderChooser_(folderChooser)
         , revealer_(revealer)
-        , trasher_(trasher) {}
+        , trasher_(trasher)
+        , desktop_(desktop) {}
 
     struct TrashOutcome {
         bool moved = false;
@@ -38,6 +39,19 @@ public:
     // The message to show instead, when the path cannot be shown.
     std::optional<std::string_view> reveal(const std::string& path, bool storedNames);
     std::optional<std::string> chooseFolder();
+    // Opens the item with the desktop's application for it. Refused (the message to show) for
+    // what opening would run: a file with an execute bit, a launcher (.desktop, .exe, .jar …),
+    // or a link to one; also for a path that is gone or named as `reveal` refuses.
+    std::optional<std::string_view> open(const std::string& path, bool storedNames);
+    // The path on the clipboard as text; refused when it is no text (bytes that are not UTF-8)
+    // or when the name is one a record mended.
+    std::optional<std::string_view> copyPath(const std::string& path, bool storedNames);
+
+    // Why the item at `path` must not be opened from here, read from the disk now; nothing when
+    // it may be.
+    static std::optional<std::string_view> openRefusal(const std::string& path);
+    // The path holds a name a record mended (see the class comment).
+    static bool mended(const std::string& path);
 
     static Alert trashAlert(const std::string& path, std::int64_t size);
     bool confirm(const Alert& alert) { return confirmation_.confirm(alert); }
@@ -47,6 +61,7 @@ private:
     FolderChooser& folderChooser_;
     Revealer& revealer_;
     Trasher& trasher_;
+    Desktop& desktop_;
 };
 
 } // namespace tokiro

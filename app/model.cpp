@@ -1,13 +1,17 @@
 #include "app/model.h"
 
 #include "app/memory.h"
+#include "exchange/ncdu_import.h"
 #include "scan/format.h"
 #include "scan/paths.h"
+#include "scan/rescan.h"
 #include "scan/scanner.h"
 #include "scan/tree.h"
 #include "scan/wording.h"
 
+#include <QFile>
 #include <QLocale>
+#include <algorithm>
 #include <utility>
 
 namespace tokiro {
@@ -18,15 +22,33 @@ QString text(std::string_view s) {
     return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
 }
 
+QString count(std::int64_t n) {
+    return QLocale(QLocale::Japanese, QLocale::Japan).toString(static_cast<qlonglong>(n));
+}
+
+// A copy of the tree with everything the walk found out about it.
+std::shared_ptr<const ScanResult> copyOf(const ScanResult& r) {
+    ScanResult copy(Tree::clone(*r.root), r.unreadable);
+    copy.entries = r.entries;
+    copy.folders = r.folders;
+    copy.seconds = r.seconds;
+    copy.places = r.places;
+    copy.placesCut = r.placesCut;
+    return Memory::share(std::move(copy));
+}
+
 } // namespace
 
 Model::Model(Services services, QObject* parent)
     : QObject(parent)
     , services_(std::move(services))
-    , files_(services_.confirmation, services_.folderChooser, services_.revealer, services_.trasher)
+    , files_(services_.confirmation, services_.folderChooser, services_.revealer, services_.trasher,
+             services_.desktop)
     , records_(services_.store, this)
     , space_(DiskSpace::current()) {
     Memory::shareArenas();
+    connect(this, &Model::resultChanged, this, &Model::statusChanged);
+    connect(this, &Model::currentEntryChanged, this, &Model::statusChanged);
 }
 
 Model::~Model() = default;
@@ -48,6 +70,9 @@ void Model::init(bool autoload) {
     setCurrentEntry(std::nullopt);
     setChanges(std::nullopt);
     setDiffNote({});
+    trends_.clear();
+    records_.renewTrendToken();
+    setTrend(nullptr);
     setTarget(Target::wholeDisk());
     // The comparison token keeps counting: resetting it could let one from before match again.
     records_.renewDiffToken();
@@ -69,6 +94,11 @@ std::shared_ptr<CancelFlag> Model::renewCancel() {
 // --- scan lifecycle
 
 void Model::start(const Target& target) {
+    // Its root names a folder of another machine: walking that path here would scan something else.
+    if (target.kind() == Target::Kind::imported) {
+        setMessage(text(Wording::foreignTree));
+        return;
+    }
     setTarget(target);
     auto flag = renewCancel();
     setScanning(true);
@@ -77,6 +107,8 @@ void Model::start(const Target& target) {
     setSummary(std::nullopt);
     setCurrentEntry(std::nullopt);
     setChanges(std::nullopt);
+    records_.renewTrendToken();
+    setTrend(nullptr);
     records_.renewDiffToken(); // a comparison still underway belongs to the tree that was on screen
     setCompareBase(std::nullopt);
     setMessage({});
@@ -99,7 +131,7 @@ void Model::start(const Target& target) {
             outcome->summary.emplace(*found->root);
             // Copied here, while this job still owns the tree: once posted, the window's thread
             // may patch it, and copying it there would hold the window.
-            outcome->copy = Memory::share(ScanResult{Tree::clone(*found->root), found->unreadable});
+            outcome->copy = copyOf(*found);
             outcome->result = std::move(found);
         }
         outbox->post([this, flag, target, outcome] {
@@ -108,6 +140,8 @@ void Model::start(const Target& target) {
             if (outcome->result && outcome->summary) {
                 apply(std::move(*outcome->result), std::move(*outcome->summary));
                 shown_->copy = outcome->copy;
+                shown_->scanned = static_cast<double>(QDateTime::currentMSecsSinceEpoch()) / 1000;
+                emit statusChanged();
                 save(std::move(outcome->copy), target);
             } else {
                 setMessage(text(Wording::cannotScan));
@@ -141,13 +175,20 @@ void Model::apply(ScanResult result, Summary summary, bool fromRecord) {
     setFolderNode(shown_->result.root.get());
     setSelectedNode(nullptr);
     setCategoryValue(largest);
+    setSpace(spaceOf(target_));
+}
+
+DiskSpace Model::spaceOf(const Target& target) const {
+    if (target.kind() == Target::Kind::imported) return DiskSpace{};
     // The volume of the place shown: a folder may sit on a volume of its own.
-    setSpace(DiskSpace::holding(target_.path()));
+    return DiskSpace::holding(target.path());
 }
 
 void Model::leaveResults() {
     setResult(nullptr);
     setSummary(std::nullopt);
+    // Another machine's disk is unknown; the start screen shows this one's again.
+    if (imported()) setSpace(DiskSpace::current());
 }
 
 // --- records
@@ -172,9 +213,67 @@ void Model::open(const HistoryEntry& entry) {
     });
 }
 
-void Model::save(std::shared_ptr<const ScanResult> copy, const Target& target) {
+void Model::importFile(const QString& path) {
+    importFile(QFile::encodeName(path).toStdString());
+}
+
+void Model::chooseImport() {
+    if (auto path = services_.folderChooser.chooseExport()) importFile(*path);
+}
+
+void Model::importFile(const std::string& path) {
+    // Like an open: it stops a scan or an open underway, and a later one drops it.
+    auto flag = renewCancel();
+    setScanning(false);
+    setMessage(text(Wording::importing));
+    launch(*QThreadPool::globalInstance(), [this, outbox = records_.outbox(), flag, path] {
+        struct Outcome {
+            std::optional<ScanResult> result;
+            std::optional<Summary> summary;
+            std::shared_ptr<const ScanResult> copy;
+            std::optional<Target> target;
+            std::optional<double> date;
+            std::string failure;
+        };
+        auto outcome = std::make_shared<Outcome>();
+        auto read = Exchange::importFile(path, *flag);
+        if (auto* error = std::get_if<Exchange::ImportError>(&read)) {
+            outcome->failure = Exchange::failureText(*error);
+        } else {
+            auto& imported = std::get<Exchange::Imported>(read);
+            outcome->summary.emplace(*imported.result.root);
+            outcome->copy =
+                Memory::share(ScanResult(Tree::clone(*imported.result.root), imported.result.unreadable));
+            outcome->target = Target::imported(imported.result.root->name, Exchange::originLabel(path));
+            // The record's time is when the other machine was scanned, so that exports imported
+            // out of order still compare oldest to newest.
+            if (imported.timestamp > 0 && Records::isValidDate(imported.timestamp))
+                outcome->date = imported.timestamp;
+            outcome->result = std::move(imported.result);
+        }
+        outbox->post([this, flag, outcome] {
+            if (flag->isCancelled()) return;
+            if (!outcome->result) {
+                setMessage(text(outcome->failure));
+                return;
+            }
+            setTarget(*outcome->target);
+            // Its names are another machine's: nothing here may be acted on by them.
+            apply(std::move(*outcome->result), std::move(*outcome->summary), true);
+            shown_->copy = outcome->copy;
+            setCurrentEntry(std::nullopt);
+            setChanges(std::nullopt);
+            records_.renewDiffToken();
+            setCompareBase(std::nullopt);
+            setMessage({});
+            save(std::move(outcome->copy), *outcome->target, outcome->date);
+        });
+    });
+}
+
+void Model::save(std::shared_ptr<const ScanResult> copy, const Target& target, std::optional<double> date) {
     // The store serialises the scan job's copy: the tree on screen may be patched meanwhile.
-    records_.save(std::move(copy), target, DiskSpace::holding(target.path()),
+    records_.save(std::move(copy), target, spaceOf(target), date,
                   [this, saved = std::weak_ptr<Shown>(shown_)](std::variant<HistoryEntry, StoreError> outcome,
                                                                std::vector<HistoryEntry> index) {
                       if (auto* error = std::get_if<StoreError>(&outcome)) {
@@ -182,9 +281,14 @@ void Model::save(std::shared_ptr<const ScanResult> copy, const Target& target) {
                           return;
                       }
                       setHistory(std::move(index));
+                      dropTrends(std::get<HistoryEntry>(outcome).path);
                       // Only while the saved tree is still the one on screen.
                       const auto still = saved.lock();
-                      if (!still || still != shown_) return;
+                      if (!still || still != shown_) {
+                          // Another record of the place may be on screen: its strip gains a column.
+                          loadTrend();
+                          return;
+                      }
                       setCurrentEntry(std::get<HistoryEntry>(std::move(outcome)));
                       loadDiff();
                   });
@@ -213,8 +317,10 @@ void Model::loadDiff() {
     // Every outcome takes a new token, so a comparison still running cannot overwrite this one.
     const int token = records_.renewDiffToken();
     if (!base) {
+        diffBase_.reset();
         setChanges(std::vector<Change>{});
         setDiffNote(text(Wording::noEarlier));
+        loadTrend();
         return;
     }
     if (const auto* known = comparedWith(current, *base)) {
@@ -228,7 +334,7 @@ void Model::loadDiff() {
     std::shared_ptr<const ScanResult> now = shown_->copy;
     const bool reread = !now && shown_->fromRecord && shown_->detached.empty();
     if (!now && !reread) {
-        now = Memory::share(ScanResult{Tree::clone(*shown_->result.root)});
+        now = Memory::share(ScanResult(Tree::clone(*shown_->result.root)));
     }
     std::weak_ptr<Shown> compared = shown_;
     const std::size_t moved = shown_->detached.size();
@@ -242,8 +348,10 @@ void Model::loadDiff() {
                              still->compared.push_back(**outcome);
                          if (records_.diffToken() != token) return;
                          if (!*outcome) {
+                             diffBase_ = baseEntry;
                              setChanges(std::vector<Change>{});
                              setDiffNote(text(opened ? Wording::baseUnreadable : Wording::cannotOpen));
+                             loadTrend();
                              return;
                          }
                          showComparison(current, baseEntry, std::move((*outcome)->changes),
@@ -253,9 +361,61 @@ void Model::loadDiff() {
 
 void Model::showComparison(const HistoryEntry& current, const HistoryEntry& base, std::vector<Change> changes,
                            std::int64_t total) {
+    diffBase_ = base;
     setChanges(std::move(changes));
     setDiffNote(when(base.date) + text(Wording::diffArrow) + when(current.date) + text(Wording::diffTotal) +
                 signedFormat(total));
+    loadTrend();
+}
+
+void Model::loadTrend() {
+    const int token = records_.renewTrendToken();
+    if (tab_ != differenceTab || !currentEntry_ || !changes_ || !shown_) {
+        setTrend(nullptr);
+        return;
+    }
+    std::vector<HistoryEntry> place; // oldest first
+    for (auto it = history_.rbegin(); it != history_.rend(); ++it)
+        if (it->path == currentEntry_->path) place.push_back(*it);
+    if (place.size() < 2) {
+        setTrend(nullptr);
+        return;
+    }
+    std::vector<std::string> paths;
+    for (const auto& c : *changes_)
+        paths.push_back(c.path);
+    const auto ofPlace = [&place](const Records::Trend& t) {
+        return std::equal(t.columns.begin(), t.columns.end(), place.begin(), place.end(),
+                          [](const Records::TrendColumn& c, const HistoryEntry& e) { return c.entry == e; });
+    };
+    if (!trends_.empty() && !ofPlace(*trends_.front())) trends_.clear();
+    for (const auto& t : trends_)
+        if (t->paths == paths) {
+            setTrend(t);
+            return;
+        }
+    // Another place's strip would mislead meanwhile; the same records' stays until the rows come.
+    if (trend_ && !ofPlace(*trend_)) setTrend(nullptr);
+    records_.trend(std::move(place), std::move(paths), shown_->copy, currentEntry_->id,
+                   [this, token](std::shared_ptr<const Records::Trend> trend) {
+                       if (!records_.wantsTrend(token)) return;
+                       // A few sets of rows: choosing another base and back costs no new reading.
+                       trends_.push_back(trend);
+                       if (trends_.size() > 4) trends_.erase(trends_.begin());
+                       setTrend(std::move(trend));
+                   });
+}
+
+void Model::dropTrends(const std::string& path) {
+    const auto of = [&path](const std::shared_ptr<const Records::Trend>& t) {
+        return t && !t->columns.empty() && t->columns.front().entry.path == path;
+    };
+    if (!trends_.empty() && of(trends_.front())) trends_.clear();
+    if (of(trend_) || (currentEntry_ && currentEntry_->path == path)) {
+        // Whatever is being built read the records as they were.
+        records_.renewTrendToken();
+        setTrend(nullptr);
+    }
 }
 
 const RecordJobs::Compared* Model::comparedWith(const HistoryEntry& current, const HistoryEntry& base) const {
@@ -290,6 +450,7 @@ void Model::deleteRecord(const HistoryEntry& entry) {
             return;
         }
         setHistory(std::move(index));
+        dropTrends(entry.path);
         if (shown_)
             std::erase_if(shown_->compared, [&entry](const RecordJobs::Compared& c) {
                 return c.base == entry.id || c.current == entry.id;
@@ -313,6 +474,7 @@ QString Model::when(const QDateTime& date) {
 QString Model::title(const HistoryEntry& entry) {
     if (entry.kind == "whole") return text(Target::wholeDisk().rootTitle());
     if (entry.kind == "home") return text(Wording::home);
+    if (entry.kind == Records::importKind) return text(Store::target(entry).rootTitle());
     return text(Paths::lastPathComponent(entry.path));
 }
 
@@ -331,6 +493,10 @@ Alert Model::trashAlert(const std::string& path, std::int64_t size) {
 
 void Model::trash(Node* node) {
     if (!node) return;
+    if (imported()) {
+        setMessage(text(Wording::foreignTree));
+        return;
+    }
     // The alert runs a nested event loop in which a finished open or scan may replace the tree:
     // afterwards the node is reached again through a handle that knows whether it still lives.
     const NodeRef handle = ref(node);
@@ -354,7 +520,7 @@ void Model::trash(Node* node) {
             }
             if (selected_ && Tree::within(selected_, live)) setSelectedNode(nullptr);
             setSummary(Summary(*shown_->result.root));
-            setSpace(DiskSpace::holding(target_.path()));
+            setSpace(spaceOf(target_));
         }
     }
     setMessage(text(outcome.message));
@@ -362,12 +528,20 @@ void Model::trash(Node* node) {
 
 void Model::reveal(const Node* node) {
     if (!node) return;
+    if (imported()) {
+        setMessage(text(Wording::foreignTree));
+        return;
+    }
     if (auto refused = files_.reveal(Paths::plain(node->path()), storedNames())) setMessage(text(*refused));
 }
 
 void Model::revealChange(const ChangeValue& change) {
     // Nothing to show once it is gone.
     if (change.change().after <= 0) return;
+    if (imported()) {
+        setMessage(text(Wording::foreignTree));
+        return;
+    }
     // A change names its item by the scanned bytes only when the tree on screen is a scan.
     if (auto refused = files_.reveal(Paths::plain(change.change().path), storedNames()))
         setMessage(text(*refused));
@@ -375,6 +549,95 @@ void Model::revealChange(const ChangeValue& change) {
 
 void Model::chooseFolder() {
     if (auto path = files_.chooseFolder()) start(Target::folder(*path));
+}
+
+void Model::revealPlace(const PlaceValue& place) {
+    if (auto refused = files_.reveal(Paths::plain(place.place().path), storedNames()))
+        setMessage(text(*refused));
+}
+
+void Model::openItem(const Node* node) {
+    if (!node) return;
+    if (auto refused = files_.open(Paths::plain(node->path()), storedNames())) setMessage(text(*refused));
+}
+
+void Model::copyPath(const Node* node) {
+    if (!node) return;
+    const std::string path = Paths::plain(node->path());
+    if (auto refused = files_.copyPath(path, storedNames())) {
+        setMessage(text(*refused));
+        return;
+    }
+    setMessage(text(Wording::pathCopied) + QString::fromUtf8(Paths::display(path)));
+}
+
+void Model::rescanFolder(Node* folder) {
+    if (!folder || !folder->isDirectory || !owns(folder)) return;
+    const std::string path = Paths::plain(folder->path());
+    if (Paths::hasNul(path) || (storedNames() && FileActions::mended(path))) {
+        setMessage(text(Wording::mendedName));
+        return;
+    }
+    const NodeRef handle = ref(folder);
+    std::weak_ptr<Shown> on = shown_;
+    // A new scan or record open cancels this flag, and so this walk.
+    auto flag = records_.cancel();
+    ++rescanning_;
+    emit rescanningChanged();
+    launch(*QThreadPool::globalInstance(),
+           [this, outbox = records_.outbox(), flag, handle, on, request = Rescan::request(*folder)] {
+               auto fresh = std::make_shared<std::optional<ScanResult>>(Rescan::walk(request, *flag));
+               outbox->post([this, flag, handle, on, fresh, path = request.path] {
+                   --rescanning_;
+                   emit rescanningChanged();
+                   const auto still = on.lock();
+                   if (flag->isCancelled() || !still || still != shown_) return;
+                   Node* live = handle.node();
+                   // Taken out meanwhile (a Trash move, or a walk of a folder above it).
+                   if (!live || !Tree::attached(live, shown_->result.root.get())) return;
+                   if (!*fresh) {
+                       setMessage(text(Wording::cannotRescan));
+                       return;
+                   }
+                   const std::int64_t before = live->size;
+                   shown_->detached.push_back(Rescan::graft(shown_->result, *live, std::move(**fresh)));
+                   shown_->partial = true;
+                   // Comparisons and the scan job's copy are of the tree before the walk.
+                   shown_->copy.reset();
+                   shown_->compared.clear();
+                   emit resultChanged();
+                   const Node* root = shown_->result.root.get();
+                   if (folder_ && !Tree::attached(folder_, root)) setFolderNode(live);
+                   if (selected_ && !Tree::attached(selected_, root)) setSelectedNode(nullptr);
+                   setSummary(Summary(*root));
+                   setSpace(DiskSpace::holding(target_.path()));
+                   setMessage(text(Wording::rescanned) + QString::fromUtf8(Paths::display(path)) + "（" +
+                              signedFormat(subtractSizes(live->size, before)) + "）");
+                   if (tab_ == differenceTab) loadDiff();
+               });
+           });
+}
+
+QString Model::statusLine() const {
+    if (!hasResult()) return {};
+    const ScanResult& r = shown_->result;
+    QStringList parts;
+    if (r.entries) parts << count(*r.entries) + text(Wording::entriesUnit);
+    if (r.folders) parts << text(Wording::foldersLabel) + count(*r.folders);
+    if (r.unreadable >= 1)
+        parts << text(Wording::unreadableLabel) + count(r.unreadable) + text(Wording::unreadableUnit);
+    if (r.seconds) parts << text(durationText(*r.seconds));
+    const QString date = when(currentEntry_ ? currentEntry_->date : shown_->scanned);
+    if (!date.isEmpty() && (currentEntry_ || shown_->scanned > 0)) parts << date;
+    return parts.join(text(Wording::statusSeparator));
+}
+
+QList<PlaceValue> Model::unreadablePlaces() const {
+    QList<PlaceValue> out;
+    if (hasResult())
+        for (const auto& p : shown_->result.places)
+            out.append(PlaceValue(p));
+    return out;
 }
 
 // --- reading
@@ -557,6 +820,12 @@ void Model::setDiffNote(const QString& note) {
     if (note == diffNote_) return;
     diffNote_ = note;
     emit diffNoteChanged();
+}
+
+void Model::setTrend(std::shared_ptr<const Records::Trend> trend) {
+    if (trend == trend_) return;
+    trend_ = std::move(trend);
+    emit trendChanged();
 }
 
 void Model::setTarget(const Target& target) {

@@ -28,6 +28,7 @@ struct Services {
     FolderChooser& folderChooser;
     Revealer& revealer;
     Trasher& trasher;
+    Desktop& desktop;
 };
 
 // The state of the main window and the actions on it. Lives on the main thread and is the only
@@ -66,6 +67,21 @@ class Model : public QObject {
     Q_PROPERTY(QString diffNote READ diffNote NOTIFY diffNoteChanged)
 
     Q_PROPERTY(QString rootTitle READ rootTitle NOTIFY targetChanged)
+    // The tree is another machine's, read from its export: no file action applies to it, and
+    // the free and total space of its disk are unknown (`space` is zero).
+    Q_PROPERTY(bool imported READ imported NOTIFY targetChanged)
+
+    // The line under the results: entries, folders, unreadable places, the walk's time and its
+    // date; what the result does not know is left out.
+    Q_PROPERTY(QString statusLine READ statusLine NOTIFY statusChanged)
+    // The unreadable places the result kept, and whether it holds fewer than its count.
+    Q_PROPERTY(QList<tokiro::PlaceValue> unreadablePlaces READ unreadablePlaces NOTIFY resultChanged)
+    Q_PROPERTY(bool unreadableCut READ unreadableCut NOTIFY resultChanged)
+    // A folder of the tree on screen was walked again since it was scanned or opened: it is no
+    // longer what its record holds.
+    Q_PROPERTY(bool partlyRescanned READ partlyRescanned NOTIFY resultChanged)
+    // How many folder walks are underway.
+    Q_PROPERTY(int rescanning READ rescanning NOTIFY rescanningChanged)
 
 public:
     static constexpr int differenceTab = 2;
@@ -82,6 +98,12 @@ public:
     Q_INVOKABLE void startWholeDisk() { start(Target::wholeDisk()); }
     Q_INVOKABLE void startHome() { start(Target::home()); }
     Q_INVOKABLE void rescan() { start(target_); }
+    // Reads an ncdu or gdu export on the shared pool. Only an export read whole replaces the
+    // tree on screen and is kept as a record; otherwise `message` says why and nothing changes.
+    void importFile(const std::string& path);
+    Q_INVOKABLE void importFile(const QString& path);
+    // The file picker, then importFile.
+    Q_INVOKABLE void chooseImport();
     Q_INVOKABLE void stop();
     // Puts a finished result on screen; the model takes ownership of the tree. `fromRecord`:
     // its names are a record's text, not the file system's bytes (see trash and reveal).
@@ -110,6 +132,18 @@ public:
     // The item a comparison row names, by its stored path (which may no longer exist).
     Q_INVOKABLE void revealChange(const tokiro::ChangeValue& change);
     Q_INVOKABLE void chooseFolder();
+    // Shows an unreadable place in the file manager.
+    Q_INVOKABLE void revealPlace(const tokiro::PlaceValue& place);
+    // Opens the item with the desktop's application for it; never what would run code.
+    void openItem(const Node* node);
+    Q_INVOKABLE void openItem(const tokiro::NodeRef& node) { openItem(node.node()); }
+    void copyPath(const Node* node);
+    Q_INVOKABLE void copyPath(const tokiro::NodeRef& node) { copyPath(node.node()); }
+    // Walks the folder again alone, in the background, and puts the walk in place of its
+    // subtree; sizes, summary and charts follow without a walk of the whole place. The tree on
+    // screen is then not saved: a record stands for one walk at one time.
+    void rescanFolder(Node* folder);
+    Q_INVOKABLE void rescanFolder(const tokiro::NodeRef& folder) { rescanFolder(folder.node()); }
 
     // Short texts of records: "M/d HH:mm" in local time (empty for a date that is no date: not
     // finite or beyond the records' range), and the place.
@@ -160,7 +194,19 @@ public:
     QList<ChangeValue> changes() const;
     const std::optional<std::vector<Change>>& changeList() const { return changes_; }
     QString diffNote() const { return diffNote_; }
+    // The trend of the current record's place over the rows of the comparison on screen, while
+    // the difference tab shows a comparison and the place has two records or more; else null.
+    // Kept per set of the place's records until one of them is saved or deleted.
+    const std::shared_ptr<const Records::Trend>& trend() const { return trend_; }
+    // The record the comparison on screen was made with (none without one); set with diffNote.
+    const std::optional<HistoryEntry>& diffBase() const { return diffBase_; }
     QString rootTitle() const { return QString::fromUtf8(target_.rootTitle()); }
+    bool imported() const { return target_.kind() == Target::Kind::imported; }
+    QString statusLine() const;
+    QList<PlaceValue> unreadablePlaces() const;
+    bool unreadableCut() const { return hasResult() && shown_->result.placesCut; }
+    bool partlyRescanned() const { return hasResult() && shown_->partial; }
+    int rescanning() const { return rescanning_; }
 
     const Target& target() const { return target_; }
     void setTarget(const Target& target);
@@ -194,7 +240,10 @@ signals:
     void currentEntryChanged();
     void changesChanged();
     void diffNoteChanged();
+    void trendChanged();
     void targetChanged();
+    void statusChanged();
+    void rescanningChanged();
 
 private:
     // The tree on screen with the subtrees a Trash move took out of it: those stay alive until
@@ -209,9 +258,16 @@ private:
         std::shared_ptr<const ScanResult> copy;
         // Comparisons already made of this tree, by (current record, base record).
         std::vector<RecordJobs::Compared> compared;
+        // When the walk ended, for a scan not yet saved (seconds since 1970).
+        double scanned = 0;
+        // A folder was walked again since.
+        bool partial = false;
     };
 
-    void save(std::shared_ptr<const ScanResult> copy, const Target& target);
+    // `date`: the record's time, none for now.
+    void save(std::shared_ptr<const ScanResult> copy, const Target& target, std::optional<double> date = {});
+    // The volume of the place shown; unknown (zero) for another machine's tree.
+    DiskSpace spaceOf(const Target& target) const;
     // The comparison with `base` kept for the tree on screen, when the record files it read are
     // still the same files.
     const RecordJobs::Compared* comparedWith(const HistoryEntry& current, const HistoryEntry& base) const;
@@ -231,6 +287,11 @@ private:
     void setCurrentEntry(std::optional<HistoryEntry> entry);
     void setChanges(std::optional<std::vector<Change>> changes);
     void setDiffNote(const QString& note);
+    // Builds the trend for the comparison on screen, or takes it from the ones kept.
+    void loadTrend();
+    // A record of `path` was saved or deleted: the trends of its records no longer hold.
+    void dropTrends(const std::string& path);
+    void setTrend(std::shared_ptr<const Records::Trend> trend);
     std::shared_ptr<CancelFlag> renewCancel();
     bool owns(const Node* node) const;
     // The names on screen are a record's text (or unknown, with nothing on screen).
@@ -257,6 +318,11 @@ private:
     std::optional<HistoryEntry> currentEntry_;
     std::optional<std::vector<Change>> changes_;
     QString diffNote_;
+    std::optional<HistoryEntry> diffBase_;
+    std::shared_ptr<const Records::Trend> trend_;
+    // Trends over the same records of one place, one per set of rows, the latest last.
+    std::vector<std::shared_ptr<const Records::Trend>> trends_;
+    int rescanning_ = 0;
 
     Target target_ = Target::wholeDisk();
 };

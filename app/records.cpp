@@ -30,6 +30,12 @@ std::shared_ptr<CancelFlag> RecordJobs::renewCancel() {
     return cancel_;
 }
 
+int RecordJobs::renewTrendToken() {
+    trendCancel_->cancel();
+    trendCancel_ = std::make_shared<CancelFlag>();
+    return ++trendToken_;
+}
+
 std::optional<RecordJobs::FileStamp> RecordJobs::stampOf(const Store& store, const std::string& id) {
     struct stat st {};
     if (::stat(Paths::join(store.directory(), id).c_str(), &st) != 0) return std::nullopt;
@@ -67,15 +73,17 @@ void RecordJobs::open(const HistoryEntry& entry, std::shared_ptr<CancelFlag> fla
 
 void RecordJobs::save(
     std::shared_ptr<const ScanResult> tree, const Target& target, const DiskSpace& space,
+    std::optional<double> date,
     std::function<void(std::variant<HistoryEntry, StoreError>, std::vector<HistoryEntry>)> done) {
-    launch(storeQueue_, [outbox = outbox_, store = store_, tree, target, space, done = std::move(done)] {
-        auto outcome = store.save(*tree, target, space);
-        std::vector<HistoryEntry> index;
-        if (std::holds_alternative<HistoryEntry>(outcome)) index = store.loadIndex();
-        outbox->post([done, outcome = std::move(outcome), index = std::move(index)]() mutable {
-            done(std::move(outcome), std::move(index));
+    launch(
+        storeQueue_, [outbox = outbox_, store = store_, tree, target, space, date, done = std::move(done)] {
+            auto outcome = date ? store.save(*tree, target, space, *date) : store.save(*tree, target, space);
+            std::vector<HistoryEntry> index;
+            if (std::holds_alternative<HistoryEntry>(outcome)) index = store.loadIndex();
+            outbox->post([done, outcome = std::move(outcome), index = std::move(index)]() mutable {
+                done(std::move(outcome), std::move(index));
+            });
         });
-    });
 }
 
 void RecordJobs::remove(const HistoryEntry& entry,
@@ -119,6 +127,24 @@ void RecordJobs::compare(std::shared_ptr<const ScanResult> now, const HistoryEnt
                }
                outbox->post([done, outcome, opened] { done(outcome, opened); });
            });
+}
+
+void RecordJobs::trend(std::vector<HistoryEntry> records, std::vector<std::string> paths,
+                       std::shared_ptr<const ScanResult> known, std::string knownId,
+                       std::function<void(std::shared_ptr<const Records::Trend>)> done) {
+    launch(storeQueue_, [outbox = outbox_, store = store_, flag = trendCancel_, records = std::move(records),
+                         paths = std::move(paths), known = std::move(known), knownId = std::move(knownId),
+                         done = std::move(done)]() mutable {
+        auto trend = std::make_shared<const Records::Trend>(Records::buildTrend(
+            std::move(records), std::move(paths),
+            [&](const HistoryEntry& e) -> std::shared_ptr<const ScanResult> {
+                if (flag->isCancelled()) return nullptr; // no longer wanted: its outcome is dropped
+                if (known && e.id == knownId) return known;
+                auto loaded = store.load(e);
+                return loaded ? std::make_shared<const ScanResult>(std::move(*loaded)) : nullptr;
+            }));
+        outbox->post([done, trend] { done(trend); });
+    });
 }
 
 } // namespace tokiro

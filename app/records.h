@@ -5,6 +5,7 @@
 #include "scan/summary.h"
 #include "scan/target.h"
 #include "store/store.h"
+#include "store/trend.h"
 
 #include <QMetaObject>
 #include <QObject>
@@ -68,6 +69,10 @@ public:
     // Tells the index read of the latest start from an earlier one's.
     int renewIndexToken() { return ++indexToken_; }
     bool wantsIndex(int token) const { return token == indexToken_; }
+    // Only the latest trend asked for is wanted: a new token also stops the reading of the one
+    // before, so that choices in quick succession do not queue reads ahead of the saves.
+    int renewTrendToken();
+    bool wantsTrend(int token) const { return token == trendToken_; }
 
     // A record file as it was when read: replaced or removed, it is another file.
     struct FileStamp {
@@ -95,8 +100,10 @@ public:
     // is cancelled.
     void open(const HistoryEntry& entry, std::shared_ptr<CancelFlag> flag,
               std::function<void(std::shared_ptr<Loaded>)> done);
+    // `date`: the record's time in seconds since 1970, none for now.
     void
     save(std::shared_ptr<const ScanResult> tree, const Target& target, const DiskSpace& space,
+         std::optional<double> date,
          std::function<void(std::variant<HistoryEntry, StoreError>, std::vector<HistoryEntry> index)> done);
     void remove(const HistoryEntry& entry,
                 std::function<void(std::optional<StoreError>, std::vector<HistoryEntry> index)> done);
@@ -104,6 +111,13 @@ public:
     // outcome, none when a record could not be read, and whether the current tree was there.
     void compare(std::shared_ptr<const ScanResult> now, const HistoryEntry& current, const HistoryEntry& base,
                  std::function<void(std::shared_ptr<std::optional<Compared>>, bool opened)> done);
+
+    // The trend of `records` (oldest first) over the items at `paths`, on the store's queue after
+    // the saves and deletes queued before it. `known`, when given, is the tree of the record
+    // `knownId` (a scan's own copy) and is not read again.
+    void trend(std::vector<HistoryEntry> records, std::vector<std::string> paths,
+               std::shared_ptr<const ScanResult> known, std::string knownId,
+               std::function<void(std::shared_ptr<const Records::Trend>)> done);
 
 private:
     static std::optional<FileStamp> stampOf(const Store& store, const std::string& id);
@@ -114,6 +128,8 @@ private:
     std::shared_ptr<CancelFlag> cancel_ = std::make_shared<CancelFlag>();
     int diffToken_ = 0;
     int indexToken_ = 0;
+    int trendToken_ = 0;
+    std::shared_ptr<CancelFlag> trendCancel_ = std::make_shared<CancelFlag>();
 };
 
 } // namespace tokiro

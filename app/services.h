@@ -30,6 +30,9 @@ public:
     // A folder picker (folders only, one at a time) whose accept button reads `acceptLabel`.
     // The chosen folder's path, nothing when cancelled.
     virtual std::optional<std::string> chooseFolder(const std::string& acceptLabel) = 0;
+    // A picker of one existing file, offering JSON files first. The chosen file's path,
+    // nothing when cancelled (and where the platform has no such picker).
+    virtual std::optional<std::string> chooseExport() { return std::nullopt; }
 };
 
 class Revealer {
@@ -38,6 +41,16 @@ public:
     // Shows the item at `path` (file-system bytes) selected in the file manager. False when
     // nothing could be asked to show it.
     virtual bool reveal(const std::string& path) = 0;
+};
+
+class Desktop {
+public:
+    virtual ~Desktop() = default;
+    // Asks the desktop to open the item at `path` (file-system bytes) with the application it
+    // uses for that kind of item; runs nothing itself. False when nothing answered.
+    virtual bool open(const std::string& path) = 0;
+    // Puts `text` (UTF-8) on the clipboard.
+    virtual void copy(const std::string& text) = 0;
 };
 
 class Trasher {

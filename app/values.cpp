@@ -1,5 +1,6 @@
 #include "app/values.h"
 
+#include "scan/failure.h"
 #include "scan/paths.h"
 #include "store/format.h"
 
@@ -67,6 +68,14 @@ QDateTime dateOf(double seconds) {
 
 QDateTime EntryRef::date() const {
     return dateOf(entry_.date);
+}
+
+QString PlaceValue::display() const {
+    return QString::fromUtf8(Paths::display(place_.path));
+}
+
+QString PlaceValue::reason() const {
+    return QString::fromUtf8(readFailureText(place_.error));
 }
 
 } // namespace tokiro

@@ -139,6 +139,30 @@ private:
     Change change_;
 };
 
+// An unreadable place as QML reads it: the path, and why in Japanese.
+class PlaceValue {
+    Q_GADGET
+    QML_VALUE_TYPE(placeValue)
+    Q_PROPERTY(QString path READ path)
+    Q_PROPERTY(QString display READ display)
+    Q_PROPERTY(QString reason READ reason)
+
+public:
+    PlaceValue() = default;
+    explicit PlaceValue(UnreadablePlace place)
+        : place_(std::move(place)) {}
+    const UnreadablePlace& place() const { return place_; }
+
+    QString path() const { return QString::fromUtf8(place_.path); }
+    QString display() const;
+    QString reason() const;
+
+    friend bool operator==(const PlaceValue& a, const PlaceValue& b) { return a.place_ == b.place_; }
+
+private:
+    UnreadablePlace place_;
+};
+
 class SpaceValue {
     Q_GADGET
     QML_VALUE_TYPE(spaceValue)

@@ -59,11 +59,13 @@ private:
     Clock::time_point current_;
 };
 
-struct No final : Confirmation, FolderChooser, Revealer, Trasher {
+struct No final : Confirmation, FolderChooser, Revealer, Trasher, Desktop {
     bool confirm(const Alert&) override { return false; }
     std::optional<std::string> chooseFolder(const std::string&) override { return std::nullopt; }
     bool reveal(const std::string&) override { return false; }
     std::optional<std::string> moveToTrash(const std::string&) override { return "no"; }
+    bool open(const std::string&) override { return false; }
+    void copy(const std::string&) override {}
 };
 
 double ms(Clock::duration d) {
@@ -131,7 +133,7 @@ int main(int argc, char** argv) {
     No no;
     int status = 0;
     {
-        Model m(Services{Store(store.string()), no, no, no, no});
+        Model m(Services{Store(store.string()), no, no, no, no, no});
         if (!scanAndCompare(m, folder)) {
             std::fprintf(stderr, "first scan: %s\n", m.message().toStdString().c_str());
             status = 1;

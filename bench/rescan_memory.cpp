@@ -25,11 +25,13 @@ using namespace tokiro;
 
 namespace {
 
-struct No final : Confirmation, FolderChooser, Revealer, Trasher {
+struct No final : Confirmation, FolderChooser, Revealer, Trasher, Desktop {
     bool confirm(const Alert&) override { return false; }
     std::optional<std::string> chooseFolder(const std::string&) override { return std::nullopt; }
     bool reveal(const std::string&) override { return false; }
     std::optional<std::string> moveToTrash(const std::string&) override { return "no"; }
+    bool open(const std::string&) override { return false; }
+    void copy(const std::string&) override {}
 };
 
 double residentMegabytes() {
@@ -91,7 +93,7 @@ int main(int argc, char** argv) {
     No no;
     int status = 0;
     {
-        Model m(Services{Store(store.string()), no, no, no, no});
+        Model m(Services{Store(store.string()), no, no, no, no, no});
         double first = 0;
         std::printf("before      %8.1f MB\n", residentMegabytes());
         for (int i = 1; i <= runs; ++i) {

@@ -1,6 +1,7 @@
 #include "cli/dispatch.h"
 
 #include <algorithm>
+#include <sys/stat.h>
 
 namespace tokiro::cli {
 
@@ -37,6 +38,26 @@ Mode dispatch(const std::vector<std::string>& arguments) {
         mode.kind = Mode::Kind::makeIcon;
         mode.operands = {arguments[i + 1]};
         return mode;
+    }
+    // Last of the modes: the word meant nothing before it, so no older combination changes.
+    if (auto i = withOperands("--export", 2)) {
+        mode.kind = Mode::Kind::exportNcdu;
+        mode.operands = {arguments[i + 1], arguments[i + 2]};
+        return mode;
+    }
+    // Only where no mode applies, so that they change no combination that already had a meaning.
+    if (has("--help") || has("--version")) {
+        mode.kind = has("--help") ? Mode::Kind::help : Mode::Kind::version;
+        return mode;
+    }
+    // The window, on an export when a word names one.
+    for (auto it = begin; it != arguments.end(); ++it) {
+        struct stat st;
+        if (it->size() > 5 && it->ends_with(".json") && ::stat(it->c_str(), &st) == 0 &&
+            !S_ISDIR(st.st_mode)) {
+            mode.operands = {*it};
+            break;
+        }
     }
     return mode;
 }

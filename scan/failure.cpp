@@ -26,7 +26,37 @@ std::string_view japanese(int code) {
     }
 }
 
+std::string_view japaneseRead(int code) {
+    switch (code) {
+    case EACCES:
+    case EPERM:
+        return "読む権限がない";
+    case ENOENT:
+        return "調べている間に消えた";
+    case ENAMETOOLONG:
+        return "パスが長すぎる";
+    case EMFILE:
+    case ENFILE:
+        return "同時に開けるファイルの数が足りない";
+    case EIO:
+        return "読み出しエラー";
+    default:
+        return {};
+    }
+}
+
+std::string joined(std::string_view reason, const std::string& system) {
+    if (reason.empty()) return system;
+    std::string out(reason);
+    if (!system.empty()) out += "（" + system + "）";
+    return out;
+}
+
 } // namespace
+
+std::string readFailureText(int code) {
+    return joined(japaneseRead(code), std::generic_category().message(code));
+}
 
 std::string failureText(int code, std::string_view systemText) {
     const std::string system =

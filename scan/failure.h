@@ -11,4 +11,8 @@ namespace tokiro {
 // strerror's text when given (GIO's message, say).
 std::string failureText(int code, std::string_view systemText = {});
 
+// Why a walk could not read a place, in the same form: Japanese for the common causes (no
+// permission, gone meanwhile, a path too long, out of descriptors, a read error).
+std::string readFailureText(int code);
+
 } // namespace tokiro

@@ -1,5 +1,6 @@
 #include "scan/format.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdio>
@@ -71,6 +72,24 @@ std::string format(std::int64_t bytes) {
 
 std::string signedFormat(std::int64_t delta) {
     return (delta < 0 ? "\u2212" : "+") + formatMagnitude(magnitudeOf(delta));
+}
+
+std::string durationText(double seconds) {
+    if (!std::isfinite(seconds) || seconds < 0) return {};
+    char buf[64];
+    if (seconds < 9.95) {
+        std::snprintf(buf, sizeof buf, "%.1f秒", seconds);
+    } else if (seconds < 59.5) {
+        std::snprintf(buf, sizeof buf, "%.0f秒", seconds);
+    } else if (seconds < 3599.5) {
+        const long s = std::lround(seconds);
+        std::snprintf(buf, sizeof buf, "%ld分%02ld秒", s / 60, s % 60);
+    } else {
+        const double minutes = std::min(std::round(seconds / 60), 1e15);
+        const auto m = static_cast<long long>(minutes);
+        std::snprintf(buf, sizeof buf, "%lld時間%02lld分", m / 60, m % 60);
+    }
+    return buf;
 }
 
 } // namespace tokiro

@@ -15,4 +15,8 @@ std::string format(std::int64_t bytes);
 // (`signed` itself is a keyword in C++.)
 std::string signedFormat(std::int64_t delta);
 
+// How long a walk took: "0.4秒", "2.1秒" and "12秒" (one decimal below ten seconds), then
+// "3分05秒" and "1時間02分". Empty for a time that is negative or not finite.
+std::string durationText(double seconds);
+
 } // namespace tokiro

@@ -100,3 +100,28 @@ Node* Node::addChild(std::string childName, bool childIsDirectory, std::optional
 }
 
 } // namespace tokiro
+
+namespace tokiro {
+
+namespace {
+
+void firstByPath(std::vector<UnreadablePlace>& places) {
+    std::sort(places.begin(), places.end(), [](const UnreadablePlace& a, const UnreadablePlace& b) {
+        return a.path != b.path ? a.path < b.path : a.error < b.error;
+    });
+    if (places.size() > ScanResult::placeLimit) places.resize(ScanResult::placeLimit);
+}
+
+} // namespace
+
+void ScanResult::keepPlace(std::vector<UnreadablePlace>& places, UnreadablePlace place) {
+    places.push_back(std::move(place));
+    if (places.size() >= 2 * placeLimit) firstByPath(places);
+}
+
+void ScanResult::settlePlaces() {
+    firstByPath(places);
+    placesCut = unreadable > static_cast<std::int64_t>(places.size());
+}
+
+} // namespace tokiro

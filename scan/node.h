@@ -139,9 +139,41 @@ public:
     Node* addChild(std::string childName, bool childIsDirectory, std::optional<Category> childCategory);
 };
 
+// A place the walk could not read: a folder it could not open or list, or an entry it could not
+// stat. `error` is the errno value.
+struct UnreadablePlace {
+    std::string path;
+    int error = 0;
+    friend bool operator==(const UnreadablePlace&, const UnreadablePlace&) = default;
+};
+
 struct ScanResult {
+    // The unreadable places a result keeps; the count goes on past them.
+    static constexpr std::size_t placeLimit = 1'000;
+
+    ScanResult() = default;
+    explicit ScanResult(std::unique_ptr<Node> root, std::int64_t unreadable = 0)
+        : root(std::move(root))
+        , unreadable(unreadable) {}
+
     std::unique_ptr<Node> root;
     std::int64_t unreadable = 0;
+    // What the walk met: every entry it stat'ed (the root, folders, files, links, each link of
+    // a file with several) and the folders among them, and how long it took. A record from
+    // before these were kept, or a tree partly rescanned since, has none.
+    std::optional<std::int64_t> entries;
+    std::optional<std::int64_t> folders;
+    std::optional<double> seconds;
+    // The first `placeLimit` unreadable places by path; `placesCut` when the count holds more
+    // than the list (also for a record that kept only the count).
+    std::vector<UnreadablePlace> places;
+    bool placesCut = false;
+
+    // Sorts `places` by path and keeps the first `placeLimit`, noting a cut.
+    void settlePlaces();
+    // Adds a place to a walk's list, which holds at most twice `placeLimit` on the way: what is
+    // dropped is never among the first `placeLimit` by path, whatever the order places come in.
+    static void keepPlace(std::vector<UnreadablePlace>& places, UnreadablePlace place);
 };
 
 // Shared between the scanning thread and the one that may cancel. Set once, never reset:

@@ -18,6 +18,7 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <iterator>
 #include <mutex>
 #include <sched.h>
 #include <sys/stat.h>
@@ -45,9 +46,10 @@
 // thread that must wait for descriptors holds none, and the ones kept open only for queued
 // tasks are closed for it, so the walk cannot stall on itself.
 // Threads: one per CPU the process may run on. A cold disk leaves them waiting in their calls
-// with the CPUs idle, so while they spend less than half their time on a CPU and folders are
-// queued, more are started, up to `callsInFlight`: a disk answers more requests at once than
-// it answers one by one.
+// with the CPUs idle, so while they spend more than a quarter of their time neither on a CPU
+// nor waiting for one, and folders are queued, more are started, up to `callsInFlight`: a disk
+// answers more requests at once than it answers one by one. Contended locks count as waiting
+// too; on this walk that costs no time, only the threads' stacks and buffers.
 
 namespace tokiro::Scanner {
 
@@ -123,6 +125,8 @@ struct alignas(64) Worker {
     std::vector<const Frame*> frames;
     std::vector<std::size_t> lengths;
     std::int64_t unreadable = 0;
+    std::vector<UnreadablePlace> places;
+    std::int64_t folders = 0;
     std::atomic<pid_t> tid{0}; // of the thread serving it, once it runs
     // Read by the progress report while the worker runs.
     std::atomic<std::int64_t> entries{0};
@@ -131,6 +135,10 @@ struct alignas(64) Worker {
     void count(std::int64_t allocated) {
         entries.store(entries.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
         bytes.store(bytes.load(std::memory_order_relaxed) + allocated, std::memory_order_relaxed);
+    }
+    void unreadableAt(std::string_view place, int error) {
+        ++unreadable;
+        ScanResult::keepPlace(places, {std::string(place), error});
     }
     void countBytes(std::int64_t allocated) {
         bytes.store(bytes.load(std::memory_order_relaxed) + allocated, std::memory_order_relaxed);
@@ -225,7 +233,6 @@ public:
     std::vector<std::unique_ptr<Worker>>& workers() { return workers_; }
 
 private:
-    // Whether the threads at work spent less than half the time since the last look on a CPU.
     // Whether the threads at work spent more than a quarter of the time since the last look
     // neither on a CPU nor waiting for one (the scheduler's own account of each thread), that
     // is, waiting in their calls. A busy machine keeps them waiting for a CPU, which more
@@ -342,7 +349,7 @@ private:
                 if (auto handle = openDown(w, task, itself, error)) return handle;
             }
             if (!isShortage(error)) {
-                ++w.unreadable;
+                w.unreadableAt(w.path, error);
                 return nullptr;
             }
             task.dir.reset();
@@ -350,7 +357,7 @@ private:
             // Short with none of ours open, for about a second: the rest of the process holds
             // them all, and the folder is reported as unreadable rather than waited for forever.
             if (descriptors_.inUse() == 0 && ++unanswered > 200) {
-                ++w.unreadable;
+                w.unreadableAt(w.path, error);
                 return nullptr;
             }
             if (halted()) return nullptr;
@@ -444,14 +451,15 @@ private:
 
         const long first = list_(dir->fd, w.buffer.data(), w.buffer.size());
         if (first <= 0) {
-            if (first < 0) ++w.unreadable;
+            if (first < 0) w.unreadableAt(w.path, errno);
             return;
         }
         const long second = list_(dir->fd, w.second.data(), w.second.size());
         if (second <= 0) {
+            const int why = errno;
             // The common case: the whole listing came in one read.
             statEntries(w, task, dir, w.buffer.data(), first, 0, node->children, node->loose);
-            if (second < 0) ++w.unreadable;
+            if (second < 0) w.unreadableAt(w.path, why);
             return;
         }
 
@@ -481,7 +489,7 @@ private:
             if (halted()) return pool_.stop();
             const long n = list_(dir->fd, w.buffer.data(), w.buffer.size());
             if (n <= 0) {
-                if (n < 0) ++w.unreadable;
+                if (n < 0) w.unreadableAt(w.path, errno);
                 return;
             }
             handOut(w.buffer.data(), n);
@@ -517,11 +525,14 @@ private:
 
             struct stat st {};
             if (statAt_(dir->fd, name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
-                ++w.unreadable;
+                const int why = errno;
+                appendChild(w.childPath, w.path, name);
+                w.unreadableAt(w.childPath, why);
                 continue;
             }
             if (S_ISDIR(st.st_mode) && !isCycle(task.frame.get(), st.st_dev, st.st_ino)) {
                 w.count(WalkRules::allocatedBytes(st));
+                ++w.folders;
                 appendChild(w.childPath, w.path, name);
                 Node* child = WalkRules::addFolder(*folder, children, name, w.childPath, st);
                 if (st.st_dev != rootDev_) continue; // another device: the folder's own size only
@@ -581,7 +592,9 @@ unsigned availableCpus() {
 }
 
 std::optional<ScanResult> scanParallel(const std::string& path, const CancelFlag& cancel,
-                                       const Progress& progress, unsigned threads, const SystemCalls& calls) {
+                                       const Progress& progress, unsigned threads, const SystemCalls& calls,
+                                       std::optional<Category> inherited) {
+    const auto began = Clock::now();
     struct stat st {};
     auto statAt = calls.statAt ? calls.statAt : systemStatAt;
     if (path.empty() || statAt(AT_FDCWD, path.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISDIR(st.st_mode))
@@ -591,7 +604,7 @@ std::optional<ScanResult> scanParallel(const std::string& path, const CancelFlag
 
     auto walk = std::make_shared<Walk>(st.st_dev, threads, most, calls);
     walk->root = std::make_unique<Node>(
-        path, true, Classify::folder(Paths::lastPathComponent(path), path, std::nullopt), nullptr);
+        path, true, Classify::folder(Paths::lastPathComponent(path), path, inherited), nullptr);
     Node* root = walk->root.get();
     const std::int64_t rootBytes = WalkRules::allocatedBytes(st);
     root->size = rootBytes;
@@ -603,10 +616,15 @@ std::optional<ScanResult> scanParallel(const std::string& path, const CancelFlag
         cancel, progress, rootBytes);
     if (!whole || cancel.isCancelled()) return std::nullopt;
 
-    std::int64_t unreadable = 0;
+    ScanResult result;
+    result.entries = 1; // the root
+    result.folders = 1;
     HardLinks links;
     for (auto& w : walk->workers()) {
-        unreadable += w->unreadable;
+        result.unreadable += w->unreadable;
+        *result.entries += w->entries.load(std::memory_order_relaxed);
+        *result.folders += w->folders;
+        std::move(w->places.begin(), w->places.end(), std::back_inserter(result.places));
         for (auto& big : w->bigFolders)
             for (auto& part : big->parts) {
                 for (auto& c : part->children)
@@ -620,7 +638,10 @@ std::optional<ScanResult> scanParallel(const std::string& path, const CancelFlag
     links.settle();
     WalkRules::finishTree(*root);
     if (cancel.isCancelled()) return std::nullopt;
-    return ScanResult{std::move(walk->root), unreadable};
+    result.root = std::move(walk->root);
+    result.seconds = std::chrono::duration<double>(Clock::now() - began).count();
+    result.settlePlaces();
+    return result;
 }
 
 } // namespace tokiro::Scanner
@@ -633,8 +654,9 @@ std::optional<ScanResult> scanParallel(const std::string& path, const CancelFlag
 namespace tokiro::Scanner {
 
 std::optional<ScanResult> scanParallel(const std::string& path, const CancelFlag& cancel,
-                                       const Progress& progress, unsigned, const SystemCalls&) {
-    return scanSerial(path, cancel, progress);
+                                       const Progress& progress, unsigned, const SystemCalls&,
+                                       std::optional<Category> inherited) {
+    return scanSerial(path, cancel, progress, inherited);
 }
 
 unsigned availableCpus() {

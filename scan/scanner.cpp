@@ -36,7 +36,8 @@ struct Walk {
 } // namespace
 
 std::optional<ScanResult> scanSerial(const std::string& path, const CancelFlag& cancel,
-                                     const Progress& progress) {
+                                     const Progress& progress, std::optional<Category> inherited) {
+    const auto began = Clock::now();
 #ifdef __APPLE__
     // Never let the walk download cloud placeholders; a failure only means the default policy.
     setiopolicy_np(IOPOL_TYPE_VFS_MATERIALIZE_DATALESS_FILES, IOPOL_SCOPE_PROCESS,
@@ -53,7 +54,13 @@ std::optional<ScanResult> scanSerial(const std::string& path, const CancelFlag& 
     std::vector<const FTSENT*> entered; // beside `stack`: the walk's entry for each open folder
     std::unique_ptr<Node> root;
     std::int64_t unreadable = 0;
+    std::vector<UnreadablePlace> places;
+    auto unreadableAt = [&](const FTSENT* e) {
+        ++unreadable;
+        ScanResult::keepPlace(places, {e->fts_path, e->fts_errno});
+    };
     std::int64_t entries = 0;
+    std::int64_t folders = 0;
     std::int64_t bytes = 0;
     std::unordered_set<ino_t> linked;
     bool reported = false;
@@ -70,7 +77,7 @@ std::optional<ScanResult> scanSerial(const std::string& path, const CancelFlag& 
             }
             continue;
         case FTS_DNR:
-            ++unreadable;
+            unreadableAt(e);
             // The walk reported this folder before its contents and sends no after-contents
             // entry for it: pop it here instead.
             // The entry is the very one that entered the folder; matching it, rather than its
@@ -82,7 +89,7 @@ std::optional<ScanResult> scanSerial(const std::string& path, const CancelFlag& 
             continue;
         case FTS_ERR:
         case FTS_NS:
-            ++unreadable;
+            unreadableAt(e);
             continue;
         default:
             break;
@@ -124,25 +131,33 @@ std::optional<ScanResult> scanSerial(const std::string& path, const CancelFlag& 
             node = WalkRules::addFolder(*parent, parent->children, std::move(base), p, *st);
         } else {
             if (root) continue; // one root per walk
-            auto category = Classify::folder(base, p, std::nullopt);
+            auto category = Classify::folder(base, p, inherited);
             root = std::make_unique<Node>(e->fts_level == 0 ? path : base, true, category, nullptr);
             node = root.get();
             node->size = allocated;
         }
         bytes += allocated;
+        ++folders;
         stack.push_back(node);
         entered.push_back(e);
     }
 
     if (cancel.isCancelled() || !root) return std::nullopt;
-    return ScanResult{std::move(root), unreadable};
+    ScanResult result{std::move(root), unreadable};
+    result.entries = entries;
+    result.folders = folders;
+    result.seconds = std::chrono::duration<double>(Clock::now() - began).count();
+    result.places = std::move(places);
+    result.settlePlaces();
+    return result;
 }
 
-std::optional<ScanResult> scan(const std::string& path, const CancelFlag& cancel, const Progress& progress) {
+std::optional<ScanResult> scan(const std::string& path, const CancelFlag& cancel, const Progress& progress,
+                               std::optional<Category> inherited) {
 #ifdef __linux__
-    return scanParallel(path, cancel, progress);
+    return scanParallel(path, cancel, progress, 0, {}, inherited);
 #else
-    return scanSerial(path, cancel, progress);
+    return scanSerial(path, cancel, progress, inherited);
 #endif
 }
 

@@ -21,7 +21,8 @@ using Progress = std::function<void(std::int64_t entries, std::int64_t bytes, co
 // symbolic links are never followed, other devices are not entered, hard links count once.
 // Nothing when the walk cannot start, when `path` is not a folder, or when cancelled.
 std::optional<ScanResult> scan(const std::string& path, const CancelFlag& cancel,
-                               const Progress& progress = {});
+                               const Progress& progress = {},
+                               std::optional<Category> inherited = std::nullopt);
 
 // The system calls of the parallel walk. A member left empty is the system's own; tests give
 // ones that fail or block.
@@ -44,16 +45,20 @@ struct SystemCalls {
 // no folder is lost to a low limit. A cancel returns within a moment even when a thread is
 // stuck in a system call (a stalled mount): that thread is left to end on its own and frees
 // the walk's state when it does. On platforms without it, the serial walk.
+// `inherited`: the category of the folder that holds `path` in a larger tree, so that a folder
+// walked again alone is classified as the walk of the whole tree classified it.
 std::optional<ScanResult> scanParallel(const std::string& path, const CancelFlag& cancel,
                                        const Progress& progress = {}, unsigned threads = 0,
-                                       const SystemCalls& calls = {});
+                                       const SystemCalls& calls = {},
+                                       std::optional<Category> inherited = std::nullopt);
 
 // The reference walk on the platform's fts, in the order the file system lists entries. It
 // holds one descriptor at a time, so a low limit changes nothing; but glibc's fts opens and
 // stats by the full path, so an entry whose path is longer than PATH_MAX counts unreadable
 // and is left out, with everything below it.
 std::optional<ScanResult> scanSerial(const std::string& path, const CancelFlag& cancel,
-                                     const Progress& progress = {});
+                                     const Progress& progress = {},
+                                     std::optional<Category> inherited = std::nullopt);
 
 // The CPUs this thread, and the threads it starts, may run on (its affinity mask), at least 1.
 unsigned availableCpus();

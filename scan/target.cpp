@@ -8,6 +8,7 @@ namespace tokiro {
 std::string Target::path() const {
     switch (kind_) {
     case Kind::folder:
+    case Kind::imported:
         return folder_;
     case Kind::wholeDisk:
         return Paths::wholeDiskPath();
@@ -25,6 +26,8 @@ std::string Target::rootTitle() const {
         return std::string(Wording::wholeDisk);
     case Kind::home:
         return std::string(Wording::home);
+    case Kind::imported:
+        return origin_ + "：" + Paths::lastPathComponent(folder_);
     }
     return folder_;
 }

@@ -7,9 +7,14 @@
 namespace tokiro::Scanner::WalkRules {
 
 File file(const Node& folder, std::string_view name, const struct stat& st) {
-    const std::int64_t blocks = static_cast<std::int64_t>(st.st_blocks);
-    return File{folder.category ? *folder.category : Classify::file(name), blocks * blockBytes,
-                blocks > smallFileBlocks};
+    return file(folder, name, static_cast<std::int64_t>(st.st_blocks) * blockBytes);
+}
+
+File file(const Node& folder, std::string_view name, std::int64_t bytes) {
+    // More than smallFileBlocks whole blocks, so that bytes that are no multiple of a block
+    // (another program's count) fall on the same side as the scanner's.
+    return File{folder.category ? *folder.category : Classify::file(name), bytes,
+                bytes > smallFileBlocks * blockBytes};
 }
 
 Node* addNode(Node& folder, std::vector<std::unique_ptr<Node>>& children, std::string name, bool isDirectory,

@@ -37,6 +37,8 @@ struct File {
     bool large; // a node of its own; otherwise bytes in its folder's loose bucket
 };
 File file(const Node& folder, std::string_view name, const struct stat& st);
+// The same for a file known only by its allocated bytes (read from another program's export).
+File file(const Node& folder, std::string_view name, std::int64_t bytes);
 
 // A new child of `folder` of `bytes` own size, appended to `children` (the folder's, or those of
 // a piece of its listing that joins it later).

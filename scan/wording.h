@@ -39,6 +39,10 @@ inline constexpr std::string_view startNote = platform(
 
 // Messages after an action; those ending in "：" are followed by the reason or the item.
 inline constexpr std::string_view cannotScan = "調べられなかった。フォルダが開けるか確認してね";
+// The export on the command line: its failures ("…（path）：reason") and its progress line.
+inline constexpr std::string_view cannotExportFolder = "書き出せなかった。フォルダが開けるか確認してね";
+inline constexpr std::string_view cannotExportFile = "書き出せなかった";
+inline constexpr std::string_view exporting = "書き出している… ";
 inline constexpr std::string_view cannotOpen = "記録を開けなかった";
 inline constexpr std::string_view cannotSave = "記録を残せなかった：";
 // Why a save was refused: a record past the size a record may have to be opened.
@@ -55,6 +59,41 @@ inline constexpr std::string_view alreadyGone = "もう見つからない：";
 inline constexpr std::string_view alreadyGoneNote = "（一覧から外した）";
 inline constexpr std::string_view mendedName =
     "この名前は記録で変わっているので、ここからは扱えない。もう一度調べてね";
+
+// Another machine's tree, read from its export: nothing on disk here is it.
+inline constexpr std::string_view foreignTree = "別のパソコンの記録なので操作できない";
+inline constexpr std::string_view importing = "読み込んでいます…";
+inline constexpr std::string_view importLabel = "ファイルから読み込む…";
+// The context menu of an item, and why an entry is refused.
+inline constexpr std::string_view openLabel = "開く";
+inline constexpr std::string_view copyPathLabel = "パスをコピー";
+inline constexpr std::string_view rescanLabel = "このフォルダをもう一度調べる";
+inline constexpr std::string_view openRunsCode =
+    "プログラムとして動くファイルなので、ここからは開かない（ファイルマネージャで確認してね）";
+inline constexpr std::string_view openGone = "もう見つからない";
+inline constexpr std::string_view cannotOpenItem = "開けなかった（開くアプリが見つからない）";
+inline constexpr std::string_view pathNotText = "名前に文字でないバイトがあるので、パスをコピーできない";
+inline constexpr std::string_view pathCopied = "パスをコピーした：";
+
+// Walking one folder again; the result on screen is no longer one walk.
+inline constexpr std::string_view cannotRescan = "調べ直せなかった。フォルダが開けるか確認してね";
+inline constexpr std::string_view rescanned = "調べ直した：";
+inline constexpr std::string_view rescanning = "調べ直しています…";
+inline constexpr std::string_view partlyRescanned = "・一部調べ直し";
+
+// The status line under the results: "412,345 件・フォルダ 41,001・読めなかった 3件・2.1秒".
+inline constexpr std::string_view statusSeparator = "・";
+inline constexpr std::string_view entriesUnit = " 件";
+inline constexpr std::string_view foldersLabel = "フォルダ ";
+inline constexpr std::string_view unreadableLabel = "読めなかった ";
+inline constexpr std::string_view unreadableUnit = "件";
+
+// The list of unreadable places.
+inline constexpr std::string_view placesTitle = "読めなかった場所";
+inline constexpr std::string_view placesCutNote = "最初の1,000件だけを出している";
+inline constexpr std::string_view placesUnknown =
+    "この記録には、読めなかった場所の一覧がない。もう一度調べると出る";
+inline constexpr std::string_view closeLabel = "閉じる";
 
 // The comparison's notes: none to compare with, or the earlier record unreadable.
 inline constexpr std::string_view noEarlier =

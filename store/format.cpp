@@ -1,6 +1,7 @@
 #include "store/format.h"
 
 #include "scan/paths.h"
+#include "scan/utf8.h"
 #include "store/fold.h"
 
 #include <algorithm>
@@ -20,6 +21,26 @@ bool isValidName(std::string_view name) {
 
 bool isValidPath(std::string_view path) {
     return !path.empty() && path.front() == '/' && path.size() < maxPathBytes && !Paths::hasNul(path);
+}
+
+std::string importPlace(std::string_view origin, std::string_view root) {
+    std::string place(origin);
+    place += ':';
+    place += root;
+    return place;
+}
+
+std::optional<std::pair<std::string, std::string>> splitImportPlace(std::string_view place) {
+    const auto colon = place.find(':');
+    if (colon == 0 || colon == std::string_view::npos) return std::nullopt;
+    std::string_view root = place.substr(colon + 1);
+    if (!isValidPath(root) || Paths::hasNul(place)) return std::nullopt;
+    return std::pair{std::string(place.substr(0, colon)), std::string(root)};
+}
+
+bool isValidPlace(std::string_view kind, std::string_view place) {
+    if (kind == importKind) return splitImportPlace(place).has_value();
+    return isValidPath(place);
 }
 
 bool isRecordName(std::string_view name) {
@@ -78,22 +99,6 @@ std::optional<std::string> fileName(double seconds, int suffix) {
 
 namespace {
 
-// Length of the well-formed UTF-8 sequence at `p`, or 0 when its first byte starts none.
-std::size_t utf8Length(const unsigned char* p, const unsigned char* end) {
-    unsigned char b = *p;
-    auto cont = [&](std::size_t i, unsigned char lo = 0x80, unsigned char hi = 0xBF) {
-        return p + i < end && p[i] >= lo && p[i] <= hi;
-    };
-    if (b >= 0xC2 && b <= 0xDF) return cont(1) ? 2 : 0;
-    if (b == 0xE0) return cont(1, 0xA0) && cont(2) ? 3 : 0;
-    if ((b >= 0xE1 && b <= 0xEC) || b == 0xEE || b == 0xEF) return cont(1) && cont(2) ? 3 : 0;
-    if (b == 0xED) return cont(1, 0x80, 0x9F) && cont(2) ? 3 : 0;
-    if (b == 0xF0) return cont(1, 0x90) && cont(2) && cont(3) ? 4 : 0;
-    if (b >= 0xF1 && b <= 0xF3) return cont(1) && cont(2) && cont(3) ? 4 : 0;
-    if (b == 0xF4) return cont(1, 0x80, 0x8F) && cont(2) && cont(3) ? 4 : 0;
-    return 0;
-}
-
 class Writer {
 public:
     std::string out;
@@ -139,7 +144,7 @@ public:
                 out.push_back(hex[b >> 4]);
                 out.push_back(hex[b & 15]);
                 ++p;
-            } else if (std::size_t n = utf8Length(p, end)) {
+            } else if (std::size_t n = Utf8::sequenceLength(p, end)) {
                 out.append(reinterpret_cast<const char*>(p), n);
                 p += n;
             } else {
@@ -191,28 +196,39 @@ public:
 } // namespace
 
 std::string storedText(std::string_view text) {
-    const auto* p = reinterpret_cast<const unsigned char*>(text.data());
-    const auto* end = p + text.size();
-    std::string out;
-    out.reserve(text.size());
-    while (p < end) {
-        if (*p < 0x80) {
-            out.push_back(static_cast<char>(*p++));
-        } else if (std::size_t n = utf8Length(p, end)) {
-            out.append(reinterpret_cast<const char*>(p), n);
-            p += n;
-        } else {
-            out.append("\xEF\xBF\xBD");
-            ++p;
-        }
-    }
-    return out;
+    return Utf8::mended(text);
 }
 
 std::string encodeSnapshot(const ScanResult& result) {
     Writer w;
     w.raw("{\"version\":1,\"unreadable\":");
     w.integer(result.unreadable);
+    // Optional: records from before they were kept read as not knowing them, and readers from
+    // before ignore them.
+    if (result.entries) {
+        w.raw(",\"entries\":");
+        w.integer(*result.entries);
+    }
+    if (result.folders) {
+        w.raw(",\"folders\":");
+        w.integer(*result.folders);
+    }
+    if (result.seconds && std::isfinite(*result.seconds) && *result.seconds >= 0) {
+        w.raw(",\"seconds\":");
+        w.number(*result.seconds);
+    }
+    if (!result.places.empty()) {
+        w.raw(",\"places\":[");
+        const std::size_t n = std::min(result.places.size(), ScanResult::placeLimit);
+        for (std::size_t i = 0; i < n; ++i) {
+            w.raw(i ? ",[" : "[");
+            w.string(result.places[i].path);
+            w.out.push_back(',');
+            w.integer(result.places[i].error);
+            w.out.push_back(']');
+        }
+        w.out.push_back(']');
+    }
     w.raw(",\"root\":");
     if (result.root) {
         w.node(*result.root, 0);
@@ -431,6 +447,10 @@ class SnapshotEvents : public Events<SnapshotEvents> {
 public:
     std::unique_ptr<Node> root;
     std::int64_t unreadable = 0;
+    std::optional<std::int64_t> entries;
+    std::optional<std::int64_t> folders;
+    std::optional<double> seconds;
+    std::vector<UnreadablePlace> places;
     bool complete = false;
 
     bool beginObject() {
@@ -462,6 +482,11 @@ public:
         case Frame::loose:
         case Frame::pair:
             return skipBadPairPart(f);
+        case Frame::places:
+            return skip();
+        case Frame::place:
+            f.pairBad = true;
+            return skip();
         }
         return false;
     }
@@ -471,6 +496,10 @@ public:
         Frame& f = frames_.back();
         switch (f.kind) {
         case Frame::top:
+            if (f.key == Key::places) {
+                frames_.push_back({Frame::places});
+                return true;
+            }
             if (isRequired(f.key)) return false;
             return skip();
         case Frame::object:
@@ -494,6 +523,12 @@ public:
             return true;
         case Frame::pair:
             return skipBadPairPart(f);
+        case Frame::places:
+            frames_.push_back({Frame::place});
+            return true;
+        case Frame::place:
+            f.pairBad = true;
+            return skip();
         }
         return false;
     }
@@ -524,6 +559,13 @@ public:
             f.node->loose = Loose::fromDense(pendingPresent_, pendingBytes_);
             return true;
         case Frame::kids:
+        case Frame::places:
+            return true;
+        case Frame::place:
+            // A place that is not [path, errno] is left out; the count still holds it.
+            if (!f.pairBad && f.count == 2 && f.values[0] == 1 && isValidPath(pendingPath_))
+                ScanResult::keepPlace(places, {std::move(pendingPath_), static_cast<int>(f.values[1])});
+            pendingPath_.clear();
             return true;
         }
         return false;
@@ -539,6 +581,14 @@ public:
                 f.key = Key::unreadable;
             else if (k == "root")
                 f.key = Key::root;
+            else if (k == "entries")
+                f.key = Key::entries;
+            else if (k == "folders")
+                f.key = Key::folders;
+            else if (k == "seconds")
+                f.key = Key::seconds;
+            else if (k == "places")
+                f.key = Key::places;
         } else if (k.size() == 1) {
             switch (k[0]) {
             case 'n':
@@ -577,11 +627,35 @@ public:
                 f.seen |= bit(f.key);
                 return true;
             }
-            return f.key == Key::other;
+            // The optional counts: a value they cannot be leaves them unknown.
+            if (f.key == Key::entries || f.key == Key::folders) {
+                if (v.type == Scalar::integer && v.i >= 0) (f.key == Key::entries ? entries : folders) = v.i;
+                return true;
+            }
+            if (f.key == Key::seconds) {
+                const double d = v.type == Scalar::integer ? static_cast<double>(v.i) : v.d;
+                if ((v.type == Scalar::integer || v.type == Scalar::real) && std::isfinite(d) && d >= 0)
+                    seconds = d;
+                return true;
+            }
+            return f.key == Key::other || f.key == Key::places;
         case Frame::object:
             return nodeValue(f, v);
         case Frame::kids:
             return false;
+        case Frame::places:
+            return true; // a bare value is no place
+        case Frame::place:
+            if (f.count == 0 && v.type == Scalar::string) {
+                pendingPath_.assign(v.text);
+                f.values[0] = 1;
+            } else if (f.count == 1 && v.type == Scalar::integer && v.i >= 0 && v.i <= 4095) {
+                f.values[1] = v.i;
+            } else {
+                f.pairBad = true;
+            }
+            ++f.count;
+            return true;
         case Frame::loose:
             return true; // a bare number is no pair
         case Frame::pair:
@@ -601,10 +675,26 @@ public:
     }
 
 private:
-    enum class Key { none, version, unreadable, root, n, d, s, c, l, k, other };
+    enum class Key {
+        none,
+        version,
+        unreadable,
+        root,
+        n,
+        d,
+        s,
+        c,
+        l,
+        k,
+        entries,
+        folders,
+        seconds,
+        places,
+        other
+    };
     static constexpr unsigned bit(Key k) { return 1u << static_cast<unsigned>(k); }
     struct Frame {
-        enum Kind { top, object, kids, loose, pair } kind;
+        enum Kind { top, object, kids, loose, pair, places, place } kind;
         Node* node = nullptr;
         int depth = 0;
         Key key = Key::none;
@@ -671,6 +761,7 @@ private:
     // The loose pairs of the array being read ("l" arrays do not nest): one allocation per node.
     std::uint16_t pendingPresent_ = 0;
     std::int64_t pendingBytes_[categoryCount] = {};
+    std::string pendingPath_; // of the place being read
     bool started_ = false;
 };
 
@@ -707,7 +798,7 @@ public:
         }
         if (seen_ != allSeen) return false;
         const HistoryEntry& e = entries.back();
-        if (!isRecordName(e.id) || !isValidPath(e.path) || !isValidDate(e.date)) {
+        if (!isRecordName(e.id) || !isValidPlace(e.kind, e.path) || !isValidDate(e.date)) {
             entries.pop_back();
         } else if (entries.size() >= 4 * maxIndexEntries) {
             // A huge index is held at a few thousand entries however long it is.
@@ -792,7 +883,13 @@ std::optional<ScanResult> SnapshotReader::finish() {
     auto& events = impl_->parser.handler();
     if (ec || !impl_->parser.done() || !events.complete || !events.root) return std::nullopt;
     impl_->failed = true; // the tree is handed out once
-    return ScanResult{std::move(events.root), events.unreadable};
+    ScanResult result{std::move(events.root), events.unreadable};
+    result.entries = events.entries;
+    result.folders = events.folders;
+    result.seconds = events.seconds;
+    result.places = std::move(events.places);
+    result.settlePlaces();
+    return result;
 }
 
 std::optional<ScanResult> readSnapshot(std::string_view text) {

@@ -41,6 +41,17 @@ bool isValidName(std::string_view name);
 // A path as a record may name its place or root: absolute, no NUL, shorter than `maxPathBytes`.
 bool isValidPath(std::string_view path);
 
+// The place of an imported tree: "origin:root", which no path of this machine can be (those
+// begin with "/"), so records of another machine never count or compare with local ones.
+// `origin` holds no ":"; `root` is the export's root path on the other machine.
+std::string importPlace(std::string_view origin, std::string_view root);
+// The origin and root of an import's place; nothing when `place` is none.
+std::optional<std::pair<std::string, std::string>> splitImportPlace(std::string_view place);
+// The record kind of an imported tree.
+inline constexpr std::string_view importKind = "import";
+// A place as an index entry of `kind` may name it: an import's place, or else a valid path.
+bool isValidPlace(std::string_view kind, std::string_view place);
+
 // A name `fileName` can produce: "yyyyMMdd-HHmmss.json", or "yyyyMMdd-HHmmss-N.json" with N ≥ 2.
 // Only such files are ever opened or removed as snapshots.
 bool isRecordName(std::string_view name);

@@ -124,9 +124,12 @@ std::variant<HistoryEntry, StoreError> Store::save(const ScanResult& result, con
 std::variant<HistoryEntry, StoreError> Store::save(const ScanResult& result, const Target& target,
                                                    const DiskSpace& space, double now) const {
     // A record that readers would refuse, or an entry they would leave out, is not written.
-    const std::string place = Records::storedText(target.path());
+    const std::string kindText = kind(target);
+    const std::string place = Records::storedText(target.kind() == Target::Kind::imported
+                                                      ? Records::importPlace(target.origin(), target.path())
+                                                      : target.path());
     if (!result.root || !Records::isValidPath(Records::storedText(result.root->name)) ||
-        !Records::isValidPath(place))
+        !Records::isValidPlace(kindText, place))
         return StoreError::of(EINVAL);
     if (auto error = makeDirectory()) return *error;
     if (!Records::fileName(now)) return StoreError::of(EINVAL);
@@ -161,7 +164,7 @@ std::variant<HistoryEntry, StoreError> Store::save(const ScanResult& result, con
     ops_->syncDirectory(directory_); // durability only; the file is complete either way
 
     // The path as the index will give it back, so that this entry counts with the place's others.
-    HistoryEntry entry{name, now, kind(target), place, space.total, space.free};
+    HistoryEntry entry{name, now, kindText, place, space.total, space.free};
     auto entries = loadIndex();
     // The name was free, so an entry that lists it named a file that was gone.
     std::erase_if(entries, [&](const HistoryEntry& e) { return e.id == name; });
@@ -284,6 +287,8 @@ std::string Store::kind(const Target& target) {
         return "home";
     case Target::Kind::folder:
         return "folder";
+    case Target::Kind::imported:
+        return std::string(Records::importKind);
     }
     return "folder";
 }
@@ -291,6 +296,12 @@ std::string Store::kind(const Target& target) {
 Target Store::target(const HistoryEntry& entry) {
     if (entry.kind == "whole") return Target::wholeDisk();
     if (entry.kind == "home") return Target::home();
+    // An import never becomes a local folder, even from an entry the index would not list.
+    if (entry.kind == Records::importKind) {
+        if (auto parts = Records::splitImportPlace(entry.path))
+            return Target::imported(std::move(parts->second), std::move(parts->first));
+        return Target::imported(entry.path, {});
+    }
     return Target::folder(entry.path);
 }
 

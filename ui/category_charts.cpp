@@ -66,6 +66,8 @@ double CategoryCharts::total() const {
 }
 
 std::int64_t CategoryCharts::totalBytes() const {
+    // Another machine's disk is unknown: its bar is the tree itself.
+    if (model_ && model_->imported()) return model_->result() ? model_->result()->root->size : 0;
     return model_ ? model_->diskSpace().total : 0;
 }
 

@@ -1,7 +1,9 @@
 #include "ui/chart_items.h"
 
 #include "ui/category_charts.h"
+#include "ui/texts.h"
 
+#include <QKeyEvent>
 #include <QPainter>
 #include <cmath>
 
@@ -185,6 +187,69 @@ void PieItem::clickAt(double x, double y) {
     const int index = sliceAt(x, y);
     if (index < 0) return;
     if (auto c = slices_[static_cast<std::size_t>(index)].segment.category) emit picked(id(*c));
+}
+
+bool PieItem::walk(int key) {
+    const int n = static_cast<int>(slices_.size());
+    if (n == 0) return false;
+    switch (key) {
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+        setHover(hoverIndex_ < 0 ? (key == Qt::Key_Right ? 0 : n - 1)
+                                 : (hoverIndex_ + (key == Qt::Key_Right ? 1 : n - 1)) % n);
+        return true;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Space:
+        if (hoverIndex_ < 0) return false;
+        if (auto c = slices_[static_cast<std::size_t>(hoverIndex_)].segment.category) emit picked(id(*c));
+        return true;
+    default:
+        return false;
+    }
+}
+
+QPointF PieItem::slicePoint(int n) const {
+    if (n < 0 || n >= static_cast<int>(slices_.size())) return {-1, -1};
+    const auto& slice = slices_[static_cast<std::size_t>(n)];
+    const auto p = Sunburst::pointAt({width() / 2, height() / 2}, (innerRadius() + outerRadius()) / 2,
+                                     (slice.a0 + slice.a1) / 2);
+    return {p.x, p.y};
+}
+
+QStringList PieItem::sliceLabels() const {
+    QStringList out;
+    const double total = charts_ ? charts_->total() : 0;
+    for (const auto& slice : slices_) {
+        const auto bytes = static_cast<double>(slice.segment.bytes);
+        out << QString::fromStdString(slice.segment.title) + QStringLiteral("、") + Texts::format(bytes) +
+                   QStringLiteral("、") + Texts::percent(bytes, total);
+    }
+    return out;
+}
+
+void PieItem::keyPressEvent(QKeyEvent* event) {
+    if (event->modifiers() == Qt::NoModifier || event->modifiers() == Qt::KeypadModifier)
+        if (walk(event->key())) return event->accept();
+    event->ignore();
+}
+
+void PieItem::setKeyFocus(bool on) {
+    if (on == keyFocus_) return;
+    keyFocus_ = on;
+    emit keyFocusChanged();
+}
+
+void PieItem::focusInEvent(QFocusEvent* event) {
+    QQuickPaintedItem::focusInEvent(event);
+    const Qt::FocusReason r = event->reason();
+    setKeyFocus(r == Qt::TabFocusReason || r == Qt::BacktabFocusReason || r == Qt::ShortcutFocusReason);
+}
+
+void PieItem::focusOutEvent(QFocusEvent* event) {
+    QQuickPaintedItem::focusOutEvent(event);
+    setKeyFocus(false);
+    setHover(-1);
 }
 
 void PieItem::hoverMoveEvent(QHoverEvent* event) {

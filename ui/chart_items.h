@@ -8,6 +8,7 @@
 #include <QPainterPath>
 #include <QPointer>
 #include <QQuickPaintedItem>
+#include <QStringList>
 #include <QtQml/qqmlregistration.h>
 
 namespace tokiro::ui {
@@ -59,6 +60,8 @@ private:
 class PieItem : public QQuickPaintedItem {
     Q_OBJECT
     QML_ELEMENT
+    // Focus that came by Tab (or Shift+Tab, or a shortcut): only that draws the focus ring.
+    Q_PROPERTY(bool keyFocus READ keyFocus NOTIFY keyFocusChanged)
     Q_PROPERTY(tokiro::ui::CategoryCharts* charts READ charts WRITE setCharts NOTIFY chartsChanged)
     Q_PROPERTY(int selected MEMBER selected_ NOTIFY appearanceChanged)
     Q_PROPERTY(QColor textColor MEMBER textColor_ NOTIFY appearanceChanged)
@@ -67,10 +70,13 @@ class PieItem : public QQuickPaintedItem {
     Q_PROPERTY(int hoverIndex READ hoverIndex NOTIFY hoverChanged)
     Q_PROPERTY(tokiro::ui::SegmentValue hovered READ hovered NOTIFY hoverChanged)
     Q_PROPERTY(double innerRadius READ innerRadius NOTIFY geometryChanged)
+    // For assistive technology: "title、size、share" per slice, in order.
+    Q_PROPERTY(QStringList sliceLabels READ sliceLabels NOTIFY slicesChanged)
 
 public:
     explicit PieItem(QQuickItem* parent = nullptr);
     void paint(QPainter* painter) override;
+    bool keyFocus() const { return keyFocus_; }
 
     CategoryCharts* charts() const { return charts_; }
     void setCharts(CategoryCharts* charts);
@@ -84,8 +90,15 @@ public:
     Q_INVOKABLE int sliceAt(double x, double y) const;
     Q_INVOKABLE void hoverAt(double x, double y);
     Q_INVOKABLE void clickAt(double x, double y);
+    // Left and Right single out the slices in turn (wrapping) as hovering would; Return, Enter
+    // and Space do what a click on that slice does. Returns whether the key meant something.
+    Q_INVOKABLE bool walk(int key);
+    // The middle of slice n in item coordinates.
+    Q_INVOKABLE QPointF slicePoint(int n) const;
+    QStringList sliceLabels() const;
 
 signals:
+    void keyFocusChanged();
     void chartsChanged();
     void appearanceChanged();
     void slicesChanged();
@@ -98,9 +111,13 @@ protected:
     void hoverLeaveEvent(QHoverEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
     void geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry) override;
 
 private:
+    void setKeyFocus(bool on);
     void rebuild();
     void setHover(int index);
 
@@ -110,6 +127,7 @@ private:
     QColor textColor_;
     bool dark_ = true;
     int hoverIndex_ = -1;
+    bool keyFocus_ = false;
 };
 
 // The core's ring outline as a path with real arcs (crisp at any scale).

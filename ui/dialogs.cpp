@@ -1,13 +1,18 @@
 #include "ui/dialogs.h"
 
+#include "app/revealer.h"
 #include "scan/paths.h"
 
 #include <QApplication>
 #include <QByteArray>
+#include <QClipboard>
+#include <QDesktopServices>
 #include <QFile>
 #include <QFileDialog>
+#include <QGuiApplication>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QUrl>
 #include <sys/stat.h>
 
 namespace tokiro::ui {
@@ -43,10 +48,31 @@ std::optional<std::string> FolderDialogChooser::chooseFolder(const std::string& 
     return last_;
 }
 
+std::optional<std::string> FolderDialogChooser::chooseExport() {
+    QFileDialog dialog(QApplication::activeWindow());
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setOption(QFileDialog::DontUseNativeDialog, true);
+    dialog.setNameFilters(
+        {QStringLiteral("ncdu・gdu の書き出し (*.json)"), QStringLiteral("すべてのファイル (*)")});
+    dialog.setLabelText(QFileDialog::Accept, QStringLiteral("読み込む"));
+    dialog.setWindowTitle(QStringLiteral("読み込む書き出しを選ぶ"));
+    dialog.setDirectory(QFile::decodeName(QByteArray::fromStdString(startFolder())));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+    return QFile::encodeName(dialog.selectedFiles().first()).toStdString();
+}
+
 std::string FolderDialogChooser::startFolder() const {
     struct stat st {};
     if (!last_.empty() && ::stat(last_.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return last_;
     return Paths::homeDirectory();
+}
+
+bool SystemDesktop::open(const std::string& path) {
+    return QDesktopServices::openUrl(QUrl(fileUri(path)));
+}
+
+void SystemDesktop::copy(const std::string& text) {
+    QGuiApplication::clipboard()->setText(QString::fromUtf8(text));
 }
 
 } // namespace tokiro::ui

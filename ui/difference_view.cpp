@@ -1,6 +1,13 @@
 #include "ui/difference_view.h"
 
+#include "scan/format.h"
 #include "scan/paths.h"
+#include "ui/category_charts.h"
+#include "ui/texts.h"
+
+#include <QLocale>
+#include <algorithm>
+#include <cstdlib>
 
 namespace tokiro::ui {
 
@@ -29,11 +36,77 @@ QString folder(const Change& change) {
     return QString::fromUtf8(Paths::display(parent));
 }
 
+std::vector<CategoryStep> largestSteps(const Records::TrendColumn& before, const Records::TrendColumn& after,
+                                       std::size_t count) {
+    std::vector<CategoryStep> steps;
+    if (!before.read || !after.read) return steps;
+    for (Category c : allCategories) {
+        const auto i = static_cast<std::size_t>(id(c));
+        const std::int64_t delta = subtractSizes(after.categories[i], before.categories[i]);
+        if (delta != 0) steps.push_back({c, delta});
+    }
+    const auto size = [](std::int64_t d) { return d < 0 ? -static_cast<double>(d) : static_cast<double>(d); };
+    std::stable_sort(steps.begin(), steps.end(), [&](const CategoryStep& a, const CategoryStep& b) {
+        return size(a.delta) > size(b.delta);
+    });
+    if (steps.size() > count) steps.resize(count);
+    return steps;
+}
+
+QString day(double seconds) {
+    const QDateTime date = dateOf(seconds);
+    if (!date.isValid()) return {};
+    return QLocale(QLocale::Japanese, QLocale::Japan).toString(date.toLocalTime(), QStringLiteral("M/d"));
+}
+
+namespace {
+
+QString text(std::string_view s) {
+    return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
+}
+
+QStringList figures(const Records::TrendColumn& column, const Records::TrendColumn* before) {
+    QStringList out;
+    if (!column.read) {
+        out.append(Texts::trendUnread());
+        return out;
+    }
+    out.append(text(format(column.total)));
+    if (before)
+        for (const auto& step : largestSteps(*before, column))
+            out.append(text(title(step.category)) + QStringLiteral(" ") + text(signedFormat(step.delta)));
+    return out;
+}
+
+} // namespace
+
+QString columnLabel(const Records::TrendColumn& column, const Records::TrendColumn* before) {
+    QStringList parts = figures(column, before);
+    const QString head = day(column.entry.date) + QStringLiteral(" ") + parts.takeFirst();
+    parts.prepend(head);
+    return parts.join(QStringLiteral("、"));
+}
+
+QString columnTip(const Records::TrendColumn& column, const Records::TrendColumn* before) {
+    QStringList lines = figures(column, before);
+    lines.first() = Model::when(column.entry.date) + QStringLiteral("　") + lines.first();
+    return lines.join(QLatin1Char('\n'));
+}
+
+QList<qreal> series(const Records::Trend& trend, std::size_t item) {
+    QList<qreal> out;
+    if (item >= trend.sizes.size()) return out;
+    for (const auto& size : trend.sizes[item])
+        out.append(size ? static_cast<qreal>(*size) : -1);
+    return out;
+}
+
 } // namespace Differences
 
 DifferenceView::DifferenceView(QObject* parent)
     : QObject(parent)
-    , changes_(new ChangeList(this)) {}
+    , changes_(new ChangeList(this))
+    , trend_(new TrendColumnList(this)) {}
 
 void DifferenceView::setModel(Model* model) {
     if (model_ == model) return;
@@ -44,14 +117,99 @@ void DifferenceView::setModel(Model* model) {
         connect(model_, &Model::currentEntryChanged, this, &DifferenceView::changed);
         connect(model_, &Model::diffNoteChanged, this, &DifferenceView::changed);
         connect(model_, &Model::changesChanged, this, &DifferenceView::refreshChanges);
+        // The marks follow the comparison, whose base is known once its note is.
+        for (auto signal : {&Model::trendChanged, &Model::diffNoteChanged, &Model::currentEntryChanged,
+                            &Model::historyChanged})
+            connect(model_, signal, this, &DifferenceView::refreshTrend);
     }
     emit modelChanged();
     refreshChanges();
     emit changed();
 }
 
+void DifferenceView::setCharts(CategoryCharts* charts) {
+    if (charts_ == charts) return;
+    if (charts_) disconnect(charts_, nullptr, this, nullptr);
+    charts_ = charts;
+    if (charts_) connect(charts_, &CategoryCharts::changed, this, &DifferenceView::refreshTrend);
+    emit chartsChanged();
+    refreshTrend();
+}
+
 void DifferenceView::refreshChanges() {
     changes_->set(model_ ? model_->changes() : QList<ChangeValue>{});
+    refreshTrend();
+}
+
+void DifferenceView::refreshTrend() {
+    const Records::Trend* trend = model_ && model_->trend() ? model_->trend().get() : nullptr;
+    std::vector<TrendRow> rows;
+    int current = -1;
+    if (trend) {
+        const auto& columns = trend->columns;
+        const auto* now = model_->current() ? &*model_->current() : nullptr;
+        const auto& base = model_->diffBase();
+        const auto candidates =
+            now ? Differences::candidates(model_->historyEntries(), *now) : std::vector<HistoryEntry>{};
+        // Categories stack as the header's bar orders them, largest at the bottom.
+        std::vector<int> order;
+        if (charts_)
+            for (const auto& s : charts_->list())
+                if (s.category) order.push_back(id(*s.category));
+        for (Category c : allCategories)
+            if (std::find(order.begin(), order.end(), id(c)) == order.end()) order.push_back(id(c));
+        std::int64_t tallest = 1;
+        for (const auto& c : columns) {
+            std::int64_t sum = 0;
+            for (auto bytes : c.categories)
+                sum = addSizes(sum, std::max<std::int64_t>(bytes, 0));
+            tallest = std::max(tallest, sum);
+        }
+        const QColor grey = QColor::fromRgbF(0.5f, 0.5f, 0.5f);
+        for (std::size_t i = 0; i < columns.size(); ++i) {
+            const auto& c = columns[i];
+            const auto* before = i > 0 ? &columns[i - 1] : nullptr;
+            TrendRow row;
+            row.entry = EntryRef(c.entry);
+            row.day = Differences::day(c.entry.date);
+            // Records of one day tell each other apart by their time.
+            const auto sameDay = [&](const Records::TrendColumn& o) {
+                return &o != &c && Differences::day(o.entry.date) == row.day;
+            };
+            if (std::any_of(columns.begin(), columns.end(), sameDay))
+                row.day = Model::when(c.entry.date).section(QLatin1Char(' '), 1);
+            row.label = Differences::columnLabel(c, before);
+            row.tip = Differences::columnTip(c, before);
+            for (auto it = order.rbegin(); it != order.rend(); ++it) {
+                const std::int64_t bytes = c.categories[static_cast<std::size_t>(*it)];
+                if (bytes <= 0) continue;
+                row.pieces.append(QVariantMap{
+                    {QStringLiteral("category"), *it},
+                    {QStringLiteral("color"), charts_ ? charts_->colorOf(*it, grey) : grey},
+                    {QStringLiteral("share"), static_cast<double>(bytes) / static_cast<double>(tallest)}});
+            }
+            row.current = now && c.entry.id == now->id;
+            row.base = base && c.entry.id == base->id;
+            row.choosable = std::any_of(candidates.begin(), candidates.end(),
+                                        [&](const HistoryEntry& e) { return e.id == c.entry.id; });
+            if (row.current) current = static_cast<int>(i);
+            rows.push_back(std::move(row));
+        }
+    }
+    trend_->set(std::move(rows));
+    QList<QList<qreal>> series;
+    if (trend) {
+        for (const auto& change : model_->changes()) {
+            const auto at = std::find(trend->paths.begin(), trend->paths.end(), change.change().path);
+            series.append(
+                at == trend->paths.end()
+                    ? QList<qreal>{}
+                    : Differences::series(*trend, static_cast<std::size_t>(at - trend->paths.begin())));
+        }
+    }
+    changes_->setTrends(std::move(series));
+    currentColumn_ = current;
+    emit trendChanged();
 }
 
 QList<EntryRef> DifferenceView::candidates() const {

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "app/model.h"
+#include "store/trend.h"
+#include "ui/category_charts.h"
 #include "ui/list_models.h"
 
 #include <QList>
@@ -23,6 +25,25 @@ QString emptyText(const QString& diffNote);
 QString name(const Change& change);
 QString folder(const Change& change);
 
+// A category's change from one record to the next.
+struct CategoryStep {
+    Category category;
+    std::int64_t delta = 0;
+    friend bool operator==(const CategoryStep&, const CategoryStep&) = default;
+};
+// The categories that changed most from `before` to `after`, at most `count`, largest change
+// first (equal ones in declared order); none that stayed the same.
+std::vector<CategoryStep> largestSteps(const Records::TrendColumn& before, const Records::TrendColumn& after,
+                                       std::size_t count = 3);
+// "M/d" of a record's date.
+QString day(double seconds);
+// "12/14 412.3 GB、動画 +3.1 GB": the record's day and total, and what changed most since
+// `before` (none for the first). `tip` is the same on lines, with the time of day.
+QString columnLabel(const Records::TrendColumn& column, const Records::TrendColumn* before);
+QString columnTip(const Records::TrendColumn& column, const Records::TrendColumn* before);
+// The item's size in each record, -1 where it was absent.
+QList<qreal> series(const Records::Trend& trend, std::size_t item);
+
 } // namespace Differences
 
 // The difference tab's derived values over the model's records and changes; it holds nothing
@@ -35,6 +56,11 @@ class DifferenceView : public QObject {
     Q_PROPERTY(tokiro::ui::ChangeList* changes READ changes CONSTANT)
     Q_PROPERTY(bool showMenu READ showMenu NOTIFY changed)
     Q_PROPERTY(QString emptyText READ emptyText NOTIFY changed)
+    // The header's charts: the strip's columns take their category colours.
+    Q_PROPERTY(tokiro::ui::CategoryCharts* charts READ charts WRITE setCharts NOTIFY chartsChanged)
+    Q_PROPERTY(tokiro::ui::TrendColumnList* trend READ trend CONSTANT)
+    // The column of the record on screen, -1 for none.
+    Q_PROPERTY(int currentColumn READ currentColumn NOTIFY trendChanged)
 
 public:
     explicit DifferenceView(QObject* parent = nullptr);
@@ -45,6 +71,10 @@ public:
     ChangeList* changes() const { return changes_; }
     bool showMenu() const;
     QString emptyText() const;
+    CategoryCharts* charts() const { return charts_; }
+    void setCharts(CategoryCharts* charts);
+    TrendColumnList* trend() const { return trend_; }
+    int currentColumn() const { return currentColumn_; }
 
     // The automatic choice of the compare menu.
     Q_INVOKABLE static tokiro::EntryRef automatic() { return {}; }
@@ -52,12 +82,18 @@ public:
 signals:
     void modelChanged();
     void changed();
+    void chartsChanged();
+    void trendChanged();
 
 private:
     void refreshChanges();
+    void refreshTrend();
 
     QPointer<Model> model_;
+    QPointer<CategoryCharts> charts_;
     ChangeList* changes_;
+    TrendColumnList* trend_;
+    int currentColumn_ = -1;
 };
 
 } // namespace tokiro::ui

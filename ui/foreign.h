@@ -40,4 +40,10 @@ struct SpaceValueForeign {
     QML_VALUE_TYPE(spaceValue)
 };
 
+struct PlaceValueForeign {
+    Q_GADGET
+    QML_FOREIGN(tokiro::PlaceValue)
+    QML_VALUE_TYPE(placeValue)
+};
+
 } // namespace tokiro::ui

@@ -8,7 +8,7 @@ struct TokiroGuiRequest {
     TokiroGuiMode mode;
     int argc;
     char** argv;
-    const char* first;  // the snapshot's folder, the icon's folder
+    const char* first;  // the snapshot's folder, the icon's folder, the window's export to import
     const char* second; // the snapshot's PNG path
     int tab;
     int light;

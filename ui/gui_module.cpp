@@ -7,7 +7,7 @@
 extern "C" __attribute__((visibility("default"))) int tokiro_gui_main(const TokiroGuiRequest* request) {
     switch (request->mode) {
     case TokiroGuiMode::window:
-        return tokiro::ui::runApplication(request->argc, request->argv);
+        return tokiro::ui::runApplication(request->argc, request->argv, request->first);
     case TokiroGuiMode::snapshot:
         return tokiro::ui::writeSnapshot(request->argc, request->argv, request->first, request->second,
                                          request->tab, request->light != 0);

@@ -128,12 +128,14 @@ QVariant ChangeList::data(const QModelIndex& index, int role) const {
         return Differences::name(change.change());
     case folderRole:
         return Differences::folder(change.change());
+    case trendRole:
+        return QVariant::fromValue(trendAt(index.row()));
     }
     return {};
 }
 
 QHash<int, QByteArray> ChangeList::roleNames() const {
-    return {{changeRole, "change"}, {nameRole, "name"}, {folderRole, "folder"}};
+    return {{changeRole, "change"}, {nameRole, "name"}, {folderRole, "folder"}, {trendRole, "trend"}};
 }
 
 ChangeValue ChangeList::at(int row) const {
@@ -142,6 +144,86 @@ ChangeValue ChangeList::at(int row) const {
 
 void ChangeList::set(QList<ChangeValue> rows) {
     const bool resized = rows.size() != rows_.size();
+    beginResetModel();
+    rows_ = std::move(rows);
+    endResetModel();
+    if (resized) emit countChanged();
+}
+
+void ChangeList::setTrends(QList<QList<qreal>> trends) {
+    if (trends == trends_) return;
+    trends_ = std::move(trends);
+    if (!rows_.isEmpty()) emit dataChanged(index(0), index(count() - 1), {trendRole});
+}
+
+QList<qreal> ChangeList::trendAt(int row) const {
+    return inRange(row, trends_.size()) ? trends_[row] : QList<qreal>{};
+}
+
+TrendColumnList::TrendColumnList(QObject* parent)
+    : QAbstractListModel(parent) {}
+
+int TrendColumnList::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : count();
+}
+
+QVariant TrendColumnList::data(const QModelIndex& index, int role) const {
+    const TrendRow* row = at(index.row());
+    if (!row) return {};
+    switch (role) {
+    case entryRole:
+        return QVariant::fromValue(row->entry);
+    case dayRole:
+        return row->day;
+    case labelRole:
+        return row->label;
+    case tipRole:
+        return row->tip;
+    case piecesRole:
+        return row->pieces;
+    case currentRole:
+        return row->current;
+    case baseRole:
+        return row->base;
+    case choosableRole:
+        return row->choosable;
+    }
+    return {};
+}
+
+QHash<int, QByteArray> TrendColumnList::roleNames() const {
+    return {
+        {entryRole, "entry"},   {dayRole, "day"},         {labelRole, "label"}, {tipRole, "tip"},
+        {piecesRole, "pieces"}, {currentRole, "current"}, {baseRole, "base"},   {choosableRole, "choosable"}};
+}
+
+const TrendRow* TrendColumnList::at(int row) const {
+    return inRange(row, rows_.size()) ? &rows_[static_cast<std::size_t>(row)] : nullptr;
+}
+
+EntryRef TrendColumnList::entryAt(int row) const {
+    const TrendRow* r = at(row);
+    return r ? r->entry : EntryRef();
+}
+
+bool TrendColumnList::choosableAt(int row) const {
+    const TrendRow* r = at(row);
+    return r && r->choosable;
+}
+
+QString TrendColumnList::tipAt(int row) const {
+    const TrendRow* r = at(row);
+    return r ? r->tip : QString();
+}
+
+void TrendColumnList::set(std::vector<TrendRow> rows) {
+    const bool resized = rows.size() != rows_.size();
+    if (!resized) {
+        // The same columns with new figures or marks: the strip keeps its keyboard position.
+        rows_ = std::move(rows);
+        if (!rows_.empty()) emit dataChanged(index(0), index(count() - 1));
+        return;
+    }
     beginResetModel();
     rows_ = std::move(rows);
     endResetModel();

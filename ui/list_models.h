@@ -8,6 +8,7 @@
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 #include <optional>
 #include <vector>
@@ -127,7 +128,9 @@ private:
     std::vector<Row> rows_;
 };
 
-// The changes of a comparison, with the name and folder each row shows.
+// The changes of a comparison, with the name and folder each row shows, and the item's size in
+// each record of the place (`trend`: one value per record, oldest first, -1 where it was absent;
+// empty without a trend).
 class ChangeList : public QAbstractListModel {
     Q_OBJECT
     QML_ELEMENT
@@ -135,7 +138,7 @@ class ChangeList : public QAbstractListModel {
     Q_PROPERTY(int count READ count NOTIFY countChanged)
 
 public:
-    enum Role { changeRole = Qt::UserRole + 1, nameRole, folderRole };
+    enum Role { changeRole = Qt::UserRole + 1, nameRole, folderRole, trendRole };
 
     explicit ChangeList(QObject* parent = nullptr);
     int rowCount(const QModelIndex& parent = {}) const override;
@@ -145,12 +148,67 @@ public:
     int count() const { return static_cast<int>(rows_.size()); }
     Q_INVOKABLE tokiro::ChangeValue at(int row) const;
     void set(QList<ChangeValue> rows);
+    // New series for the same rows, beside them; a missing one is empty.
+    void setTrends(QList<QList<qreal>> trends);
+    QList<qreal> trendAt(int row) const;
 
 signals:
     void countChanged();
 
 private:
     QList<ChangeValue> rows_;
+    QList<QList<qreal>> trends_;
+};
+
+// One record of the trend strip as QML reads it.
+struct TrendRow {
+    EntryRef entry;
+    QString day;   // "M/d"
+    QString label; // the date, the total and what changed most: the accessible name
+    QString tip;   // the same on lines, with the time
+    // Stacked pieces, top first: {category (raw value), color, share of the strip's height}.
+    QVariantList pieces;
+    bool current = false;   // the record on screen
+    bool base = false;      // the record it is compared with
+    bool choosable = false; // may be made the base (an earlier record of the place)
+};
+
+// The records of the trend strip, oldest first.
+class TrendColumnList : public QAbstractListModel {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Made by the difference tab's data object.")
+    Q_PROPERTY(int count READ count NOTIFY countChanged)
+
+public:
+    enum Role {
+        entryRole = Qt::UserRole + 1,
+        dayRole,
+        labelRole,
+        tipRole,
+        piecesRole,
+        currentRole,
+        baseRole,
+        choosableRole
+    };
+
+    explicit TrendColumnList(QObject* parent = nullptr);
+    int rowCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QHash<int, QByteArray> roleNames() const override;
+
+    int count() const { return static_cast<int>(rows_.size()); }
+    const TrendRow* at(int row) const;
+    Q_INVOKABLE tokiro::EntryRef entryAt(int row) const;
+    Q_INVOKABLE bool choosableAt(int row) const;
+    Q_INVOKABLE QString tipAt(int row) const;
+    void set(std::vector<TrendRow> rows);
+
+signals:
+    void countChanged();
+
+private:
+    std::vector<TrendRow> rows_;
 };
 
 } // namespace tokiro::ui

@@ -81,11 +81,12 @@ struct Window {
     FileManagerRevealer revealer{
         [](const QString& folderUri) { return QDesktopServices::openUrl(QUrl(folderUri)); }};
     SystemTrasher trasher;
+    SystemDesktop desktop;
     Model model;
     QQmlApplicationEngine engine;
 
     explicit Window(Store store)
-        : model(Services{std::move(store), confirmation, chooser, revealer, trasher}) {}
+        : model(Services{std::move(store), confirmation, chooser, revealer, trasher, desktop}) {}
 
     QQuickWindow* load() { return loadMainWindow(engine, model); }
 };
@@ -101,7 +102,7 @@ QQuickWindow* loadMainWindow(QQmlApplicationEngine& engine, Model& model) {
                                           : qobject_cast<QQuickWindow*>(engine.rootObjects().first());
 }
 
-int runApplication(int argc, char** argv) {
+int runApplication(int argc, char** argv, const char* importPath) {
     if (!hasDisplay()) {
         std::fputs("ときろ: 画面が見つからない（DISPLAY も WAYLAND_DISPLAY もない）。"
                    "--scan などのコマンドは画面なしで使える\n",
@@ -119,6 +120,8 @@ int runApplication(int argc, char** argv) {
 
     Window window{Store()};
     window.model.init(true);
+    // The export asked for takes the place of the newest record; the records still list.
+    if (importPath) window.model.importFile(std::string(importPath));
     QQuickWindow* w = window.load();
     if (!w) return 1;
     const int status = app.exec();

@@ -3,7 +3,9 @@
 #include "ui/category_charts.h"
 #include "ui/chart_items.h"
 #include "ui/folder_view.h"
+#include "ui/texts.h"
 
+#include <QKeyEvent>
 #include <QPainter>
 #include <algorithm>
 #include <cmath>
@@ -198,6 +200,13 @@ void SunburstItem::leave() {
     setHover(std::nullopt, false);
 }
 
+NodeRef SunburstItem::nodeAt(double x, double y) const {
+    if (!focus_.valid()) return {};
+    const Sunburst::Hit hit = hitAt(x, y);
+    if (hit.kind != Sunburst::Hit::Kind::arc || !hit.arc->node || hit.arc->isSmall()) return {};
+    return focus_.other(hit.arc->node);
+}
+
 void SunburstItem::clickAt(double x, double y) {
     // Once the tree that owned the focus is gone, the cached segments point nowhere.
     if (!focus_.valid()) return;
@@ -224,6 +233,120 @@ QPointF SunburstItem::pointOf(const QString& arcId) const {
             return {p.x, p.y};
         }
     return {-1, -1};
+}
+
+QPointF SunburstItem::labelPoint(int n) const {
+    for (const auto& a : arcs_)
+        if (a.node && n-- == 0) return pointOf(QString::fromStdString(a.id));
+    return {-1, -1};
+}
+
+QString SunburstItem::labelOf(const Sunburst::Arc& arc) const {
+    const double whole = std::max(static_cast<double>(focus_.size()), 1.0);
+    return QString::fromUtf8(arc.name) + QStringLiteral("、") +
+           Texts::format(static_cast<double>(arc.bytes)) + QStringLiteral("、") +
+           Texts::share(static_cast<double>(arc.bytes), whole);
+}
+
+QStringList SunburstItem::segmentLabels() const {
+    QStringList out;
+    for (const auto& a : arcs_)
+        if (a.node) out << labelOf(a);
+    return out;
+}
+
+QString SunburstItem::activeLabel() const {
+    const Sunburst::Arc* a = activeArc();
+    return a ? labelOf(*a) : QString();
+}
+
+const Sunburst::Arc* SunburstItem::outerOf(const Sunburst::Arc& arc) const {
+    for (const auto& a : arcs_)
+        if (a.level == arc.level - 1 && a.a0 <= arc.a0 && arc.a1 <= a.a1) return &a;
+    return nullptr;
+}
+
+bool SunburstItem::walk(int key) {
+    if (!focus_.valid()) return false;
+    const Sunburst::Arc* at = activeArc();
+    auto go = [&](const Sunburst::Arc* a) {
+        if (a) setHover(a->id, false);
+        return true;
+    };
+    // Remainders are skipped: the pointer never singles them out either.
+    auto firstInside = [&](const Sunburst::Arc* around) -> const Sunburst::Arc* {
+        for (const auto& a : arcs_)
+            if (a.node && (around ? a.level == around->level + 1 && outerOf(a) == around : a.level == 1))
+                return &a;
+        return nullptr;
+    };
+    switch (key) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Space:
+        if (!at && !overCenter_) return false;
+        activate();
+        return true;
+    case Qt::Key_Down:
+        return go(firstInside(at));
+    case Qt::Key_Up:
+        if (!at) return go(firstInside(nullptr));
+        if (const Sunburst::Arc* around = outerOf(*at)) return go(around);
+        setHover(std::nullopt, true);
+        return true;
+    case Qt::Key_Left:
+    case Qt::Key_Right: {
+        if (!at) return go(firstInside(nullptr));
+        std::vector<const Sunburst::Arc*> siblings;
+        const Sunburst::Arc* around = outerOf(*at);
+        for (const auto& a : arcs_)
+            if (a.node && a.level == at->level && outerOf(a) == around) siblings.push_back(&a);
+        const auto here = std::find(siblings.begin(), siblings.end(), at) - siblings.begin();
+        const auto n = static_cast<std::ptrdiff_t>(siblings.size());
+        return go(siblings[static_cast<std::size_t>((here + (key == Qt::Key_Right ? 1 : n - 1)) % n)]);
+    }
+    default:
+        return false;
+    }
+}
+
+void SunburstItem::activate() {
+    if (overCenter_) {
+        emit up();
+        return;
+    }
+    const Sunburst::Arc* a = activeArc();
+    if (!a || !a->node) return;
+    const NodeRef ref = focus_.other(a->node);
+    if (a->node->isDirectory && !a->node->children.empty())
+        emit open(ref);
+    else
+        emit select(ref);
+}
+
+void SunburstItem::keyPressEvent(QKeyEvent* event) {
+    if (event->modifiers() == Qt::NoModifier || event->modifiers() == Qt::KeypadModifier)
+        if (walk(event->key())) return event->accept();
+    event->ignore();
+}
+
+void SunburstItem::setKeyFocus(bool on) {
+    if (on == keyFocus_) return;
+    keyFocus_ = on;
+    emit keyFocusChanged();
+}
+
+void SunburstItem::focusInEvent(QFocusEvent* event) {
+    QQuickPaintedItem::focusInEvent(event);
+    const Qt::FocusReason r = event->reason();
+    setKeyFocus(r == Qt::TabFocusReason || r == Qt::BacktabFocusReason || r == Qt::ShortcutFocusReason);
+}
+
+void SunburstItem::focusOutEvent(QFocusEvent* event) {
+    QQuickPaintedItem::focusOutEvent(event);
+    setKeyFocus(false);
+    // What the keys singled out goes with the focus, as the pointer's hover goes when it leaves.
+    leave();
 }
 
 void SunburstItem::hoverMoveEvent(QHoverEvent* event) {

@@ -7,6 +7,7 @@
 #include <QColor>
 #include <QPainterPath>
 #include <QQuickPaintedItem>
+#include <QStringList>
 #include <QtQml/qqmlregistration.h>
 #include <optional>
 #include <unordered_map>
@@ -22,6 +23,8 @@ namespace tokiro::ui {
 class SunburstItem : public QQuickPaintedItem {
     Q_OBJECT
     QML_ELEMENT
+    // Focus that came by Tab (or Shift+Tab, or a shortcut): only that draws the focus ring.
+    Q_PROPERTY(bool keyFocus READ keyFocus NOTIFY keyFocusChanged)
     Q_PROPERTY(tokiro::NodeRef focusNode READ focusNode WRITE setFocusNode NOTIFY focusNodeChanged)
     Q_PROPERTY(tokiro::NodeRef selected READ selected WRITE setSelected NOTIFY selectedChanged)
     Q_PROPERTY(bool dark READ dark WRITE setDark NOTIFY darkChanged)
@@ -39,10 +42,15 @@ class SunburstItem : public QQuickPaintedItem {
     Q_PROPERTY(bool overCenter READ overCenter NOTIFY hoverChanged)
     Q_PROPERTY(bool hasParent READ hasParent NOTIFY focusNodeChanged)
     Q_PROPERTY(double discRadius READ discRadius NOTIFY geometryChanged)
+    // For assistive technology: one "name、size、share" per segment that has an item, in list
+    // order, and the same text for the active one (empty for none).
+    Q_PROPERTY(QStringList segmentLabels READ segmentLabels NOTIFY layoutChanged)
+    Q_PROPERTY(QString activeLabel READ activeLabel NOTIFY hoverChanged)
 
 public:
     explicit SunburstItem(QQuickItem* parent = nullptr);
     void paint(QPainter* painter) override;
+    bool keyFocus() const { return keyFocus_; }
 
     NodeRef focusNode() const { return focus_; }
     void setFocusNode(const NodeRef& focus);
@@ -84,10 +92,25 @@ public:
     Q_INVOKABLE void hoverAt(double x, double y);
     Q_INVOKABLE void leave();
     Q_INVOKABLE void clickAt(double x, double y);
+    // The node of the segment at a point in item coordinates; invalid over the centre, outside
+    // the rings and over a remainder.
+    Q_INVOKABLE tokiro::NodeRef nodeAt(double x, double y) const;
     // The centre of a segment's ring band in item coordinates (tests aim with it).
     Q_INVOKABLE QPointF pointOf(const QString& arcId) const;
+    // The point of the n-th labelled segment, for placing its accessible stand-in.
+    Q_INVOKABLE QPointF labelPoint(int n) const;
+
+    // Keys walk the segments as the pointer would hover them: Left and Right between siblings
+    // (clockwise, wrapping), Down to the first segment inside, Up to the segment around it and
+    // from the first ring to the centre; Return, Enter and Space do what a click there does.
+    // Returns whether the key meant something here.
+    Q_INVOKABLE bool walk(int key);
+
+    QStringList segmentLabels() const;
+    QString activeLabel() const;
 
 signals:
+    void keyFocusChanged();
     void focusNodeChanged();
     void selectedChanged();
     void darkChanged();
@@ -106,14 +129,22 @@ protected:
     void hoverLeaveEvent(QHoverEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
     void geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry) override;
 
 private:
+    void setKeyFocus(bool on);
     Sunburst::Hit hitAt(double x, double y) const;
     const Sunburst::Arc* activeArc() const;
     void relayout();
     void reshape();
     void setHover(std::optional<std::string> id, bool overCenter);
+    void activate();
+    QString labelOf(const Sunburst::Arc& arc) const;
+    // The segment around `arc` on the ring inside, if any.
+    const Sunburst::Arc* outerOf(const Sunburst::Arc& arc) const;
 
     NodeRef focus_;
     NodeRef selected_;
@@ -127,6 +158,7 @@ private:
     std::vector<QPainterPath> shapes_; // one per arc, for the current size
     std::optional<std::string> hovered_;
     bool overCenter_ = false;
+    bool keyFocus_ = false;
 };
 
 } // namespace tokiro::ui

@@ -1,5 +1,6 @@
 #include "ui/texts.h"
 
+#include "app/file_actions.h"
 #include "app/model.h"
 #include "chart/segments.h"
 #include "guard/guard.h"
@@ -43,6 +44,49 @@ QString Texts::refusedTip() {
 
 QString Texts::startNote() {
     return toQString(Wording::startNote);
+}
+
+QString Texts::foreignTip() {
+    return toQString(Wording::foreignTree);
+}
+
+QString Texts::importLabel() {
+    return toQString(Wording::importLabel);
+}
+
+QString Texts::openLabel() {
+    return toQString(Wording::openLabel);
+}
+QString Texts::copyPathLabel() {
+    return toQString(Wording::copyPathLabel);
+}
+QString Texts::trashLabel() {
+    return toQString(Wording::trashLabel);
+}
+QString Texts::rescanLabel() {
+    return toQString(Wording::rescanLabel);
+}
+QString Texts::placesTitle() {
+    return toQString(Wording::placesTitle);
+}
+QString Texts::placesCutNote() {
+    return toQString(Wording::placesCutNote);
+}
+QString Texts::placesUnknown() {
+    return toQString(Wording::placesUnknown);
+}
+QString Texts::closeLabel() {
+    return toQString(Wording::closeLabel);
+}
+QString Texts::rescanning() {
+    return toQString(Wording::rescanning);
+}
+QString Texts::partlyRescanned() {
+    return toQString(Wording::partlyRescanned);
+}
+QString Texts::unreadableButton(double value) {
+    return toQString(Wording::placesTitle) + QStringLiteral(" ") + count(value) +
+           toQString(Wording::unreadableUnit);
 }
 
 QString Texts::format(double bytes) {
@@ -96,6 +140,13 @@ QString Texts::categoryHint(int raw) {
 bool Views::canTrash(const tokiro::NodeRef& node) {
     const Node* n = node.node();
     return n && Guard::canTrash(Paths::plain(n->path()));
+}
+
+QString Views::openRefusal(const tokiro::NodeRef& node) {
+    const Node* n = node.node();
+    if (!n) return {};
+    const auto refused = FileActions::openRefusal(Paths::plain(n->path()));
+    return refused ? toQString(*refused) : QString();
 }
 
 QString Views::parentDisplay(const tokiro::NodeRef& node) {

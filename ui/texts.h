@@ -18,6 +18,23 @@ class Texts : public QObject {
     Q_PROPERTY(QString revealTip READ revealTip CONSTANT)
     Q_PROPERTY(QString refusedTip READ refusedTip CONSTANT)
     Q_PROPERTY(QString startNote READ startNote CONSTANT)
+    Q_PROPERTY(QString foreignTip READ foreignTip CONSTANT)
+    Q_PROPERTY(QString importLabel READ importLabel CONSTANT)
+    // The trend strip: its title, the marks of the record on screen and of the one compared with.
+    Q_PROPERTY(QString trendTitle READ trendTitle CONSTANT)
+    Q_PROPERTY(QString trendCurrent READ trendCurrent CONSTANT)
+    Q_PROPERTY(QString trendBase READ trendBase CONSTANT)
+    // An item's menu, the list of unreadable places, and a folder walked again.
+    Q_PROPERTY(QString openLabel READ openLabel CONSTANT)
+    Q_PROPERTY(QString copyPathLabel READ copyPathLabel CONSTANT)
+    Q_PROPERTY(QString trashLabel READ trashLabel CONSTANT)
+    Q_PROPERTY(QString rescanLabel READ rescanLabel CONSTANT)
+    Q_PROPERTY(QString placesTitle READ placesTitle CONSTANT)
+    Q_PROPERTY(QString placesCutNote READ placesCutNote CONSTANT)
+    Q_PROPERTY(QString placesUnknown READ placesUnknown CONSTANT)
+    Q_PROPERTY(QString closeLabel READ closeLabel CONSTANT)
+    Q_PROPERTY(QString rescanning READ rescanning CONSTANT)
+    Q_PROPERTY(QString partlyRescanned READ partlyRescanned CONSTANT)
 
 public:
     using QObject::QObject;
@@ -26,6 +43,25 @@ public:
     static QString revealTip();
     static QString refusedTip();
     static QString startNote();
+    static QString foreignTip();
+    static QString importLabel();
+    static QString trendTitle() { return QStringLiteral("記録ごとの合計"); }
+    static QString trendCurrent() { return QStringLiteral("いま"); }
+    static QString trendBase() { return QStringLiteral("基準"); }
+    // A record whose file could not be read, in place of its figures.
+    static QString trendUnread() { return QStringLiteral("読めなかった記録"); }
+    static QString openLabel();
+    static QString copyPathLabel();
+    static QString trashLabel();
+    static QString rescanLabel();
+    static QString placesTitle();
+    static QString placesCutNote();
+    static QString placesUnknown();
+    static QString closeLabel();
+    static QString rescanning();
+    static QString partlyRescanned();
+    // "読めなかった場所 12件": the button that lists them.
+    Q_INVOKABLE static QString unreadableButton(double count);
 
     // Sizes arrive from QML as doubles; every byte count up to 2^53 is exact there.
     Q_INVOKABLE static QString format(double bytes);
@@ -57,6 +93,8 @@ public:
     Q_INVOKABLE static bool canTrash(const tokiro::NodeRef& node);
     // The display form of the folder holding the node.
     Q_INVOKABLE static QString parentDisplay(const tokiro::NodeRef& node);
+    // Why "open" is refused for this node, read from the disk now; empty when it may be opened.
+    Q_INVOKABLE static QString openRefusal(const tokiro::NodeRef& node);
     // An empty handle, for clearing a selection.
     Q_INVOKABLE static tokiro::NodeRef none() { return {}; }
 };

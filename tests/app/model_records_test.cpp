@@ -295,6 +295,59 @@ TEST(ModelRecords, DeletingTheChosenBaseReturnsToTheAutomaticChoice) {
     EXPECT_EQ(m.current(), t.entries[1]); // the record on screen stays
 }
 
+std::vector<std::string> idsOf(const Records::Trend& trend) {
+    std::vector<std::string> ids;
+    for (const auto& c : trend.columns)
+        ids.push_back(c.entry.id);
+    return ids;
+}
+
+TEST(ModelRecords, TheTrendIsKeptPerSetOfRecordsUntilOneOfThemIsSavedOrDeleted) {
+    Saved t(3, true);
+    auto& m = t.rig.m();
+    t.rig.answers.answer = [](const Alert&) { return true; };
+    EXPECT_EQ(m.trend(), nullptr); // built only for the difference tab
+    m.setTab(Model::differenceTab);
+    m.loadDiff();
+    ASSERT_TRUE(waitFor([&] { return m.trend() != nullptr; }));
+    const auto first = m.trend();
+    // The place's records only, oldest first, and a row per change on screen.
+    EXPECT_EQ(idsOf(*first), (std::vector<std::string>{t.entries[0].id, t.entries[1].id, t.entries[2].id}));
+    ASSERT_EQ(m.changeList()->size(), first->paths.size());
+    const auto grown = std::find(first->paths.begin(), first->paths.end(), t.place + "/grown2.bin");
+    ASSERT_NE(grown, first->paths.end());
+    const auto& sizes = first->sizes[static_cast<std::size_t>(grown - first->paths.begin())];
+    EXPECT_FALSE(sizes[0] || sizes[1]);
+    EXPECT_GE(sizes[2].value_or(0), 12'000'000);
+
+    // Other rows are another trend; the first is still kept for its own rows.
+    m.compare(t.entries[0]);
+    ASSERT_TRUE(waitFor([&] { return m.trend() && m.trend() != first; }));
+    m.compare(std::nullopt);
+    EXPECT_EQ(m.trend(), first) << "kept, not read again";
+
+    // A save of the place: its records changed, so the trend is read again over all four.
+    writeFile(t.place + "/grown3.bin", 12'000'000);
+    scanAndSave(m, t.place);
+    ASSERT_TRUE(waitFor([&] { return m.trend() && idsOf(*m.trend()).size() == 4; }));
+    const auto afterSave = m.trend();
+    m.loadDiff();
+    EXPECT_EQ(m.trend(), afterSave);
+
+    // A delete of one of them: read again without it.
+    m.deleteRecord(t.entries[1]);
+    ASSERT_TRUE(waitFor([&] { return m.trend() && m.trend() != afterSave; }));
+    EXPECT_EQ(idsOf(*m.trend()),
+              (std::vector<std::string>{t.entries[0].id, t.entries[2].id, m.current()->id}));
+
+    // A place of one record has no trend.
+    m.open(t.other);
+    ASSERT_TRUE(waitFor([&] { return m.current() == t.other; }));
+    m.loadDiff();
+    ASSERT_TRUE(waitFor([&] { return m.hasChanges(); }));
+    EXPECT_EQ(m.trend(), nullptr);
+}
+
 TEST(ModelTexts, WhenAndTitle) {
     const QDateTime local(QDate(2024, 6, 5), QTime(9, 3, 30));
     EXPECT_EQ(Model::when(static_cast<double>(local.toSecsSinceEpoch()) + 0.5), QStringLiteral("6/5 09:03"));

@@ -36,6 +36,8 @@ struct Chooser final : FolderChooser {
         labels.push_back(label);
         return pick;
     }
+    std::optional<std::string> exportPick;
+    std::optional<std::string> chooseExport() override { return exportPick; }
 };
 
 struct Reveals final : Revealer {
@@ -47,6 +49,17 @@ struct Reveals final : Revealer {
     }
 };
 
+struct Desk final : Desktop {
+    std::vector<std::string> opened;
+    std::vector<std::string> copied;
+    bool answers = true;
+    bool open(const std::string& path) override {
+        opened.push_back(path);
+        return answers;
+    }
+    void copy(const std::string& text) override { copied.push_back(text); }
+};
+
 inline std::string home() {
     return ::getenv("HOME");
 }
@@ -55,13 +68,14 @@ inline std::string home() {
 struct Rig {
     explicit Rig(std::string storeDir = {}) {
         if (storeDir.empty()) storeDir = data / "ときろ";
-        model = std::make_unique<Model>(Services{Store(storeDir), answers, chooser, reveals, trasher});
+        model = std::make_unique<Model>(Services{Store(storeDir), answers, chooser, reveals, trasher, desk});
     }
     TempDir data;
     Answers answers;
     Chooser chooser;
     Reveals reveals;
     SystemTrasher trasher;
+    Desk desk;
     std::unique_ptr<Model> model;
     Model& m() { return *model; }
 };

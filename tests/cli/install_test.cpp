@@ -82,6 +82,21 @@ TEST(Install, PutsTheBinaryTheEntryAndTheIconsInPlace) {
         EXPECT_EQ(image.height(), pixels) << icon;
     }
 
+    // A software centre lists the program by its metainfo, which must name this desktop entry.
+    std::string metainfo;
+    for (const auto& name : test::namesIn(prefix / "share/metainfo"))
+        metainfo = prefix / ("share/metainfo/" + name);
+    ASSERT_TRUE(metainfo.ends_with(".metainfo.xml")) << metainfo;
+    EXPECT_NE(contents(metainfo).find("<launchable type=\"desktop-id\">tokiro.desktop</launchable>"),
+              std::string::npos);
+    const std::string validated =
+        test::run("appstreamcli validate --no-net " + test::shellQuoted(metainfo) + " 2>&1", &status);
+    ASSERT_NE(status, 127) << "appstreamcli is missing: run scripts/deps";
+    EXPECT_EQ(status, 0) << validated;
+    for (const char* file : {"share/man/man1/tokiro.1.gz", "share/man/ja/man1/tokiro.1.gz",
+                             "share/doc/tokiro/copyright", "share/doc/tokiro/changelog.gz"})
+        EXPECT_TRUE(fs::is_regular_file(prefix / file)) << file;
+
     // The installed program finds its window module where it was installed.
     EXPECT_TRUE(fs::is_regular_file(prefix / "lib/tokiro/libtokiro_gui.so"));
     const std::string icons = prefix / "drawn";

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <climits>
 #include <gtest/gtest.h>
+#include <limits>
 #include <system_error>
 
 using namespace tokiro;
@@ -52,6 +53,31 @@ TEST(Format, SignedUsesPlusOrTheMinusSign) {
     EXPECT_EQ(signedFormat(INT64_MIN), "−9.22 EB");
 }
 
+TEST(Format, DurationsInSecondsMinutesAndHours) {
+    struct Case {
+        double seconds;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {0, "0.0秒"},
+        {0.04, "0.0秒"},
+        {2.14, "2.1秒"},
+        {9.94, "9.9秒"},
+        {9.96, "10秒"},
+        {59.4, "59秒"},
+        {59.6, "1分00秒"},
+        {185, "3分05秒"},
+        {3599.4, "59分59秒"},
+        {3600, "1時間00分"},
+        {3725, "1時間02分"},
+        {-1, ""},
+        {std::numeric_limits<double>::infinity(), ""},
+        {std::numeric_limits<double>::quiet_NaN(), ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(durationText(c.seconds), c.expected) << c.seconds;
+}
+
 TEST(FailureText, CommonErrorsAreJapaneseWithTheSystemTextAfter) {
     struct Case {
         int code;
@@ -69,4 +95,21 @@ TEST(FailureText, CommonErrorsAreJapaneseWithTheSystemTextAfter) {
     for (const auto& c : cases)
         EXPECT_EQ(failureText(c.code, c.system), c.expected) << c.code;
     EXPECT_EQ(failureText(ENOSPC), "空き容量が足りない（" + std::generic_category().message(ENOSPC) + "）");
+}
+
+TEST(FailureText, AWalkSaysWhyItCouldNotRead) {
+    auto system = [](int code) { return std::generic_category().message(code); };
+    struct Case {
+        int code;
+        std::string expected;
+    } cases[] = {
+        // Reading, not writing: a locked folder is no write permission.
+        {EACCES, "読む権限がない（" + system(EACCES) + "）"},
+        {ENOENT, "調べている間に消えた（" + system(ENOENT) + "）"},
+        {EMFILE, "同時に開けるファイルの数が足りない（" + system(EMFILE) + "）"},
+        {ENAMETOOLONG, "パスが長すぎる（" + system(ENAMETOOLONG) + "）"},
+        {EXDEV, system(EXDEV)},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(readFailureText(c.code), c.expected) << c.code;
 }

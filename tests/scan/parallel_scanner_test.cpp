@@ -52,8 +52,24 @@ std::string compareWalks(const std::string& root, unsigned threads) {
     if (serial->unreadable != parallel->unreadable)
         return "unreadable " + std::to_string(serial->unreadable) + " vs " +
                std::to_string(parallel->unreadable);
+    if (serial->entries != parallel->entries || serial->folders != parallel->folders)
+        return "entries " + std::to_string(serial->entries.value_or(-1)) + " vs " +
+               std::to_string(parallel->entries.value_or(-1)) + ", folders " +
+               std::to_string(serial->folders.value_or(-1)) + " vs " +
+               std::to_string(parallel->folders.value_or(-1));
+    if (serial->placesCut != parallel->placesCut) return "cut differs";
+    if (serial->places != parallel->places) {
+        std::size_t i = 0;
+        while (i < serial->places.size() && i < parallel->places.size() &&
+               serial->places[i] == parallel->places[i])
+            ++i;
+        auto at = [i](const ScanResult& r) { return i < r.places.size() ? r.places[i].path : "(none)"; };
+        return "unreadable place " + std::to_string(i) + ": " + at(*serial) + " vs " + at(*parallel);
+    }
     if (auto d = difference(*serial->root, *parallel->root); !d.empty()) return d;
-    // What a record keeps of the two trees must be the same text too.
+    // What a record keeps of the two trees must be the same text too, but for their times.
+    serial->seconds.reset();
+    parallel->seconds.reset();
     if (Records::encodeSnapshot(*serial) != Records::encodeSnapshot(*parallel))
         return "record snapshots differ";
     return "";

@@ -2,6 +2,8 @@
 #include "scan/summary.h"
 #include "support/fixture.h"
 
+#include <cerrno>
+#include <cstdio>
 #include <fcntl.h>
 #include <functional>
 #include <gtest/gtest.h>
@@ -170,6 +172,75 @@ TEST(Scanner, UnreadableFolderIsCountedAndTheWalkGoesOn) {
         }
     }
     ::chmod((dir / "locked").c_str(), 0755);
+}
+
+TEST(Scanner, CountsEntriesFoldersAndTheUnreadablePlaces) {
+    TempDir dir;
+    const std::string root = dir / "counted";
+    test::makeDir(root);
+    test::writeFile(root + "/a.txt", 10);
+    test::writeFile(root + "/b.bin", 2'000'000);
+    test::makeDir(root + "/sub");
+    test::writeFile(root + "/sub/c.txt", 10);
+    test::makeSymlink("../a.txt", root + "/sub/link");
+    test::makeHardLink(root + "/b.bin", root + "/sub/hard"); // an entry, though its bytes count once
+    test::makeDir(root + "/locked");
+    test::writeFile(root + "/locked/x.txt", 10);
+    ::chmod((root + "/locked").c_str(), 0);
+
+    // The root, a.txt, b.bin, sub, c.txt, link, hard and locked; of them three folders.
+    const std::string expected = "8 3 1 " + root + "/locked " + std::to_string(EACCES) + " 0";
+    for (bool serial : {true, false}) {
+        std::string out = test::runUnprivileged([&] {
+            CancelFlag flag;
+            auto result = serial ? Scanner::scanSerial(root, flag) : Scanner::scan(root, flag);
+            if (!result || !result->entries || !result->folders || !result->seconds)
+                return std::string("none");
+            std::ostringstream s;
+            s << *result->entries << ' ' << *result->folders << ' ' << result->unreadable;
+            for (const auto& p : result->places)
+                s << ' ' << p.path << ' ' << p.error;
+            s << ' ' << result->placesCut;
+            return *result->seconds >= 0 ? s.str() : "negative time";
+        });
+        EXPECT_EQ(out, expected) << (serial ? "serial" : "parallel");
+    }
+    ::chmod((root + "/locked").c_str(), 0755);
+}
+
+TEST(ScanResult, KeepsTheFirstPlacesByPathWhateverTheirOrder) {
+    const std::size_t limit = ScanResult::placeLimit;
+    struct Case {
+        const char* name;
+        std::size_t places;
+        std::int64_t unreadable;
+        std::size_t kept;
+        bool cut;
+    };
+    const Case cases[] = {
+        {"fewer than the limit", 3, 3, 3, false},
+        {"exactly the limit", limit, limit, limit, false},
+        {"past the limit", 5 * limit + 7, 5 * limit + 7, limit, true},
+        {"a count without a list (an older record)", 0, 4, 0, true},
+    };
+    for (const auto& c : cases) {
+        ScanResult r;
+        r.unreadable = c.unreadable;
+        // Backwards: the smallest paths come last and must survive the trims on the way.
+        for (std::size_t i = c.places; i-- > 0;) {
+            char name[32];
+            std::snprintf(name, sizeof name, "/p/%06zu", i);
+            ScanResult::keepPlace(r.places, {name, EACCES});
+        }
+        r.settlePlaces();
+        EXPECT_EQ(r.places.size(), c.kept) << c.name;
+        EXPECT_EQ(r.placesCut, c.cut) << c.name;
+        for (std::size_t i = 0; i < r.places.size(); ++i) {
+            char name[32];
+            std::snprintf(name, sizeof name, "/p/%06zu", i);
+            ASSERT_EQ(r.places[i].path, name) << c.name;
+        }
+    }
 }
 
 TEST(Node, DeepChainsAreSummedAndFreedWithoutRecursion) {

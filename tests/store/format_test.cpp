@@ -1,6 +1,7 @@
 #include "store/format.h"
 #include "trees.h"
 
+#include <cerrno>
 #include <cmath>
 #include <cstdlib>
 #include <ctime>
@@ -71,6 +72,26 @@ TEST(RecordFormat, BareNodeHasOnlyItsThreeKeys) {
     ScanResult result{std::make_unique<Node>("/x", true, std::nullopt, nullptr), 0};
     EXPECT_EQ(Records::encodeSnapshot(result),
               R"({"version":1,"unreadable":0,"root":{"n":"/x","d":true,"s":0}})");
+}
+
+TEST(RecordFormat, WhatTheWalkMetReadsBack) {
+    ScanResult result{std::make_unique<Node>("/x", true, std::nullopt, nullptr), 2};
+    result.entries = 12;
+    result.folders = 3;
+    result.seconds = 0.1;
+    result.places = {{"/x/a", EACCES}, {"/x/b\xff", ENOENT}};
+    EXPECT_EQ(Records::encodeSnapshot(result),
+              R"({"version":1,"unreadable":2,"entries":12,"folders":3,"seconds":0.1,)"
+              "\"places\":[[\"/x/a\",13],[\"/x/b\xEF\xBF\xBD\",2]],"
+              R"("root":{"n":"/x","d":true,"s":0}})");
+    auto back = Records::readSnapshot(Records::encodeSnapshot(result));
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->entries, 12);
+    EXPECT_EQ(back->folders, 3);
+    EXPECT_EQ(back->seconds, 0.1);
+    // A name that was not UTF-8 reads back mended, as names in the tree do.
+    EXPECT_EQ(back->places, (std::vector<UnreadablePlace>{{"/x/a", EACCES}, {"/x/b\xEF\xBF\xBD", ENOENT}}));
+    EXPECT_FALSE(back->placesCut);
 }
 
 TEST(RecordFormat, DatesReadBackExactly) {
@@ -221,6 +242,38 @@ TEST(RecordFormat, SnapshotReadingRules) {
              EXPECT_EQ(r.unreadable, 4);
              EXPECT_EQ(r.root->size, 7);
          }},
+        {"what the walk met",
+         R"({"version":1,"unreadable":2,"entries":412345,"folders":41001,"seconds":2.125,)"
+         R"("places":[["/r/b",13],["/r/a",2]],"root":{"n":"/r","d":true,"s":0}})",
+         true,
+         [](const ScanResult& r) {
+             EXPECT_EQ(r.entries, 412345);
+             EXPECT_EQ(r.folders, 41001);
+             EXPECT_EQ(r.seconds, 2.125);
+             EXPECT_EQ(r.places, (std::vector<UnreadablePlace>{{"/r/a", 2}, {"/r/b", 13}}));
+             EXPECT_FALSE(r.placesCut);
+         }},
+        {"a record from before the counts", snapshotWithRoot(R"({"n":"/","d":true,"s":0})"), true,
+         [](const ScanResult& r) {
+             EXPECT_FALSE(r.entries || r.folders || r.seconds);
+             EXPECT_TRUE(r.places.empty());
+             EXPECT_FALSE(r.placesCut);
+         }},
+        {"a count without its places", R"({"version":1,"unreadable":3,"root":{"n":"/","d":true,"s":0}})",
+         true,
+         [](const ScanResult& r) {
+             EXPECT_TRUE(r.places.empty());
+             EXPECT_TRUE(r.placesCut);
+         }},
+        {"counts that cannot be are unknown",
+         R"({"version":1,"unreadable":1,"entries":-1,"folders":"9","seconds":[1],)"
+         R"("places":[["/a"],["/b",1,2],[1,"/c"],"x",{},["rel",1],["/d",99999],[["/e"],1],["/ok",13]],)"
+         R"("root":{"n":"/","d":true,"s":0}})",
+         true,
+         [](const ScanResult& r) {
+             EXPECT_FALSE(r.entries || r.folders || r.seconds);
+             EXPECT_EQ(r.places, (std::vector<UnreadablePlace>{{"/ok", 13}}));
+         }},
         {"escaped slash", snapshotWithRoot(R"({"n":"\/Users\/me","d":true,"s":0})"), true,
          [](const ScanResult& r) { EXPECT_EQ(r.root->name, "/Users/me"); }},
         {"category out of range", snapshotWithRoot(R"({"n":"/","d":true,"s":0,"c":12})"), true,
@@ -342,8 +395,9 @@ TEST(RecordFormat, DepthIsBounded) {
 }
 
 TEST(RecordFormat, IndexReadingRules) {
-    auto entry = [](std::string id, std::string path = "\"/h\"", std::string date = "5") {
-        return R"({"id":")" + id + R"(","date":)" + date + R"(,"kind":"home","path":)" + path +
+    auto entry = [](std::string id, std::string path = "\"/h\"", std::string date = "5",
+                    std::string kind = "home") {
+        return R"({"id":")" + id + R"(","date":)" + date + R"(,"kind":")" + kind + R"(","path":)" + path +
                R"(,"total":10,"free":4})";
     };
     const std::string good = entry("20000101-000000.json");
@@ -384,6 +438,16 @@ TEST(RecordFormat, IndexReadingRules) {
          "[" + entry("20000101-000000.json", R"("/h")", "1e300") + "," + good + "]", 1},
         {"date far before", "[" + entry("20000101-000000.json", R"("/h")", "-8.64000001e12") + "]", 0},
         {"date past a double", "[" + entry("20000101-000000.json", R"("/h")", "1e400") + "]", 0},
+        // An import's place is "origin:root", never a path of this machine.
+        {"an import", "[" + entry("20000101-000000.json", R"("nas:/srv")", "5", "import") + "]", 1},
+        {"an import's place as a folder",
+         "[" + entry("20000101-000000.json", R"("nas:/srv")", "5", "folder") + "]", 0},
+        {"an import of a local path", "[" + entry("20000101-000000.json", R"("/srv")", "5", "import") + "]",
+         0},
+        {"an import without origin", "[" + entry("20000101-000000.json", R"(":/srv")", "5", "import") + "]",
+         0},
+        {"an import of a relative root",
+         "[" + entry("20000101-000000.json", R"("nas:srv")", "5", "import") + "]", 0},
         {"latest date there is", "[" + entry("20000101-000000.json", R"("/h")", "8.64e12") + "]", 1},
     };
     for (const auto& c : cases) {

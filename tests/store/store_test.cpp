@@ -11,6 +11,7 @@
 #include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
+#include <map>
 #include <set>
 #include <sstream>
 #include <sys/stat.h>
@@ -108,6 +109,28 @@ TEST_F(StoreTest, PlacesAreCountedByPath) {
         std::find_if(index.begin(), index.end(), [&](const HistoryEntry& e) { return e.path == home; });
     ASSERT_NE(newestHome, index.end());
     EXPECT_EQ(newestHome->id, sixth.id);
+}
+
+TEST_F(StoreTest, ImportsAreKeptAsPlacesOfTheirOrigin) {
+    // The same root path as a local folder and from two machines: three places of five each.
+    for (int i = 0; i < 6; ++i) {
+        saved(store, Target::folder("/t"), 1'000 + i);
+        saved(store, Target::imported("/t", "nas"), 2'000 + i);
+        saved(store, Target::imported("/t", "web"), 3'000 + i);
+    }
+    auto index = store.loadIndex();
+    ASSERT_EQ(index.size(), 15u);
+    std::map<std::string, int> perPlace;
+    for (const auto& e : index)
+        ++perPlace[e.kind + " " + e.path];
+    EXPECT_EQ(perPlace,
+              (std::map<std::string, int>{{"folder /t", 5}, {"import nas:/t", 5}, {"import web:/t", 5}}));
+    const HistoryEntry& newest = index.front();
+    EXPECT_EQ(Store::target(newest), Target::imported("/t", "web"));
+    EXPECT_EQ(Store::target(newest).rootTitle(), "web：t");
+    auto opened = store.load(newest);
+    ASSERT_TRUE(opened);
+    EXPECT_EQ(opened->root->name, "/t");
 }
 
 TEST_F(StoreTest, SameSecondGetsSuffixes) {
@@ -520,6 +543,7 @@ TEST(StorePlaces, KindAndTargetRoundTrip) {
     EXPECT_EQ(Store::kind(Target::wholeDisk()), "whole");
     EXPECT_EQ(Store::kind(Target::home()), "home");
     EXPECT_EQ(Store::kind(Target::folder("/x")), "folder");
+    EXPECT_EQ(Store::kind(Target::imported("/x", "nas")), "import");
     struct Case {
         const char* kind;
         Target expected;
@@ -528,6 +552,8 @@ TEST(StorePlaces, KindAndTargetRoundTrip) {
                                            {"home", Target::home()},
                                            {"folder", Target::folder("/p")},
                                            {"Whole", Target::folder("/p")},
+                                           // Never a local folder, even without an origin.
+                                           {"import", Target::imported("/p", "")},
                                            {"", Target::folder("/p")}})
         EXPECT_EQ(Store::target({"x.json", 0, c.kind, "/p", 0, 0}), c.expected) << c.kind;
 }

@@ -1,6 +1,7 @@
 #include "scan/paths.h"
 #include "ui/difference_view.h"
 
+#include <QDateTime>
 #include <gtest/gtest.h>
 
 namespace tokiro::test {
@@ -53,6 +54,69 @@ TEST(Differences, RowNamesAndTheirFolders) {
         EXPECT_EQ(ui::Differences::name(change), k.name) << k.path;
         EXPECT_EQ(ui::Differences::folder(change), k.folder) << k.path;
     }
+}
+
+Records::TrendColumn column(double date, std::initializer_list<std::pair<Category, std::int64_t>> bytes,
+                            bool read = true) {
+    Records::TrendColumn c;
+    c.entry = entry("r", date, "/p");
+    c.read = read;
+    for (auto [category, n] : bytes) {
+        c.categories[static_cast<std::size_t>(id(category))] = n;
+        c.total += n;
+    }
+    return c;
+}
+
+TEST(Differences, TheCategoriesThatChangedMostFromOneRecordToTheNext) {
+    using Steps = std::vector<ui::Differences::CategoryStep>;
+    const auto before = column(0, {{Category::videos, 5'000'000'000},
+                                   {Category::photos, 1'000'000},
+                                   {Category::music, 300},
+                                   {Category::dev, 7}});
+    const struct {
+        const char* label;
+        Records::TrendColumn after;
+        Steps steps;
+    } cases[] = {
+        {"largest change first, a shrink counted by its size",
+         column(1, {{Category::videos, 8'100'000'000},
+                    {Category::photos, 1'000'000},
+                    {Category::music, 0},
+                    {Category::dev, 9},
+                    {Category::cache, 4'000'000}}),
+         {{Category::videos, 3'100'000'000}, {Category::cache, 4'000'000}, {Category::music, -300}}},
+        {"equal changes in declared order",
+         column(1, {{Category::videos, 5'000'000'000},
+                    {Category::photos, 1'000'010},
+                    {Category::music, 310},
+                    {Category::dev, 7}}),
+         {{Category::photos, 10}, {Category::music, 10}}},
+        {"nothing changed", before, {}},
+        {"a record that could not be read", column(1, {}, false), {}},
+    };
+    for (const auto& k : cases)
+        EXPECT_EQ(ui::Differences::largestSteps(before, k.after), k.steps) << k.label;
+}
+
+TEST(Differences, AColumnIsNamedByItsDayItsTotalAndWhatChangedMost) {
+    const double date = static_cast<double>(QDateTime(QDate(2026, 12, 14), QTime(9, 30)).toSecsSinceEpoch());
+    const auto before = column(date - 86'400, {{Category::videos, 409'200'000'000}});
+    const auto after = column(date, {{Category::videos, 412'300'000'000}});
+    EXPECT_EQ(ui::Differences::columnLabel(after, &before), QStringLiteral("12/14 412.3 GB、動画 +3.1 GB"));
+    EXPECT_EQ(ui::Differences::columnTip(after, &before),
+              QStringLiteral("12/14 09:30　412.3 GB\n動画 +3.1 GB"));
+    EXPECT_EQ(ui::Differences::columnLabel(before, nullptr), QStringLiteral("12/13 409.2 GB"));
+    const auto unread = column(date, {}, false);
+    EXPECT_EQ(ui::Differences::columnLabel(unread, &before), QStringLiteral("12/14 読めなかった記録"));
+}
+
+TEST(Differences, AnItemsSeriesHasAGapWhereItWasAbsent) {
+    Records::Trend trend;
+    trend.paths = {"/p/a"};
+    trend.sizes = {{std::nullopt, 10, 0, std::nullopt}};
+    EXPECT_EQ(ui::Differences::series(trend, 0), (QList<qreal>{-1, 10, 0, -1}));
+    EXPECT_TRUE(ui::Differences::series(trend, 1).isEmpty());
 }
 
 } // namespace

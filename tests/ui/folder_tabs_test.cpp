@@ -2,6 +2,8 @@
 #include "app/rig.h"
 #include "scan/paths.h"
 #include "scene.h"
+#include "ui/chart_items.h"
+#include "ui/difference_view.h"
 #include "ui/shell.h"
 #include "ui/sunburst_item.h"
 #include "ui/texts.h"
@@ -11,6 +13,7 @@
 #include <QQmlContext>
 #include <QQmlExpression>
 #include <QQmlExtensionPlugin>
+#include <QQmlProperty>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <filesystem>
@@ -348,6 +351,117 @@ TEST(FolderTabs, DifferenceTabComparesARecordOpenedOnItAfresh) {
     auto* spinner = w.find("diffSpinner");
     ASSERT_NE(spinner, nullptr);
     EXPECT_FALSE(spinner->isVisible());
+}
+
+TEST(FolderTabs, TheTrendStripShowsEachRecordAndChoosesTheBase) {
+    // Five records of one place: "new.bin" appears in the second, grows, and is gone in the fifth.
+    const std::string place = emptyPlace("trend");
+    writeFile(place + "/keep.bin", 2'000'000);
+    writeFile(place + "/movie.mkv", 30'000'000);
+    writeFile(place + "/photo.jpg", 8'000'000);
+    Window w;
+    ASSERT_NE(w.window, nullptr);
+    for (int k = 0; k < 5; ++k) {
+        if (k == 4)
+            std::filesystem::remove(place + "/new.bin");
+        else if (k > 0)
+            writeFile(place + "/new.bin", 12'000'000 * k);
+        scanAndSave(w.m(), place);
+    }
+    std::vector<HistoryEntry> records(w.m().historyEntries().rbegin(), w.m().historyEntries().rend());
+    ASSERT_EQ(records.size(), 5u);
+    w.m().setTab(Model::differenceTab);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w.window));
+    ASSERT_TRUE(waitFor([&] { return w.m().trend() != nullptr; }));
+
+    auto* strip = w.find("trendStrip");
+    ASSERT_NE(strip, nullptr);
+    ASSERT_TRUE(waitFor([&] { return strip->isVisible() && Window::all(strip, "trendColumn").size() == 6; }));
+    const auto column = [&](int i) { return Window::named(strip, "trendColumn" + QString::number(i)); };
+    const auto mark = [&](int i) {
+        return Window::named(column(i), "trendMark")->property("text").toString();
+    };
+    const auto marks = [&] {
+        QStringList out;
+        for (int i = 0; i < 5; ++i)
+            out << mark(i);
+        return out;
+    };
+    EXPECT_EQ(marks(), (QStringList{"", "", "", QStringLiteral("基準"), QStringLiteral("いま")}));
+    // Oldest first, named by day and total, the last with the category that shrank.
+    for (int i = 0; i < 5; ++i) {
+        const auto& e = records[static_cast<std::size_t>(i)];
+        const QString name = column(i)->property("label").toString();
+        EXPECT_TRUE(name.startsWith(ui::Differences::day(e.date) + " " +
+                                    ui::Texts::format(static_cast<double>(
+                                        w.m().trend()->columns[static_cast<std::size_t>(i)].total))))
+            << name.toStdString();
+    }
+    EXPECT_TRUE(column(4)->property("label").toString().contains(QStringLiteral("、"))) << "what changed";
+    // Stacked in the header bar's colours and order: its largest category at the bottom.
+    auto* bar = w.find<ui::BarItem>("bar");
+    ASSERT_NE(bar, nullptr);
+    const auto pieces = column(3)->property("pieces").toList();
+    ASSERT_GE(pieces.size(), 2);
+    for (const auto& piece : pieces) {
+        const auto p = piece.toMap();
+        EXPECT_EQ(p["color"].value<QColor>(), bar->charts()->colorOf(p["category"].toInt(), Qt::transparent))
+            << p["category"].toInt();
+    }
+    const auto& segments = bar->charts()->list();
+    const auto largest =
+        std::find_if(segments.begin(), segments.end(), [](const auto& s) { return s.category; });
+    ASSERT_NE(largest, segments.end());
+    EXPECT_EQ(pieces.last().toMap()["category"].toInt(), id(*largest->category));
+    EXPECT_TRUE(column(4)->property("label").toString().contains(QStringLiteral("−")));
+
+    // The vanished file's row: absent in the first and the fifth, growing in between.
+    auto* list = w.find("changeList");
+    ASSERT_NE(list, nullptr);
+    QQuickItem* spark = nullptr;
+    ASSERT_TRUE(waitFor([&] {
+        auto* row =
+            Window::named(list, QString::fromStdString("change:" + w.m().result()->root->name + "/new.bin"));
+        spark = row ? Window::named(row, "sparkline") : nullptr;
+        return spark && spark->isVisible();
+    }));
+    const auto values = spark->property("values").value<QList<qreal>>();
+    ASSERT_EQ(values.size(), 5);
+    EXPECT_LT(values[0], 0);
+    EXPECT_LT(values[4], 0);
+    EXPECT_TRUE(values[1] > 0 && values[1] < values[2] && values[2] < values[3]) << values[1] << values[2];
+
+    // A click on the second column compares with it, as the compare menu would.
+    w.click(column(1));
+    ASSERT_TRUE(waitFor([&] {
+        return w.m().compareBase().valid() &&
+               w.m().compareBase().id() == QString::fromStdString(records[1].id);
+    }));
+    ASSERT_TRUE(waitFor([&] { return mark(1) == QStringLiteral("基準"); }));
+    EXPECT_EQ(mark(3), "");
+    // The record on screen is no base of its own: clicking it changes nothing.
+    w.click(column(4));
+    QTest::qWait(100);
+    EXPECT_EQ(w.m().compareBase().id(), QString::fromStdString(records[1].id));
+
+    // By keyboard: the columns take the focus, the arrows move it with its mark, Enter chooses.
+    auto* columns = w.find("trendColumns");
+    columns->forceActiveFocus();
+    ASSERT_TRUE(waitFor([&] { return columns->hasActiveFocus(); }));
+    const int at = columns->property("currentIndex").toInt();
+    QTest::keyClick(w.window, Qt::Key_Left);
+    ASSERT_TRUE(waitFor([&] { return columns->property("currentIndex").toInt() == at - 1; }));
+    const int chosen = at - 1;
+    auto* focus = Window::named(column(chosen), "trendFocus");
+    EXPECT_TRUE(focus->isVisible());
+    EXPECT_EQ(QQmlProperty::read(focus, "border.color").value<QColor>(), ui::Theme().accent());
+    EXPECT_FALSE(Window::named(column(at), "trendFocus")->isVisible());
+    QTest::keyClick(w.window, Qt::Key_Return);
+    ASSERT_TRUE(waitFor([&] {
+        return w.m().compareBase().id() ==
+               QString::fromStdString(records[static_cast<std::size_t>(chosen)].id);
+    }));
+    ASSERT_TRUE(waitFor([&] { return mark(chosen) == QStringLiteral("基準"); }));
 }
 
 } // namespace

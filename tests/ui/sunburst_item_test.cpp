@@ -1,6 +1,7 @@
 #include "chart/example_tree.h"
 #include "ui/category_charts.h"
 #include "ui/sunburst_item.h"
+#include "ui/texts.h"
 
 #include <QSignalSpy>
 #include <cmath>
@@ -159,6 +160,81 @@ TEST(SunburstItem, ClicksBecomeRequests) {
             const auto node = fired->at(0).at(0).value<NodeRef>();
             ASSERT_TRUE(node.valid()) << k.what;
             EXPECT_EQ(node.node()->name, k.node) << k.what;
+        }
+    }
+}
+
+// Keys walk the segments the pointer could hover, and Enter does what a click there does.
+TEST(SunburstItem, KeysWalkTheSegmentsLikeThePointer) {
+    struct Case {
+        const char* what;
+        std::vector<int> keys;
+        QString active; // empty for none
+        bool overCenter;
+    };
+    using Qt::Key_Down, Qt::Key_Left, Qt::Key_Right, Qt::Key_Up;
+    const Case cases[] = {
+        {"the first key lands on the first ring", {Key_Right}, "a", false},
+        {"right goes clockwise", {Key_Right, Key_Right}, "b", false},
+        {"the remainder is skipped and the ring wraps",
+         {Key_Right, Key_Right, Key_Right, Key_Right},
+         "a",
+         false},
+        {"left wraps back", {Key_Right, Key_Left}, "e", false},
+        {"down goes inside", {Key_Right, Key_Down}, "f", false},
+        {"siblings inside a folder wrap among themselves",
+         {Key_Right, Key_Down, Key_Right, Key_Right},
+         "f",
+         false},
+        {"down from a file stays", {Key_Right, Key_Right, Key_Down}, "b", false},
+        {"up goes to the segment around", {Key_Right, Key_Down, Key_Up}, "a", false},
+        {"up from the first ring is the centre", {Key_Right, Key_Up}, "", true},
+        {"down from the centre is the first ring", {Key_Right, Key_Up, Key_Down}, "a", false},
+    };
+    for (const auto& k : cases) {
+        Chart c;
+        for (int key : k.keys)
+            EXPECT_TRUE(c.item.walk(key)) << k.what;
+        EXPECT_EQ(c.item.activeName(), k.active) << k.what;
+        EXPECT_EQ(c.item.overCenter(), k.overCenter) << k.what;
+    }
+
+    Chart c;
+    c.item.walk(Key_Right);
+    c.item.walk(Key_Down);
+    // The label a screen reader gets is the centre's: name, size and share of the focus.
+    EXPECT_EQ(c.item.activeLabel(), "f、" + ui::Texts::format(300) + "、30.0%");
+    EXPECT_EQ(c.item.segmentLabels().size(), 5);
+    EXPECT_FALSE(c.item.walk(Qt::Key_A));
+}
+
+TEST(SunburstItem, EnterDoesWhatAClickOnTheActiveSegmentDoes) {
+    enum class Want { open, select, up, nothing };
+    struct Case {
+        const char* what;
+        std::vector<int> keys;
+        Want want;
+    };
+    using Qt::Key_Down, Qt::Key_Right, Qt::Key_Up;
+    const Case cases[] = {
+        {"folder with children opens", {Key_Right}, Want::open},
+        {"file selects", {Key_Right, Key_Right}, Want::select},
+        {"empty folder selects", {Key_Right, Key_Right, Key_Right}, Want::select},
+        {"centre goes up", {Key_Right, Key_Up}, Want::up},
+        {"nothing singled out does nothing", {}, Want::nothing},
+    };
+    for (const auto& k : cases) {
+        for (int enter : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Space}) {
+            Chart c;
+            QSignalSpy open(&c.item, &ui::SunburstItem::open);
+            QSignalSpy select(&c.item, &ui::SunburstItem::select);
+            QSignalSpy up(&c.item, &ui::SunburstItem::up);
+            for (int key : k.keys)
+                c.item.walk(key);
+            EXPECT_EQ(c.item.walk(enter), k.want != Want::nothing) << k.what;
+            EXPECT_EQ(open.count(), k.want == Want::open ? 1 : 0) << k.what;
+            EXPECT_EQ(select.count(), k.want == Want::select ? 1 : 0) << k.what;
+            EXPECT_EQ(up.count(), k.want == Want::up ? 1 : 0) << k.what;
         }
     }
 }

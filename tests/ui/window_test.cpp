@@ -17,6 +17,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <set>
 
@@ -358,4 +359,36 @@ TEST(Window, ARecordOfALimitSizedVolumeOpensWithTheBarInsideItself) {
         EXPECT_TRUE(std::isfinite(bar->popupX()) && bar->popupX() >= 0 && bar->popupX() <= bar->width()) << x;
     }
     EXPECT_FALSE(s.window->grabWindow().isNull());
+}
+
+TEST(Window, AnExportImportedFromTheStartScreenShowsItsDiskAsUnknownAndItsBarAsTheTree) {
+    Shown s;
+    ASSERT_NE(s.window, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(s.window));
+    test::TempDir dir;
+    const std::string path = dir / "nas.json";
+    {
+        std::ofstream out(path);
+        out << R"([1,2,{"progname":"ncdu"},[{"name":"/srv","dsize":4096},{"name":"a.mkv","dsize":30001152}]])";
+    }
+    s.rig.chooser.exportPick = path;
+    QQuickItem* button = find(s.window, "importButton");
+    ASSERT_NE(button, nullptr);
+    QTest::mouseClick(s.window, Qt::LeftButton, Qt::NoModifier, centerOf(button));
+    ASSERT_TRUE(waitFor([&] { return s.model.imported() && s.model.hasResult(); }))
+        << s.model.message().toStdString();
+    QQuickItem* figure = find(s.window, "freeFigure");
+    QQuickItem* space = find(s.window, "spaceText");
+    ASSERT_TRUE(figure && space);
+    EXPECT_EQ(figure->property("text").toString(), QStringLiteral("不明"));
+    EXPECT_TRUE(space->property("text").toString().contains(QStringLiteral("別のパソコン")));
+    auto* charts = s.window->findChild<ui::CategoryCharts*>();
+    ASSERT_NE(charts, nullptr);
+    EXPECT_EQ(charts->total(), 4096 + 30001152);
+
+    // Back on the start screen, the header shows this machine's disk again.
+    s.model.leaveResults();
+    ASSERT_TRUE(waitFor([&] { return figure->property("text").toString() != QStringLiteral("不明"); }));
+    EXPECT_FALSE(space->property("text").toString().contains(QStringLiteral("別のパソコン")));
+    EXPECT_EQ(s.model.diskSpace().total, DiskSpace::current().total);
 }

@@ -6,8 +6,27 @@ import Tokiro
 Item {
     id: appMenu
     required property Window window
+    required property Model model
     implicitWidth: 26
     implicitHeight: 26
+    activeFocusOnTab: true
+    Accessible.role: Accessible.ButtonMenu
+    Accessible.name: "メニュー"
+    Accessible.description: "F10"
+    Accessible.focusable: true
+    Accessible.onPressAction: open()
+    Keys.onPressed: event => {
+        if (event.key === Qt.Key_Space || event.key === Qt.Key_Return || event.key === Qt.Key_Enter) {
+            event.accepted = true
+            appMenu.open()
+        }
+    }
+
+    function open() {
+        menu.popup(appMenu, 0, appMenu.height + 4)
+        // Opened by keys or not, the first entry is where the arrows start.
+        menu.currentIndex = 0
+    }
 
     Rectangle {
         anchors.fill: parent
@@ -23,13 +42,27 @@ Item {
     HoverHandler { id: hover }
     TapHandler {
         id: tap
-        onTapped: menu.popup(appMenu, 0, appMenu.height + 4)
+        onTapped: appMenu.open()
+    }
+    FocusRing {}
+    ToolTip {
+        parent: appMenu
+        visible: hover.hovered && !menu.visible
+        text: "メニュー（F10）"
+        delay: 600
     }
 
     ThemedMenu {
         id: menu
         objectName: "appMenu"
         width: 220
+        KeyMenuItem {
+            objectName: "importItem"
+            text: Texts.importLabel
+            key: "O"
+            onTriggered: appMenu.model.chooseImport()
+        }
+        MenuSeparator {}
         KeyMenuItem {
             text: "ときろを隠す"
             key: "H"
@@ -58,8 +91,11 @@ Item {
     }
 
     // "Ctrl" is the Command key on macOS.
+    Shortcut { sequence: "Ctrl+O"; onActivated: appMenu.model.chooseImport() }
     Shortcut { sequence: "Ctrl+H"; onActivated: appMenu.window.showMinimized() }
     Shortcut { sequence: "Ctrl+Q"; onActivated: Qt.quit() }
     Shortcut { sequence: "Ctrl+W"; onActivated: appMenu.window.close() }
     Shortcut { sequence: "Ctrl+M"; onActivated: appMenu.window.showMinimized() }
+    // The desktop's keys for a window's menu.
+    Shortcut { sequences: ["F10", "Menu"]; onActivated: appMenu.open() }
 }

@@ -11,6 +11,13 @@ RowLayout {
     readonly property int current: view.current
     spacing: 0
 
+    // Up and Down on the category list pick the neighbour and keep the keys on it.
+    function pickRow(index) {
+        if (index < 0 || index >= categoryRows.count) return
+        tab.model.category = tab.charts.categorySegments.at(index).category
+        categoryRows.itemAt(index).forceActiveFocus()
+    }
+
     CategoryView {
         id: view
         model: tab.model
@@ -40,11 +47,28 @@ RowLayout {
                 onPicked: category => tab.model.category = category
             }
             Repeater {
+                id: categoryRows
                 model: tab.charts.categorySegments
                 delegate: Rectangle {
                     id: categoryRow
                     required property segmentValue segment
+                    required property int index
+                    readonly property bool current: segment.category === tab.current
                     objectName: "categoryRow" + segment.segmentId
+                    // One Tab stop for the list: the chosen category's row.
+                    activeFocusOnTab: current
+                    Accessible.role: Accessible.ListItem
+                    Accessible.name: segment.title
+                    Accessible.description: segment.title + "、" + Texts.format(segment.bytes) + "、" + sizeRow.detail
+                    Accessible.focusable: true
+                    Accessible.selectable: true
+                    Accessible.selected: current
+                    Accessible.onPressAction: tab.model.category = segment.category
+                    Keys.onUpPressed: tab.pickRow(index - 1)
+                    Keys.onDownPressed: tab.pickRow(index + 1)
+                    Keys.onSpacePressed: tab.model.category = segment.category
+                    Keys.onReturnPressed: tab.model.category = segment.category
+                    Keys.onEnterPressed: tab.model.category = segment.category
                     Layout.fillWidth: true
                     Layout.leftMargin: 8
                     Layout.rightMargin: 8
@@ -57,12 +81,14 @@ RowLayout {
                         anchors.leftMargin: 10
                         anchors.rightMargin: 10
                         title: categoryRow.segment.title
-                        detail: "全体の " + Texts.share(categoryRow.segment.bytes, tab.model.space.total)
+                        detail: "全体の " + Texts.share(categoryRow.segment.bytes, tab.model.imported ? tab.model.root.size : tab.model.space.total)
                         bytes: categoryRow.segment.bytes
                         fraction: categoryRow.segment.bytes / Math.max(tab.charts.largestCategory, 1)
                         barColor: categoryRow.segment.color
                         symbol: "circle.fill"
+                        announce: false
                     }
+                    FocusRing { gap: 0 }
                     TapHandler { onTapped: tab.model.category = categoryRow.segment.category }
                 }
             }
@@ -99,9 +125,16 @@ RowLayout {
             elide: Text.ElideRight
         }
         ListView {
+            objectName: "itemList"
             Layout.fillWidth: true
             Layout.fillHeight: true
             visible: view.items.count > 0
+            activeFocusOnTab: true
+            // Coming back by Tab lands on the current row, not on the row action the list's
+            // focus scope last held (hidden again by then).
+            onActiveFocusChanged: if (activeFocus && currentItem) currentItem.forceActiveFocus()
+            Accessible.role: Accessible.List
+            Accessible.name: Texts.categoryTitle(tab.current)
             clip: true
             model: view.items
             leftMargin: 16
@@ -111,6 +144,8 @@ RowLayout {
             ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
             delegate: NodeRow {
                 width: ListView.view.width - 32
+                focus: ListView.isCurrentItem
+                whole: tab.model.space.total
                 model: tab.model
                 barColor: view.color
                 largest: view.largest

@@ -7,13 +7,23 @@ Button {
     id: control
     property string symbol
     property string tip
+    // Whether Tab stops here: only the host knows when the button can be seen.
+    property bool reachable: false
 
     width: 24
     height: 24
     padding: 0
     hoverEnabled: true
+    focusPolicy: reachable ? Qt.TabFocus : Qt.NoFocus
+    Keys.onReturnPressed: clicked()
+    Keys.onEnterPressed: clicked()
+    Accessible.name: tip
+    Accessible.ignored: !visible
+    Accessible.onPressAction: clicked()
+
+    FocusRing { shown: control.visualFocus }
     opacity: enabled ? (down ? 0.6 : 1) : 0.35
-    ToolTip.visible: hovered && tip !== ""
+    ToolTip.visible: (hovered || visualFocus) && tip !== ""
     ToolTip.text: tip
     ToolTip.delay: 500
 

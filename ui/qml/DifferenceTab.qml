@@ -12,6 +12,13 @@ Item {
     DifferenceView {
         id: view
         model: tab.model
+        charts: trendCharts
+    }
+    // The header's colours: the same inputs give the same ranking.
+    CategoryCharts {
+        id: trendCharts
+        model: tab.model
+        dark: Theme.dark
     }
 
     // Later, not at once: the tab is rebuilt and the record changes while the model is still
@@ -78,6 +85,16 @@ Item {
             }
         }
 
+        TrendStrip {
+            objectName: "trendStrip"
+            Layout.fillWidth: true
+            Layout.leftMargin: 16
+            Layout.rightMargin: 16
+            Layout.bottomMargin: 8
+            model: tab.model
+            view: view
+        }
+
         ListView {
             id: list
             objectName: "changeList"
@@ -96,6 +113,7 @@ Item {
                 required property changeValue change
                 required property string name
                 required property string folder
+                required property var trend
                 readonly property color deltaColor: change.delta > 0 ? Theme.red : Theme.green
                 objectName: "change:" + change.path
                 width: ListView.view.width - 32
@@ -129,6 +147,16 @@ Item {
                         maximumLineCount: 1
                     }
                 }
+                SparklineItem {
+                    objectName: "sparkline"
+                    Layout.preferredWidth: 64
+                    Layout.preferredHeight: 22
+                    visible: row.trend.length >= 2
+                    values: row.trend
+                    color: Theme.secondary
+                    markColor: row.deltaColor
+                    mark: view.currentColumn
+                }
                 ColumnLayout {
                     Layout.alignment: Qt.AlignRight | Qt.AlignVCenter
                     spacing: 2
@@ -149,8 +177,8 @@ Item {
                 SymbolButton {
                     objectName: "revealChange"
                     symbol: "magnifyingglass"
-                    tip: Texts.revealTip
-                    available: row.change.after > 0
+                    tip: tab.model.imported ? Texts.foreignTip : Texts.revealTip
+                    available: row.change.after > 0 && !tab.model.imported
                     onClicked: tab.model.revealChange(row.change)
                 }
             }

@@ -11,10 +11,23 @@ ColumnLayout {
     readonly property nodeRef selection: model.selected
     spacing: 0
 
+    // The menu of a ring segment and of the selection panel.
+    ItemMenu {
+        id: itemMenu
+        model: tab.model
+    }
+
     FolderView {
         id: view
         model: tab.model
         dark: Theme.dark
+    }
+
+    // Up a folder, as the breadcrumb and the ring's centre do.
+    Shortcut {
+        sequences: ["Backspace", "Alt+Up"]
+        enabled: tab.current.parent.valid
+        onActivated: view.up()
     }
 
     RowLayout {
@@ -125,6 +138,57 @@ ColumnLayout {
                         onOpen: node => view.go(node)
                         onUp: view.up()
                         onSelect: node => tab.model.selected = node
+                        activeFocusOnTab: true
+                        Accessible.role: Accessible.List
+                        Accessible.name: "フォルダの輪"
+                        Accessible.description: activeLabel
+                        Accessible.focusable: true
+                        // The Menu key and Shift+F10 open the menu of the segment the keys single out.
+                        function openKeyedMenu() {
+                            const i = ring.segmentLabels.indexOf(ring.activeLabel)
+                            if (i < 0) return false
+                            const at = ring.labelPoint(i)
+                            const node = ring.nodeAt(at.x, at.y)
+                            if (!node.valid) return false
+                            itemMenu.openFor(node, ring, at.x, at.y)
+                            return true
+                        }
+                        Keys.onShortcutOverride: event => event.accepted = event.key === Qt.Key_Menu && ring.active
+                        Keys.onMenuPressed: event => event.accepted = ring.openKeyedMenu()
+                        Keys.onPressed: event => {
+                            if (event.key === Qt.Key_F10 && (event.modifiers & Qt.ShiftModifier))
+                                event.accepted = ring.openKeyedMenu()
+                        }
+
+                        // Stand-ins for the segments, so a screen reader can list them.
+                        Repeater {
+                            model: ring.segmentLabels
+                            delegate: Item {
+                                required property string modelData
+                                required property int index
+                                readonly property point at: ring.width > 0 ? ring.labelPoint(index) : Qt.point(0, 0)
+                                x: at.x
+                                y: at.y
+                                width: 1
+                                height: 1
+                                Accessible.role: Accessible.ListItem
+                                Accessible.name: modelData
+                                Accessible.selectable: true
+                                Accessible.selected: modelData === ring.activeLabel
+                            }
+                        }
+                        TapHandler {
+                            acceptedButtons: Qt.RightButton
+                            onTapped: point => {
+                                const node = ring.nodeAt(point.position.x, point.position.y)
+                                if (node.valid) itemMenu.openFor(node, ring, point.position.x, point.position.y)
+                            }
+                        }
+                    }
+                    FocusRing {
+                        anchors.fill: ring
+                        shown: ring.keyFocus
+                        radius: width / 2
                     }
 
                     Column {
@@ -191,6 +255,10 @@ ColumnLayout {
                         anchors.fill: parent
                         radius: 12
                         color: Theme.alpha(Theme.text, 0.06)
+                        TapHandler {
+                            acceptedButtons: Qt.RightButton
+                            onTapped: point => itemMenu.openFor(tab.selection, parent, point.position.x, point.position.y)
+                        }
                         RowLayout {
                             id: selectedRow
                             anchors.fill: parent
@@ -219,15 +287,16 @@ ColumnLayout {
                             SymbolButton {
                                 objectName: "revealSelected"
                                 symbol: "magnifyingglass"
-                                tip: Texts.revealTip
+                                available: !tab.model.imported
+                                tip: tab.model.imported ? Texts.foreignTip : Texts.revealTip
                                 onClicked: tab.model.reveal(tab.selection)
                             }
                             SymbolButton {
                                 objectName: "trashSelected"
-                                readonly property bool allowed: Views.canTrash(tab.selection)
+                                readonly property bool allowed: !tab.model.imported && Views.canTrash(tab.selection)
                                 symbol: "trash"
                                 available: allowed
-                                tip: allowed ? "ゴミ箱に入れる" : Texts.refusedTip
+                                tip: allowed ? "ゴミ箱に入れる" : tab.model.imported ? Texts.foreignTip : Texts.refusedTip
                                 onClicked: tab.model.trash(tab.selection)
                             }
                         }
@@ -252,6 +321,12 @@ ColumnLayout {
             Layout.fillHeight: true
             clip: true
             model: view.children
+            activeFocusOnTab: true
+            // Coming back by Tab lands on the current row, not on the row action the list's
+            // focus scope last held (hidden again by then).
+            onActiveFocusChanged: if (activeFocus && currentItem) currentItem.forceActiveFocus()
+            Accessible.role: Accessible.List
+            Accessible.name: tab.current.title
             leftMargin: 16
             rightMargin: 16
             topMargin: 4
@@ -266,6 +341,8 @@ ColumnLayout {
                 required property color rowColor
                 required property bool colored
                 width: ListView.view.width - 32
+                focus: ListView.isCurrentItem
+                whole: tab.current.size
                 model: tab.model
                 barColor: colored ? rowColor : Theme.secondary
                 largest: view.largest

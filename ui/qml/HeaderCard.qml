@@ -7,6 +7,8 @@ Card {
     id: header
     required property Model model
     required property CategoryCharts charts
+    // Another machine's tree on screen: its disk is unknown here.
+    readonly property bool foreign: model.imported && model.hasResult
 
     implicitHeight: column.implicitHeight + 36
 
@@ -22,34 +24,43 @@ Card {
             ColumnLayout {
                 spacing: 0
                 Layout.alignment: Qt.AlignBottom
+                // One label for the figure and its unit, which are drawn apart.
+                Accessible.role: Accessible.StaticText
+                Accessible.name: "空き " + Texts.format(header.model.space.free)
                 UText {
                     text: "空き"
                     color: Theme.secondary
+                    Accessible.ignored: true
                 }
                 Row {
                     spacing: 4
                     UText {
                         id: figure
-                        text: header.charts.freeNumber
+                        objectName: "freeFigure"
+                        text: header.foreign ? "不明" : header.charts.freeNumber
                         size: 34
                         weight: Font.DemiBold
+                        Accessible.ignored: true
                         color: header.charts.freeColor === CategoryCharts.FreeRed ? Theme.red
                              : header.charts.freeColor === CategoryCharts.FreeOrange ? Theme.orange : Theme.text
                     }
                     UText {
                         visible: text !== ""
-                        text: header.charts.freeUnit
+                        text: header.foreign ? "" : header.charts.freeUnit
                         size: 20
                         weight: Font.DemiBold
                         color: Theme.secondary
+                        Accessible.ignored: true
                         anchors.baseline: figure.baseline
                     }
                 }
             }
             UText {
+                objectName: "spaceText"
                 Layout.alignment: Qt.AlignBottom
                 Layout.bottomMargin: 6
-                text: Texts.format(header.model.space.total) + " のうち " + Texts.format(header.model.space.used) + " を使用中"
+                text: header.foreign ? "別のパソコンの記録なので、空きも全体の容量もわからない"
+                    : Texts.format(header.model.space.total) + " のうち " + Texts.format(header.model.space.used) + " を使用中"
                 color: Theme.secondary
             }
             Item { Layout.fillWidth: true }

@@ -22,6 +22,25 @@ Item {
 
     WindowBackground { anchors.fill: parent }
 
+    // Declared before the content, so Tab meets them first, in reading order.
+    AppMenu {
+        z: 3
+        anchors.left: parent.left
+        anchors.top: parent.top
+        anchors.leftMargin: 14
+        anchors.topMargin: 10
+        window: view.window
+        model: view.model
+    }
+    TitleActions {
+        z: 3
+        anchors.right: parent.right
+        anchors.top: parent.top
+        anchors.rightMargin: 14
+        anchors.topMargin: 10
+        model: view.model
+    }
+
     ColumnLayout {
         anchors.fill: parent
         anchors.leftMargin: 14
@@ -63,18 +82,4 @@ Item {
         }
     }
 
-    AppMenu {
-        anchors.left: parent.left
-        anchors.top: parent.top
-        anchors.leftMargin: 14
-        anchors.topMargin: 10
-        window: view.window
-    }
-    TitleActions {
-        anchors.right: parent.right
-        anchors.top: parent.top
-        anchors.rightMargin: 14
-        anchors.topMargin: 10
-        model: view.model
-    }
 }

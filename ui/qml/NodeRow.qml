@@ -10,8 +10,47 @@ Rectangle {
     property color barColor: Theme.secondary
     property double largest: 1
     property string detail
+    // The size the row's share is of (its folder, or its category); 0 for no share.
+    property double whole: 0
     property bool hover: hoverHandler.hovered
-    readonly property bool trashable: Views.canTrash(node)
+    readonly property bool trashable: !model.imported && Views.canTrash(node)
+    // Keys reach the row's actions only while the row or one of them has the focus: hidden,
+    // they would take Tab stops nobody sees.
+    readonly property bool keyed: activeFocus || revealButton.activeFocus || trashButton.activeFocus
+
+    function activate() {
+        if (row.node.isDirectory && row.node.childCount > 0) {
+            row.model.folder = row.node
+            row.model.selected = Views.none()
+            row.model.tab = ResultTab.Folders
+        } else {
+            row.model.selected = row.node
+        }
+    }
+
+    Accessible.role: Accessible.ListItem
+    Accessible.name: node.title
+    Accessible.description: node.title + "、" + Texts.format(node.size) + (whole > 0 ? "、" + Texts.share(node.size, whole) : "")
+    Accessible.focusable: true
+    Accessible.selectable: true
+    Accessible.selected: model.selected.valid && model.selected.same(node)
+    Accessible.onPressAction: activate()
+    Keys.onReturnPressed: activate()
+    Keys.onEnterPressed: activate()
+    Keys.onSpacePressed: activate()
+    // The same guard and question as the button; a held key asks once.
+    // The Menu key and Shift+F10 open the row's own menu rather than the window's.
+    Keys.onShortcutOverride: event => event.accepted = event.key === Qt.Key_Menu
+    Keys.onMenuPressed: openMenu()
+    Keys.onPressed: event => {
+        if (event.key === Qt.Key_F10 && (event.modifiers & Qt.ShiftModifier)) {
+            event.accepted = true
+            openMenu()
+        }
+    }
+    Keys.onDeletePressed: event => {
+        if (!event.isAutoRepeat && row.trashable) row.model.trash(row.node)
+    }
 
     objectName: "nodeRow"
     implicitHeight: content.implicitHeight
@@ -21,6 +60,24 @@ Rectangle {
     Behavior on color { ColorAnimation { duration: 120; easing.type: Easing.OutQuad } }
 
     HoverHandler { id: hoverHandler }
+    FocusRing { shown: row.activeFocus; gap: 0 }
+
+    // The item's menu, made the first time it is asked for: a list holds many rows.
+    function openMenu(x, y) {
+        menuLoader.active = true
+        const menu = menuLoader.item as ItemMenu
+        if (x === undefined) menu.openBeside(row.node, row)
+        else menu.openFor(row.node, row, x, y)
+    }
+    TapHandler {
+        acceptedButtons: Qt.RightButton
+        onTapped: point => row.openMenu(point.position.x, point.position.y)
+    }
+    Loader {
+        id: menuLoader
+        active: false
+        sourceComponent: ItemMenu { model: row.model }
+    }
 
     RowLayout {
         id: content
@@ -38,30 +95,30 @@ Rectangle {
             fraction: row.node.size / Math.max(row.largest, 1)
             barColor: row.barColor
             symbol: row.node.isDirectory ? "folder.fill" : "doc.fill"
+            announce: false
             TapHandler {
-                onTapped: {
-                    if (row.node.isDirectory && row.node.childCount > 0) {
-                        row.model.folder = row.node
-                        row.model.selected = Views.none()
-                        row.model.tab = ResultTab.Folders
-                    } else {
-                        row.model.selected = row.node
-                    }
-                }
+                onTapped: row.activate()
             }
         }
         Row {
             spacing: 6
-            opacity: row.hover ? 1 : 0
+            opacity: row.hover || row.keyed ? 1 : 0
             Behavior on opacity { NumberAnimation { duration: 120; easing.type: Easing.OutQuad } }
             CircleButton {
+                id: revealButton
                 objectName: "revealButton"
+                reachable: row.keyed
+                Accessible.ignored: !row.keyed
                 symbol: "magnifyingglass"
-                tip: Texts.revealTip
+                tip: row.model.imported ? Texts.foreignTip : Texts.revealTip
+                opacity: row.model.imported ? 0.35 : 1
                 onClicked: row.model.reveal(row.node)
             }
             CircleButton {
+                id: trashButton
                 objectName: "trashButton"
+                reachable: row.keyed && visible
+                Accessible.ignored: !row.keyed || !visible
                 symbol: "trash"
                 tip: "ゴミ箱に入れる"
                 visible: row.trashable

@@ -17,6 +17,34 @@ Item {
         textColor: Theme.text
         dark: Theme.dark
         onPicked: category => chart.picked(category)
+        activeFocusOnTab: true
+        Accessible.role: Accessible.List
+        Accessible.name: "種類の円グラフ"
+        Accessible.description: hole.slice.valid ? sliceLabels[hoverIndex] ?? "" : ""
+        Accessible.focusable: true
+
+        // Stand-ins for the slices, so a screen reader can list them.
+        Repeater {
+            model: pie.sliceLabels
+            delegate: Item {
+                required property string modelData
+                required property int index
+                readonly property point at: pie.width > 0 ? pie.slicePoint(index) : Qt.point(0, 0)
+                x: at.x
+                y: at.y
+                width: 1
+                height: 1
+                Accessible.role: Accessible.ListItem
+                Accessible.name: modelData
+                Accessible.selectable: true
+                Accessible.selected: index === pie.hoverIndex
+            }
+        }
+    }
+    FocusRing {
+        anchors.fill: pie
+        shown: pie.keyFocus
+        radius: width / 2
     }
 
     Column {

@@ -17,7 +17,18 @@ Button {
     opacity: enabled ? (down ? 0.6 : 1) : 0.4
     focusPolicy: Qt.TabFocus
 
+    // Return and Enter press the focused button too (a Shortcut for Return elsewhere would
+    // otherwise take them first).
+    Keys.onShortcutOverride: event => event.accepted = event.key === Qt.Key_Return || event.key === Qt.Key_Enter
+    Keys.onReturnPressed: clicked()
+    Keys.onEnterPressed: clicked()
+    Accessible.ignored: !visible
+    Accessible.onPressAction: clicked()
+
+    FocusRing { shown: control.visualFocus; gap: 3 }
+
     contentItem: UText {
+        Accessible.ignored: true
         text: control.text
         size: control.size
         weight: control.weight

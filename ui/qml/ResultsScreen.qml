@@ -12,22 +12,28 @@ ColumnLayout {
         Layout.fillWidth: true
         spacing: 8
         TabPicker {
+            id: picker
+            objectName: "tabPicker"
             titles: ["種類で見る", "フォルダで見る", "前回との差"]
             selection: results.model.tab
             onPicked: index => results.model.tab = index
         }
         UText {
+            objectName: "recordLabel"
             visible: results.model.currentEntry.valid
-            text: visible ? Texts.when(results.model.currentEntry) + " の記録" : ""
+            text: visible ? Texts.when(results.model.currentEntry) + " の記録"
+                            + (results.model.partlyRescanned ? Texts.partlyRescanned : "") : ""
             size: 11
             color: Theme.secondary
         }
         Item { Layout.fillWidth: true }
-        UText {
+        PlainButton {
+            objectName: "unreadableButton"
             visible: results.model.unreadable >= 1
-            text: "読めなかった場所 " + Texts.count(results.model.unreadable) + "件"
+            text: Texts.unreadableButton(results.model.unreadable)
             size: 11
-            color: Theme.secondary
+            tint: Theme.accent
+            onClicked: places.open()
         }
     }
 
@@ -44,15 +50,41 @@ ColumnLayout {
     }
 
     UText {
+        objectName: "statusLine"
+        Layout.fillWidth: true
+        Layout.leftMargin: 6
+        Layout.rightMargin: 6
+        visible: text !== ""
+        text: results.model.rescanning > 0 ? Texts.rescanning
+              : results.model.statusLine
+        size: 11
+        color: Theme.secondary
+        elide: Text.ElideRight
+    }
+
+    PlacesPopup {
+        id: places
+        model: results.model
+    }
+
+    UText {
         Layout.fillWidth: true
         Layout.leftMargin: 6
         Layout.rightMargin: 6
         visible: results.model.message !== ""
         text: results.model.message
+        // Read out as it appears, wherever the focus is.
+        Accessible.role: Accessible.AlertMessage
         size: 11
         color: Theme.secondary
         elide: Text.ElideMiddle
     }
+
+    Shortcut { sequence: "Ctrl+1"; onActivated: results.model.tab = ResultTab.Categories }
+    Shortcut { sequence: "Ctrl+2"; onActivated: results.model.tab = ResultTab.Folders }
+    Shortcut { sequence: "Ctrl+3"; onActivated: results.model.tab = ResultTab.Differences }
+    // Keys start on the tabs once results show, not on the screen that was left.
+    Component.onCompleted: picker.forceActiveFocus()
 
     Component {
         id: categoryTab

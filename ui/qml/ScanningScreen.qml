@@ -16,6 +16,8 @@ Card {
             running: scanning.visible
             implicitWidth: 32
             implicitHeight: 32
+            // The text beside it says what it shows.
+            Accessible.ignored: true
         }
         UText {
             Layout.alignment: Qt.AlignHCenter
@@ -40,5 +42,11 @@ Card {
             text: "やめる"
             onClicked: scanning.model.stop()
         }
+    }
+
+    Shortcut {
+        sequence: "Escape"
+        enabled: scanning.visible
+        onActivated: scanning.model.stop()
     }
 }

@@ -11,6 +11,8 @@ Item {
     property double fraction: 0
     property color barColor: Theme.secondary
     property string symbol: "doc.fill"
+    // Off where the row around names itself: its texts would be read twice.
+    property bool announce: true
 
     implicitHeight: column.implicitHeight + 10
     implicitWidth: 200
@@ -42,11 +44,13 @@ Item {
                 spacing: 8
                 UText {
                     Layout.fillWidth: true
+                    Accessible.ignored: !row.announce
                     text: row.title
                     elide: Text.ElideMiddle
                     maximumLineCount: 1
                 }
                 UText {
+                    Accessible.ignored: !row.announce
                     text: Texts.format(row.bytes)
                     weight: Font.Medium
                 }
@@ -69,6 +73,7 @@ Item {
             UText {
                 Layout.fillWidth: true
                 visible: row.detail !== ""
+                Accessible.ignored: !row.announce || !visible
                 text: row.detail
                 size: 11
                 color: Theme.secondary

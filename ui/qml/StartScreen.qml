@@ -42,6 +42,11 @@ Card {
                 text: "フォルダを選ぶ…"
                 onClicked: start.model.chooseFolder()
             }
+            PillButton {
+                objectName: "importButton"
+                text: Texts.importLabel
+                onClicked: start.model.chooseImport()
+            }
         }
         PlainButton {
             Layout.alignment: Qt.AlignHCenter
@@ -67,6 +72,8 @@ Card {
             Layout.fillWidth: true
             visible: start.model.message !== ""
             text: start.model.message
+            // Read out as it appears, wherever the focus is.
+            Accessible.role: Accessible.AlertMessage
             color: Theme.orange
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.WordWrap

@@ -15,6 +15,20 @@ Item {
 
     implicitWidth: 26
     implicitHeight: 26
+    activeFocusOnTab: visible && available
+    Keys.onPressed: event => {
+        if (event.key === Qt.Key_Space || event.key === Qt.Key_Return || event.key === Qt.Key_Enter) {
+            event.accepted = true
+            if (root.available) root.clicked()
+        }
+    }
+    Accessible.role: Accessible.Button
+    Accessible.name: tip
+    Accessible.focusable: true
+    Accessible.ignored: !visible
+    Accessible.onPressAction: if (root.available) root.clicked()
+
+    FocusRing {}
 
     Item {
         anchors.fill: parent

@@ -1,12 +1,22 @@
 import QtQuick
+import QtQuick.Controls.Basic
 import Tokiro
 
-// A segmented selector whose knob slides (a spring) between the segments.
-Item {
+// A segmented selector whose knob slides (a spring) between the segments. A control, so that
+// focus given on arrival of the results draws no ring; only Tab does.
+Control {
     id: picker
     property var titles: []
     property int selection: 0
     signal picked(int index)
+
+    // One stop for Tab; Left and Right pick the neighbour, as the desktop's tab bars do.
+    focusPolicy: Qt.TabFocus
+    padding: 0
+    Accessible.role: Accessible.PageTabList
+    Accessible.name: "表示"
+    Keys.onLeftPressed: if (selection > 0) picked(selection - 1)
+    Keys.onRightPressed: if (selection < titles.length - 1) picked(selection + 1)
 
     implicitWidth: row.width + 6
     implicitHeight: row.height + 6
@@ -46,6 +56,7 @@ Item {
             border.width: 0.5
             border.color: Theme.alpha("white", 0.25)
         }
+        FocusRing { shown: picker.visualFocus }
     }
 
     Row {
@@ -62,8 +73,17 @@ Item {
                 objectName: "tab" + index
                 width: label.implicitWidth + 28
                 height: 26
+                Accessible.role: Accessible.PageTab
+                Accessible.name: modelData
+                Accessible.description: "Ctrl+" + (index + 1)
+                Accessible.checkable: true
+                Accessible.checked: index === picker.selection
+                Accessible.selectable: true
+                Accessible.selected: index === picker.selection
+                Accessible.onPressAction: picker.picked(index)
                 UText {
                     id: label
+                    Accessible.ignored: true
                     anchors.centerIn: parent
                     text: title.modelData
                     size: 13
@@ -72,6 +92,13 @@ Item {
                 }
                 TapHandler {
                     onTapped: picker.picked(title.index)
+                }
+                HoverHandler { id: tabHover }
+                ToolTip {
+                    parent: title
+                    visible: tabHover.hovered
+                    text: "Ctrl+" + (title.index + 1)
+                    delay: 600
                 }
             }
         }

@@ -84,6 +84,11 @@ Rectangle {
             leftPadding: 12
             rightPadding: 12
             text: "もう一度調べる"
+            opacity: actions.model.imported ? 0.35 : 1
+            hoverEnabled: true
+            ToolTip.visible: hovered && actions.model.imported
+            ToolTip.delay: 500
+            ToolTip.text: Texts.foreignTip
             onClicked: actions.model.rescan()
         }
         Separator { visible: actions.resultShown }

@@ -12,4 +12,8 @@ Text {
     font.weight: weight
     textFormat: Text.PlainText
     renderType: Text.QtRendering
+    // Texts read as labels; inside a control or a row that names itself, set ignored.
+    Accessible.role: Accessible.StaticText
+    Accessible.name: text
+    Accessible.ignored: !visible || text === ""
 }

@@ -1,0 +1,92 @@
+#!/usr/bin/env bash
+# Times `tokiro --export` against `ncdu -o` and `gdu -o` writing the same tree's ncdu JSON
+# export to a file, warm cache, the three interleaved in each round so that a change in the
+# machine's load hits all of them alike. Prints the median time and peak memory of each and the
+# ratios to tokiro, and checks that tokiro's text is ncdu's but for the metadata line.
+#   BENCH_DIR    where the trees are built and kept between runs (default /tmp/tokiro-bench)
+#   RUNS         rounds (default 7)
+#   BENCH_TREES  space-separated folders to measure instead (default: tree400k, flat200k)
+set -euo pipefail
+
+here=$(cd "$(dirname "$0")" && pwd)
+repo=$(dirname "$here")
+data=${BENCH_DIR:-/tmp/tokiro-bench}
+runs=${RUNS:-7}
+
+need=()
+for tool in gdu:gdu ncdu:ncdu /usr/bin/time:time python3:python3; do
+  command -v "${tool%%:*}" >/dev/null || need+=("${tool#*:}")
+done
+if [ ${#need[@]} -gt 0 ]; then
+  sudo=(); [ "$(id -u)" -ne 0 ] && sudo=(sudo)
+  "${sudo[@]}" apt-get install -y --no-install-recommends "${need[@]}"
+fi
+
+cmake --preset release >/dev/null
+cmake --build --preset release -j"$(( $(nproc) < 6 ? $(nproc) : 6 ))" --target tokiro tokiro_bench_make_tree >/dev/null
+bin=$repo/build/release
+tokiro=$bin/cli/tokiro
+
+mkdir -p "$data"
+build() { # name, make_tree arguments... (the trees of bench/scan.sh)
+  local name=$1; shift
+  if [ ! -e "$data/$name.done" ]; then
+    rm -rf "${data:?}/$name"
+    echo "building $name ..." >&2
+    "$bin/bench/tokiro_bench_make_tree" "$1" "$data/$name" "${@:2}"
+    touch "$data/$name.done"
+  fi
+}
+build tree400k tree 400000 40000
+build flat200k flat 200000
+
+trees=("$data/tree400k" "$data/flat200k")
+[ -n "${BENCH_TREES:-}" ] && read -ra trees <<<"$BENCH_TREES"
+# The exports go beside the trees, on the same disk: /tmp may be a memory file system.
+out=$(mktemp -d "$data/export-XXXXXX")
+trap 'rm -rf "$out"' EXIT
+
+# "seconds KiB" of one command whose standard output is not wanted.
+measure() {
+  /usr/bin/time -f "%e %M" -o "$out/time" "$@" >/dev/null 2>&1
+  cat "$out/time"
+}
+
+mkdir -p "$out/empty"
+echo "empty folder: tokiro $(measure "$tokiro" --export "$out/empty" "$out/e.json" | cut -d' ' -f2) KiB," \
+  "ncdu $(measure ncdu -0 -x -o "$out/e.json" "$out/empty" | cut -d' ' -f2) KiB," \
+  "gdu $(measure gdu -x -n -p -o "$out/e.json" "$out/empty" | cut -d' ' -f2) KiB"
+
+for t in "${trees[@]}"; do
+  name=$(basename "$t")
+  : >"$out/$name.runs"
+  # One round unmeasured warms the cache for all three.
+  for round in $(seq 0 "$runs"); do
+    for tool in tokiro ncdu gdu; do
+      case $tool in
+        tokiro) cmd=("$tokiro" --export "$t" "$out/$tool.json") ;;
+        ncdu) cmd=(ncdu -0 -x -o "$out/$tool.json" "$t") ;;
+        gdu) cmd=(gdu -x -n -p -o "$out/$tool.json" "$t") ;;
+      esac
+      result=$(measure "${cmd[@]}")
+      [ "$round" -gt 0 ] && echo "$tool $result" >>"$out/$name.runs"
+    done
+  done
+  same=no
+  cmp -s <(sed 1d "$out/tokiro.json") <(sed 1d "$out/ncdu.json"; echo) && same=yes
+  echo "== $t ($(du -sh "$out/tokiro.json" | cut -f1) of JSON; tokiro's text is ncdu's but for the metadata: $same)"
+  python3 - "$out/$name.runs" <<'PY'
+import collections, statistics, sys
+runs = collections.defaultdict(lambda: ([], []))
+for line in open(sys.argv[1]):
+    tool, seconds, kib = line.split()
+    runs[tool][0].append(float(seconds))
+    runs[tool][1].append(int(kib))
+t = statistics.median(runs["tokiro"][0])
+m = statistics.median(runs["tokiro"][1])
+print(f"{'command':8} {'median s':>9} {'÷ tokiro':>9} {'peak KiB':>9} {'÷ tokiro':>9}")
+for tool, (secs, kibs) in runs.items():
+    s, k = statistics.median(secs), statistics.median(kibs)
+    print(f"{tool:8} {s:9.3f} {s / t:9.2f} {k:9.0f} {k / m:9.2f}")
+PY
+done

@@ -1,0 +1,12 @@
+#pragma once
+
+#include <string>
+
+namespace tokiro::cli {
+
+// `tokiro --export FOLDER FILE`: FOLDER in ncdu's export format into FILE ("-": standard
+// output). Progress on standard error while it is a terminal; status 1 and one line on
+// standard error when FOLDER cannot be read or FILE cannot be written.
+int exportTree(const std::string& folder, const std::string& file);
+
+} // namespace tokiro::cli

@@ -1,0 +1,639 @@
+#include "exchange/ncdu_export.h"
+
+#include "scan/paths.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <climits>
+#include <condition_variable>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <dirent.h>
+#include <fcntl.h>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+#ifndef TOKIRO_VERSION
+#define TOKIRO_VERSION "0"
+#endif
+
+// How the walk keeps its output in tree order: each folder is listed by whichever thread takes
+// it, into a text of its files with a cut where each sub-folder goes; the calling thread writes
+// the texts in pre-order, splicing in each sub-folder's when it reaches its cut, and lists a
+// folder itself when no thread has taken it yet. Threads take the waiting folder that comes
+// first in pre-order, the one the writer will want soonest, and stop taking new ones while the
+// texts waiting to be written exceed the budget, so memory follows the budget and the widest
+// folder, not the tree.
+
+namespace tokiro::Exchange {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr auto progressInterval = std::chrono::milliseconds(200);
+constexpr int folderFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+constexpr std::size_t listingBuffer = 32 * 1024;
+constexpr std::size_t flushAt = 256 * 1024;
+// Entries of a large folder stat'ed by one thread at a time.
+constexpr std::size_t stretch = 2048;
+
+// A listed folder kept open so that its sub-folders are opened from it rather than by their path
+// from the root, which would have every thread resolve the same top folders again; closed with
+// the last of them.
+struct OpenFolder {
+    int fd;
+    std::atomic<int>& kept;
+    ~OpenFolder() {
+        ::close(fd);
+        kept.fetch_sub(1, std::memory_order_relaxed);
+    }
+};
+
+struct Job {
+    Job* parent = nullptr;
+    std::shared_ptr<OpenFolder> parentFolder; // until it is opened, when its parent was kept
+    std::string name;                         // the root's: its absolute path
+    std::int64_t asize = 0;
+    std::int64_t dsize = 0;
+    ino_t ino = 0;
+    std::vector<std::uint32_t> order; // its place in pre-order: the cut index at each level
+    enum class State { queued, listing, done } state = State::queued; // under the walk's lock
+    bool readError = false;
+    struct Cut {
+        std::size_t at;
+        std::unique_ptr<Job> folder;
+    };
+    // A stretch of the folder's text, each file in it written as ",\n{...}", with a cut where
+    // each sub-folder goes; one, or several for a folder stat'ed by several threads.
+    struct Segment {
+        std::string text;
+        std::vector<Cut> cuts;
+    };
+    std::vector<Segment> segments;
+    std::size_t held = 0;     // the segments' text, counted against the budget
+    std::int64_t entries = 0; // the files in `text`, the folder itself and its failed entries
+    std::int64_t bytes = 0;
+    std::int64_t unreadable = 0;
+};
+
+void appendNumber(std::string& out, const char* key, std::int64_t value) {
+    out += ",\"";
+    out += key;
+    out += "\":";
+    out += std::to_string(value);
+}
+
+// Sizes of zero are left out, as ncdu leaves them out.
+void appendSizes(std::string& out, std::int64_t asize, std::int64_t dsize) {
+    if (asize > 0) appendNumber(out, "asize", asize);
+    if (dsize > 0) appendNumber(out, "dsize", dsize);
+}
+
+void openObject(std::string& out, std::string_view name) {
+    out += "{\"name\":\"";
+    appendName(out, name);
+    out += '"';
+}
+
+int keepLimit() {
+    struct rlimit limit;
+    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return 256;
+    return static_cast<int>(std::min<rlim_t>(limit.rlim_cur / 4, 1024));
+}
+
+std::int64_t allocated(const struct stat& st) {
+    return static_cast<std::int64_t>(st.st_blocks) * 512;
+}
+
+class Walk {
+public:
+    Walk(int rootFd, dev_t rootDev, int out, const ExportOptions& options)
+        : rootFd_(rootFd)
+        , rootDev_(rootDev)
+        , out_(out)
+        , options_(options) {}
+
+    ExportOutcome run(std::unique_ptr<Job> root, std::int64_t timestamp) {
+        queue_.insert(root.get());
+        std::vector<std::thread> pool;
+        for (unsigned i = 1; i < threads_; ++i) {
+            try {
+                pool.emplace_back([this] { work(); });
+            } catch (const std::system_error&) {
+                break; // the ones that started, and this thread, do the walk
+            }
+        }
+        text_ = "[1,2,{\"progname\":\"tokiro\",\"progver\":\"" TOKIRO_VERSION "\",\"timestamp\":" +
+                std::to_string(timestamp) + "},\n";
+        writeTree(*root);
+        text_ += "]\n";
+        flush();
+        {
+            std::lock_guard lock(mutex_);
+            stopping_ = true;
+        }
+        workCv_.notify_all();
+        for (auto& t : pool)
+            t.join();
+        if (writeError_) {
+            outcome_.kind = ExportOutcome::Kind::writeFailed;
+            outcome_.error = writeError_;
+        }
+        return outcome_;
+    }
+
+private:
+    // Pre-order without recursion: the stack holds each open folder and its next cut.
+    void writeTree(Job& root) {
+        struct Open {
+            Job* job;
+            std::size_t segment = 0;
+            std::size_t cut = 0;
+            std::size_t at = 0;
+        };
+        std::vector<Open> stack;
+        auto enter = [&](Job& job) {
+            await(job);
+            if (&job != &root) text_ += ",\n";
+            text_ += '[';
+            openObject(text_, job.name);
+            appendSizes(text_, job.asize, job.dsize);
+            if (&job == &root) appendNumber(text_, "dev", static_cast<std::int64_t>(rootDev_));
+            if (job.readError) text_ += ",\"read_error\":true";
+            text_ += '}';
+            outcome_.entries += job.entries;
+            outcome_.unreadable += job.unreadable;
+            written_ += job.bytes;
+            stack.push_back({&job});
+            report(job);
+        };
+        enter(root);
+        while (!stack.empty() && !writeError_) {
+            if (text_.size() >= flushAt) flush();
+            Open& top = stack.back();
+            Job& job = *top.job;
+            if (top.segment < job.segments.size()) {
+                auto& segment = job.segments[top.segment];
+                if (top.cut < segment.cuts.size()) {
+                    auto& cut = segment.cuts[top.cut++];
+                    put(segment.text, top.at, cut.at - top.at);
+                    top.at = cut.at;
+                    enter(*cut.folder);
+                    continue;
+                }
+                put(segment.text, top.at, segment.text.size() - top.at);
+                // Written with every sub-folder in it: let go before the next.
+                segment = {};
+                ++top.segment;
+                top.cut = top.at = 0;
+                continue;
+            }
+            text_ += ']';
+            release(job);
+            stack.pop_back();
+        }
+    }
+
+    void report(const Job& job) {
+        if (!options_.progress) return;
+        const auto now = Clock::now();
+        if (reported_ && now - lastReport_ <= progressInterval) return;
+        reported_ = true;
+        lastReport_ = now;
+        std::vector<const Job*> chain;
+        for (const Job* j = &job; j; j = j->parent)
+            chain.push_back(j);
+        std::string path = chain.back()->name;
+        for (auto it = chain.rbegin() + 1; it != chain.rend(); ++it)
+            path = Paths::join(path, (*it)->name);
+        options_.progress(outcome_.entries, written_, path);
+    }
+
+    // A long run of a folder's text is written from where it is rather than copied first.
+    void put(const std::string& text, std::size_t from, std::size_t length) {
+        if (length < flushAt) {
+            text_.append(text, from, length);
+            return;
+        }
+        flush();
+        writeAll(text.data() + from, length);
+    }
+
+    void flush() {
+        writeAll(text_.data(), text_.size());
+        text_.clear();
+    }
+
+    void writeAll(const char* data, std::size_t size) {
+        std::size_t done = 0;
+        while (!writeError_ && done < size) {
+            const auto n = ::write(out_, data + done, size - done);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) {
+                writeError_ = n < 0 ? errno : EIO;
+                std::lock_guard lock(mutex_);
+                stopping_ = true;
+                workCv_.notify_all();
+                break;
+            }
+            done += static_cast<std::size_t>(n);
+        }
+    }
+
+    // Waits until `job` is listed, listing it here when no thread has taken it.
+    void await(Job& job) {
+        std::unique_lock lock(mutex_);
+        if (job.state == Job::State::queued) {
+            queue_.erase(&job);
+            job.state = Job::State::listing;
+            lock.unlock();
+            list(job, buffer_);
+            lock.lock();
+            finish(job);
+            return;
+        }
+        doneCv_.wait(lock, [&] { return job.state == Job::State::done; });
+    }
+
+    // Under the lock: its sub-folders become work.
+    void finish(Job& job) {
+        job.state = Job::State::done;
+        std::uint32_t found = 0;
+        for (auto& segment : job.segments) {
+            job.held += segment.text.size();
+            for (auto& cut : segment.cuts) {
+                Job& folder = *cut.folder;
+                folder.order.reserve(job.order.size() + 1);
+                folder.order = job.order;
+                folder.order.push_back(found++);
+                queue_.insert(&folder);
+            }
+        }
+        held_ += job.held;
+        if (found == 1)
+            workCv_.notify_one();
+        else if (found > 1)
+            workCv_.notify_all();
+        doneCv_.notify_one(); // only the writer waits there
+    }
+
+    void release(Job& job) {
+        bool reopened;
+        {
+            std::lock_guard lock(mutex_);
+            reopened = held_ >= options_.budget && held_ - job.held < options_.budget;
+            held_ -= job.held;
+        }
+        if (reopened) workCv_.notify_all();
+        job.segments.clear(); // written already, every one
+    }
+
+    void work() {
+        std::unique_ptr<char[]> buffer(new char[listingBuffer]);
+        std::unique_lock lock(mutex_);
+        for (;;) {
+            workCv_.wait(lock, [&] { return stopping_ || (!queue_.empty() && held_ < options_.budget); });
+            if (stopping_) return;
+            Job* job = *queue_.begin();
+            queue_.erase(queue_.begin());
+            job->state = Job::State::listing;
+            lock.unlock();
+            list(*job, buffer);
+            lock.lock();
+            finish(*job);
+        }
+    }
+
+    // The folder of `job`, opened below the root by its path, or one level at a time when the
+    // path is too long; -1 with errno. It must still be the folder its parent listed.
+    int open(Job& job) {
+        if (!job.parent) return ::fcntl(rootFd_, F_DUPFD_CLOEXEC, 0);
+        int fd = -1;
+        if (const auto parent = std::move(job.parentFolder)) {
+            fd = ::openat(parent->fd, job.name.c_str(), folderFlags);
+            return fd < 0 ? -1 : checked(job, fd);
+        }
+        std::vector<const Job*> chain;
+        std::size_t length = 0;
+        for (const Job* j = &job; j->parent; j = j->parent) {
+            chain.push_back(j);
+            length += j->name.size() + 1;
+        }
+        if (length < PATH_MAX) {
+            std::string path;
+            path.reserve(length);
+            for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+                if (!path.empty()) path += '/';
+                path += (*it)->name;
+            }
+            fd = ::openat(rootFd_, path.c_str(), folderFlags);
+        } else {
+            int at = rootFd_;
+            for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+                fd = ::openat(at, (*it)->name.c_str(), folderFlags);
+                if (at != rootFd_) ::close(at);
+                if (fd < 0) break;
+                at = fd;
+            }
+        }
+        return fd < 0 ? -1 : checked(job, fd);
+    }
+
+    // `fd`, or -1 when it is not the folder its parent listed: one swapped for another since, or
+    // reached through a folder swapped for a link.
+    int checked(const Job& job, int fd) {
+        struct stat st;
+        if (::fstat(fd, &st) != 0 || st.st_ino != job.ino || st.st_dev != rootDev_) {
+            ::close(fd);
+            errno = ESTALE;
+            return -1;
+        }
+        return fd;
+    }
+
+    bool isAncestor(const Job& job, ino_t ino) const {
+        for (const Job* j = &job; j; j = j->parent)
+            if (j->ino == ino) return true;
+        return false;
+    }
+
+    // What the entries of a folder, or of a stretch of a large one, come to.
+    struct Part {
+        Job::Segment segment;
+        std::int64_t entries = 0;
+        std::int64_t bytes = 0;
+        std::int64_t unreadable = 0;
+    };
+
+    // One entry of `job`'s folder, open as `fd`, into `part`.
+    void describe(Job& job, int fd, const char* name, Part& part) {
+        std::string& out = part.segment.text;
+        struct stat st;
+        ++part.entries;
+        if (::fstatat(fd, name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
+            ++part.unreadable;
+            out += ",\n";
+            openObject(out, name);
+            out += ",\"read_error\":true}";
+            return;
+        }
+        const std::int64_t dsize = allocated(st);
+        if (S_ISDIR(st.st_mode) && st.st_dev != rootDev_) {
+            out += ",\n[";
+            openObject(out, name);
+            appendNumber(out, "dev", static_cast<std::int64_t>(st.st_dev));
+            out += ",\"excluded\":\"otherfs\"}]";
+            return;
+        }
+        // A folder met again below itself (a bind mount of an ancestor) is not entered.
+        if (S_ISDIR(st.st_mode) && !isAncestor(job, st.st_ino)) {
+            --part.entries; // counted by its own job
+            auto folder = std::make_unique<Job>();
+            folder->parent = &job;
+            folder->name = name;
+            folder->asize = st.st_size;
+            folder->dsize = dsize;
+            folder->ino = st.st_ino;
+            part.segment.cuts.push_back({out.size(), std::move(folder)});
+            return;
+        }
+        part.bytes += dsize;
+        out += ",\n";
+        openObject(out, name);
+        appendSizes(out, st.st_size, dsize);
+        if (!S_ISDIR(st.st_mode) && st.st_nlink > 1) {
+            appendNumber(out, "ino", static_cast<std::int64_t>(st.st_ino));
+            out += ",\"hlnkc\":true";
+            appendNumber(out, "nlink", static_cast<std::int64_t>(st.st_nlink));
+        }
+        if (!S_ISREG(st.st_mode)) out += ",\"notreg\":true";
+        out += '}';
+    }
+
+    static void join(Job& job, Part& part) {
+        if (!part.segment.text.empty() || !part.segment.cuts.empty())
+            job.segments.push_back(std::move(part.segment));
+        job.entries += part.entries;
+        job.bytes += part.bytes;
+        job.unreadable += part.unreadable;
+    }
+
+    // The names of a large folder past its first ones are stat'ed in stretches on threads of
+    // their own: a single folder of many files is otherwise one thread's work, whatever the pool.
+    void describeMany(Job& job, int fd, const std::vector<char>& names,
+                      const std::vector<std::size_t>& starts) {
+        const std::size_t stretches = (starts.size() + stretch - 1) / stretch;
+        std::vector<Part> parts(stretches);
+        std::atomic<std::size_t> next{0};
+        auto run = [&] {
+            for (std::size_t i; (i = next.fetch_add(1)) < stretches;)
+                for (std::size_t k = i * stretch; k < std::min(starts.size(), (i + 1) * stretch); ++k)
+                    describe(job, fd, names.data() + starts[k], parts[i]);
+        };
+        std::vector<std::thread> helpers;
+        const std::size_t wanted = std::min<std::size_t>(threads_, stretches);
+        for (std::size_t i = 1; i < wanted; ++i) {
+            try {
+                helpers.emplace_back(run);
+            } catch (const std::system_error&) {
+                break;
+            }
+        }
+        run();
+        for (auto& t : helpers)
+            t.join();
+        for (auto& part : parts)
+            join(job, part);
+    }
+
+    void list(Job& job, std::unique_ptr<char[]>& buffer) {
+        if (!buffer) buffer.reset(new char[listingBuffer]);
+        job.entries = 1;
+        job.bytes = job.dsize;
+        const int fd = open(job);
+        if (fd < 0) {
+            job.readError = true;
+            job.unreadable = 1;
+            return;
+        }
+        Part first;
+        std::vector<char> names; // past the first `stretch` entries, when several threads may help
+        std::vector<std::size_t> starts;
+        for (;;) {
+            const long n = ::getdents64(fd, buffer.get(), listingBuffer);
+            if (n == 0) break;
+            if (n < 0) {
+                if (errno == EINTR) continue;
+                job.readError = true;
+                ++job.unreadable;
+                break;
+            }
+            for (long at = 0; at < n;) {
+                const auto* e = reinterpret_cast<const struct dirent64*>(buffer.get() + at);
+                at += e->d_reclen;
+                const char* name = e->d_name;
+                if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'))) continue;
+                if (threads_ > 1 && first.entries + static_cast<std::int64_t>(first.segment.cuts.size()) >=
+                                        static_cast<std::int64_t>(stretch)) {
+                    starts.push_back(names.size());
+                    names.insert(names.end(), name, name + std::strlen(name) + 1);
+                    continue;
+                }
+                describe(job, fd, name, first);
+            }
+        }
+        join(job, first);
+        if (!starts.empty()) describeMany(job, fd, names, starts);
+        bool any = false;
+        for (const auto& segment : job.segments)
+            any = any || !segment.cuts.empty();
+        if (any && kept_.fetch_add(1, std::memory_order_relaxed) < keepLimit_) {
+            const std::shared_ptr<OpenFolder> folder(new OpenFolder{fd, kept_});
+            for (auto& segment : job.segments)
+                for (auto& cut : segment.cuts)
+                    cut.folder->parentFolder = folder;
+        } else {
+            if (any) kept_.fetch_sub(1, std::memory_order_relaxed);
+            ::close(fd);
+        }
+    }
+
+    const int rootFd_;
+    const dev_t rootDev_;
+    const int out_;
+    const ExportOptions& options_;
+    const unsigned threads_ =
+        options_.threads ? options_.threads : std::max(1u, std::thread::hardware_concurrency());
+    // Folders kept open for their sub-folders, at most a share of what the process may open.
+    std::atomic<int> kept_{0};
+    const int keepLimit_ = options_.keptFolders >= 0 ? options_.keptFolders : keepLimit();
+
+    std::mutex mutex_;
+    std::condition_variable workCv_; // work to take, or the walk ends
+    std::condition_variable doneCv_; // a folder is listed
+    struct InPreOrder {
+        bool operator()(const Job* a, const Job* b) const { return a->order < b->order; }
+    };
+    std::set<Job*, InPreOrder> queue_;
+    std::size_t held_ = 0;
+    bool stopping_ = false;
+
+    // The writer's, on the calling thread.
+    std::unique_ptr<char[]> buffer_;
+    std::string text_;
+    int writeError_ = 0;
+    ExportOutcome outcome_;
+    std::int64_t written_ = 0;
+    bool reported_ = false;
+    Clock::time_point lastReport_{};
+};
+
+// The temporary file of an export under way, removed when a signal ends the process.
+std::atomic<const char*> pendingFile{nullptr};
+
+extern "C" void removePending(int signal) {
+    if (const char* path = pendingFile.load()) ::unlink(path);
+    std::signal(signal, SIG_DFL);
+    std::raise(signal);
+}
+
+} // namespace
+
+void appendName(std::string& out, std::string_view name) {
+    static constexpr char hex[] = "0123456789abcdef";
+    for (const char c : name) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += c;
+        } else if (byte < 0x20) {
+            out += "\\u00";
+            out += hex[byte >> 4];
+            out += hex[byte & 0xf];
+        } else {
+            out += c;
+        }
+    }
+}
+
+ExportOutcome writeNcduExport(const std::string& folder, int out, const ExportOptions& options) {
+    ExportOutcome failed{ExportOutcome::Kind::folderFailed};
+    const int rootFd = ::open(folder.c_str(), folderFlags);
+    if (rootFd < 0) {
+        failed.error = errno == ELOOP ? ENOTDIR : errno;
+        return failed;
+    }
+    struct stat st;
+    if (::fstat(rootFd, &st) != 0) {
+        failed.error = errno;
+        ::close(rootFd);
+        return failed;
+    }
+    auto root = std::make_unique<Job>();
+    // Readers take the root's name as where the tree is; the folder's own path, not a link's.
+    if (char* real = ::realpath(folder.c_str(), nullptr)) {
+        root->name = real;
+        std::free(real);
+    } else {
+        root->name = folder;
+    }
+    root->asize = st.st_size;
+    root->dsize = allocated(st);
+    root->ino = st.st_ino;
+    Walk walk(rootFd, st.st_dev, out, options);
+    const auto outcome =
+        walk.run(std::move(root), options.timestamp >= 0 ? options.timestamp : std::time(nullptr));
+    ::close(rootFd);
+    return outcome;
+}
+
+ExportOutcome exportNcdu(const std::string& folder, const std::string& file, const ExportOptions& options) {
+    if (file == "-") return writeNcduExport(folder, STDOUT_FILENO, options);
+
+    // Beside the file, so that the rename stays on its file system.
+    const auto slash = file.rfind('/');
+    const std::string dir = slash == std::string::npos ? "." : file.substr(0, slash + 1);
+    // Cut so that the temporary name stays within NAME_MAX.
+    const std::string base = (slash == std::string::npos ? file : file.substr(slash + 1)).substr(0, 200);
+    std::string temporary;
+    int fd = -1;
+    for (int attempt = 0; fd < 0 && attempt < 100; ++attempt) {
+        temporary = Paths::join(dir, "." + base + ".tokiro-" + std::to_string(::getpid()) + "-" +
+                                         std::to_string(attempt));
+        fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0 && errno != EEXIST) break;
+    }
+    if (fd < 0) return {ExportOutcome::Kind::writeFailed, errno};
+
+    pendingFile.store(temporary.c_str());
+    auto oldInt = std::signal(SIGINT, removePending);
+    auto oldTerm = std::signal(SIGTERM, removePending);
+    auto oldHup = std::signal(SIGHUP, removePending);
+
+    auto outcome = writeNcduExport(folder, fd, options);
+    if (outcome.kind == ExportOutcome::Kind::done && ::fsync(fd) != 0)
+        outcome = {ExportOutcome::Kind::writeFailed, errno};
+    if (::close(fd) != 0 && outcome.kind == ExportOutcome::Kind::done)
+        outcome = {ExportOutcome::Kind::writeFailed, errno};
+    if (outcome.kind == ExportOutcome::Kind::done && ::rename(temporary.c_str(), file.c_str()) != 0)
+        outcome = {ExportOutcome::Kind::writeFailed, errno};
+    if (outcome.kind != ExportOutcome::Kind::done) ::unlink(temporary.c_str());
+
+    std::signal(SIGINT, oldInt);
+    std::signal(SIGTERM, oldTerm);
+    std::signal(SIGHUP, oldHup);
+    pendingFile.store(nullptr);
+    return outcome;
+}
+
+} // namespace tokiro::Exchange

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+// Writes a folder tree in ncdu's JSON export format (major 1, minor 2), which ncdu -f and
+// gdu -f read. The walk keeps the scanner's rules: one device (a mount point is written as
+// excluded "otherfs"), sizes as allocated (dsize = st_blocks × 512, asize = st_size), links
+// never followed, and a folder or entry that cannot be read is kept with read_error and
+// counted. Files with several links carry ino, hlnkc and nlink, so readers count them once.
+//
+// Names are written as the file system's bytes: '"', '\' and control characters are escaped,
+// every other byte is copied, so a name that is not UTF-8 reaches ncdu as the same bytes (ncdu
+// itself writes them so; a \u escape would come back from ncdu as other bytes).
+//
+// The output is streamed in tree order: the walk runs ahead on several threads, but what it
+// holds in memory is capped by a budget of text not yet written, plus the text of the folder
+// being listed (about 60 bytes an entry), not by the size of the tree.
+namespace tokiro::Exchange {
+
+struct ExportOptions {
+    unsigned threads = 0; // 0: one per core; 1: all on the calling thread
+    // Called on the calling thread at most every 0.2 s: entries and bytes (dsize, a hard link at
+    // each sighting) written so far and the folder being written.
+    std::function<void(std::int64_t entries, std::int64_t bytes, const std::string& folder)> progress;
+    std::size_t budget = 1u << 20; // bytes of text the walk may hold ahead of the writer
+    std::int64_t timestamp = -1;   // the metadata's; -1: now
+    // Listed folders kept open so that their sub-folders open from them; beyond it, by their
+    // path (level by level past PATH_MAX). -1: a quarter of RLIMIT_NOFILE, at most 1024.
+    int keptFolders = -1;
+};
+
+struct ExportOutcome {
+    enum class Kind { done, folderFailed, writeFailed };
+    Kind kind = Kind::done;
+    int error = 0;               // errno of the failure
+    std::int64_t entries = 0;    // items written, the root included
+    std::int64_t unreadable = 0; // folders and entries written with read_error
+};
+
+// The export of `folder` written to the open descriptor `out`. The root's name is the folder's
+// absolute path with its links resolved. folderFailed when `folder` cannot be opened or is not
+// a folder (a link to one included); nothing is written then.
+ExportOutcome writeNcduExport(const std::string& folder, int out, const ExportOptions& options = {});
+
+// The same into `file`, or to standard output for "-". The text goes to a new file beside
+// `file` that is renamed over it only when complete; on any failure it is removed and `file`
+// is as it was.
+ExportOutcome exportNcdu(const std::string& folder, const std::string& file,
+                         const ExportOptions& options = {});
+
+// `name` as the body of a JSON string in the export's spelling, appended to `out`.
+void appendName(std::string& out, std::string_view name);
+
+} // namespace tokiro::Exchange

@@ -1,0 +1,649 @@
+#include "exchange/ncdu_import.h"
+
+#include "scan/classify.h"
+#include "scan/failure.h"
+#include "scan/paths.h"
+#include "scan/utf8.h"
+#include "scan/walk_rules.h"
+
+#include <boost/json/basic_parser_impl.hpp>
+#include <cerrno>
+#include <cmath>
+#include <fcntl.h>
+#include <limits>
+#include <set>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <utility>
+#include <vector>
+
+namespace tokiro::Exchange {
+
+namespace json = boost::json;
+namespace WalkRules = Scanner::WalkRules;
+
+std::string failureText(const ImportError& error) {
+    std::string reason;
+    switch (error.failure) {
+    case ImportFailure::cannotOpen:
+        reason = "ファイルを開けなかった：" + tokiro::failureText(error.code);
+        break;
+    case ImportFailure::notAFile:
+        reason = "ふつうのファイルではない";
+        break;
+    case ImportFailure::tooLarge:
+        reason = "ファイルが大きすぎる（1 GB まで）";
+        break;
+    case ImportFailure::compressed:
+        reason = "zstd で圧縮されている。zstd -d で戻してから読み込んでね";
+        break;
+    case ImportFailure::notAnExport:
+        reason = "ncdu や gdu が書き出したファイルではない";
+        break;
+    case ImportFailure::version:
+        reason = "この版の書き出しには対応していない";
+        break;
+    case ImportFailure::malformed:
+        reason = "ファイルが壊れている";
+        break;
+    case ImportFailure::truncated:
+        reason = "ファイルが途中で切れている";
+        break;
+    case ImportFailure::tooDeep:
+        reason = "フォルダの入れ子が深すぎる（512 段まで）";
+        break;
+    case ImportFailure::tooMany:
+        reason = "フォルダと大きなファイルが多すぎる（400万件まで）";
+        break;
+    case ImportFailure::badName:
+        reason = "ファイル名にならない名前が入っている";
+        break;
+    case ImportFailure::badSize:
+        reason = "大きさの値がおかしい（負の数や大きすぎる数）";
+        break;
+    case ImportFailure::relativeRoot:
+        reason = "いちばん上のフォルダが / で始まるパスではないか、長すぎる";
+        break;
+    case ImportFailure::cancelled:
+        reason = "やめた";
+        break;
+    }
+    return "読み込めなかった：" + reason;
+}
+
+namespace {
+
+// Linux's NAME_MAX and PATH_MAX, as the records keep them.
+constexpr std::size_t maxNameBytes = 255;
+constexpr std::size_t maxPathBytes = 4'096;
+
+bool isFileName(std::string_view name) {
+    if (name.empty() || name.size() > maxNameBytes || name == "." || name == "..") return false;
+    // One pass: find_first_of of a two-byte set asks memchr once per byte of the name.
+    for (char c : name)
+        if (c == '/' || c == '\0') return false;
+    return true;
+}
+
+// Also as a record keeps it (mended to UTF-8, which can triple its length): the tree must save.
+bool isRootPath(std::string_view path) {
+    return !path.empty() && path.front() == '/' && Utf8::mended(path).size() < maxPathBytes &&
+           !Paths::hasNul(path);
+}
+
+// One entry's fields as far as they have been read.
+struct Entry {
+    std::string name;
+    bool named = false;
+    std::int64_t dsize = 0;
+    std::optional<std::uint64_t> dev, ino;
+    bool hlnkc = false;
+    bool readError = false;
+    std::int64_t nlink = 1;
+};
+
+class Events {
+public:
+    static constexpr std::size_t max_array_size = std::size_t(-1);
+    static constexpr std::size_t max_object_size = std::size_t(-1);
+    static constexpr std::size_t max_string_size = 1 << 16;
+    static constexpr std::size_t max_key_size = 1 << 10;
+
+    std::optional<ImportFailure> failure;
+    Imported out;
+    bool complete = false;
+    std::size_t maxNodes = maxImportNodes;
+
+    bool on_document_begin(json::error_code&) { return true; }
+    bool on_document_end(json::error_code&) { return true; }
+    bool on_comment_part(json::string_view, json::error_code&) { return true; }
+    bool on_comment(json::string_view, json::error_code&) { return true; }
+
+    bool on_array_begin(json::error_code& ec) {
+        if (skipping_) return ++skipping_, true;
+        if (frames_.empty()) {
+            if (started_) return fail(ImportFailure::notAnExport, ec);
+            started_ = true;
+            frames_.push_back({Frame::top});
+            return true;
+        }
+        Frame& f = frames_.back();
+        switch (f.kind) {
+        case Frame::top:
+            if (f.index == 3) return enterFolder(ec);
+            if (f.index > 3) return skip();
+            return fail(ImportFailure::notAnExport, ec);
+        case Frame::folder:
+            if (f.index == 0) return fail(ImportFailure::malformed, ec); // a folder opens with its entry
+            return enterFolder(ec);
+        case Frame::entry:
+        case Frame::meta:
+            return skip(); // a value of a key we do not read
+        }
+        return fail(ImportFailure::malformed, ec);
+    }
+
+    bool on_array_end(std::size_t, json::error_code& ec) {
+        if (skipping_) return --skipping_, true;
+        Frame f = frames_.back();
+        frames_.pop_back();
+        if (f.kind == Frame::top) {
+            if (f.index < 4) return fail(ImportFailure::notAnExport, ec);
+            complete = true;
+            return true;
+        }
+        // A folder: every child is known, so its size is final.
+        if (!f.node) return fail(ImportFailure::malformed, ec);
+        WalkRules::finishFolder(*f.node);
+        path_.resize(f.pathLength);
+        next();
+        return true;
+    }
+
+    bool on_object_begin(json::error_code& ec) {
+        if (skipping_) return ++skipping_, true;
+        if (frames_.empty()) return fail(ImportFailure::notAnExport, ec);
+        Frame& f = frames_.back();
+        switch (f.kind) {
+        case Frame::top:
+            if (f.index == 2) {
+                frames_.push_back({Frame::meta});
+                return true;
+            }
+            if (f.index > 3) return skip();
+            return fail(ImportFailure::notAnExport, ec);
+        case Frame::folder:
+            entry_ = Entry{};
+            frames_.push_back({Frame::entry});
+            return true;
+        case Frame::entry:
+        case Frame::meta:
+            return skip();
+        }
+        return fail(ImportFailure::malformed, ec);
+    }
+
+    bool on_object_end(std::size_t, json::error_code& ec) {
+        if (skipping_) return --skipping_, true;
+        const Frame f = frames_.back();
+        frames_.pop_back();
+        if (f.kind == Frame::meta) {
+            next();
+            return true;
+        }
+        Frame& folder = frames_.back();
+        const bool opensFolder = folder.index == 0;
+        if (!entry_.named) return fail(ImportFailure::malformed, ec);
+        if (entry_.readError) ++out.result.unreadable;
+        if (opensFolder) return placeFolder(folder, ec);
+        placeFile(folder, ec);
+        next();
+        return !failure;
+    }
+
+    bool on_key_part(json::string_view s, std::size_t, json::error_code&) {
+        if (!skipping_) text_.append(s.data(), s.size());
+        return true;
+    }
+    bool on_key(json::string_view s, std::size_t, json::error_code&) {
+        if (skipping_) return true;
+        text_.append(s.data(), s.size());
+        key_ = keyOf(frames_.back().kind, text_);
+        text_.clear();
+        return true;
+    }
+
+    bool on_string_part(json::string_view s, std::size_t, json::error_code&) {
+        if (!skipping_) text_.append(s.data(), s.size());
+        return true;
+    }
+    bool on_string(json::string_view s, std::size_t, json::error_code& ec) {
+        if (skipping_) return true;
+        text_.append(s.data(), s.size());
+        bool ok = true;
+        if (Frame* f = scalarFrame(ec, ok)) {
+            if (f->kind == Frame::top) {
+                ok = fail(ImportFailure::notAnExport, ec);
+            } else if (f->kind == Frame::meta && key_ == Key::progname) {
+                out.program = text_;
+            } else if (f->kind == Frame::entry && key_ == Key::name) {
+                entry_.name = std::move(text_);
+                entry_.named = true;
+            } else if (f->kind == Frame::entry && key_ != Key::other && key_ != Key::excluded) {
+                ok = fail(ImportFailure::malformed, ec);
+            }
+        }
+        text_.clear();
+        return ok;
+    }
+
+    bool on_number_part(json::string_view, json::error_code&) { return true; }
+
+    bool on_int64(std::int64_t i, json::string_view, json::error_code& ec) { return number(i, i >= 0, ec); }
+    bool on_uint64(std::uint64_t u, json::string_view, json::error_code& ec) {
+        if (u <= std::uint64_t(std::numeric_limits<std::int64_t>::max()))
+            return number(static_cast<std::int64_t>(u), true, ec);
+        if (skipping_) return true;
+        bool ok = true;
+        Frame* f = scalarFrame(ec, ok);
+        if (!f) return ok;
+        if (f->kind == Frame::entry) {
+            switch (key_) {
+            case Key::dev:
+                entry_.dev = u;
+                return true;
+            case Key::ino:
+                entry_.ino = u;
+                return true;
+            case Key::nlink:
+                entry_.nlink = std::numeric_limits<std::int64_t>::max();
+                return true;
+            case Key::dsize:
+                return fail(ImportFailure::badSize, ec);
+            default:
+                return true;
+            }
+        }
+        if (f->kind == Frame::top) return fail(ImportFailure::version, ec);
+        return true;
+    }
+    bool on_double(double d, json::string_view, json::error_code& ec) {
+        if (skipping_) return true;
+        bool ok = true;
+        Frame* f = scalarFrame(ec, ok);
+        if (!f) return ok;
+        if (f->kind == Frame::top) return fail(ImportFailure::notAnExport, ec);
+        if (f->kind == Frame::meta) {
+            if (key_ == Key::timestamp && std::isfinite(d)) out.timestamp = d;
+            return true;
+        }
+        if (key_ == Key::dsize) return fail(ImportFailure::badSize, ec);
+        if (key_ == Key::dev || key_ == Key::ino || key_ == Key::nlink)
+            return fail(ImportFailure::malformed, ec);
+        return true;
+    }
+    bool on_bool(bool b, json::error_code& ec) {
+        if (skipping_) return true;
+        bool ok = true;
+        Frame* f = scalarFrame(ec, ok);
+        if (!f) return ok;
+        if (f->kind == Frame::top) return fail(ImportFailure::notAnExport, ec);
+        if (f->kind != Frame::entry) return true;
+        switch (key_) {
+        case Key::hlnkc:
+            entry_.hlnkc = b;
+            return true;
+        case Key::readError:
+            entry_.readError = b;
+            return true;
+        case Key::other:
+        case Key::excluded:
+            return true;
+        default:
+            return fail(ImportFailure::malformed, ec);
+        }
+    }
+    bool on_null(json::error_code& ec) {
+        if (skipping_) return true;
+        bool ok = true;
+        Frame* f = scalarFrame(ec, ok);
+        if (!f) return ok;
+        if (f->kind == Frame::top) return fail(ImportFailure::notAnExport, ec);
+        if (f->kind == Frame::entry && key_ == Key::name) return fail(ImportFailure::malformed, ec);
+        return true;
+    }
+
+private:
+    enum class Key { other, name, dsize, dev, ino, hlnkc, nlink, readError, excluded, progname, timestamp };
+    struct Frame {
+        enum Kind { top, meta, folder, entry } kind;
+        std::size_t index = 0;      // the next element's position in an array
+        Node* node = nullptr;       // a folder's node, once its entry is read
+        std::uint64_t dev = 0;      // a folder's device, inherited by what it holds
+        std::size_t pathLength = 0; // `path_` before this folder was entered
+        int depth = 0;              // a folder's level below the root (0)
+    };
+
+    static Key keyOf(Frame::Kind kind, std::string_view k) {
+        if (kind == Frame::meta) {
+            if (k == "progname") return Key::progname;
+            if (k == "timestamp") return Key::timestamp;
+            return Key::other;
+        }
+        if (k == "name") return Key::name;
+        if (k == "dsize") return Key::dsize;
+        if (k == "dev") return Key::dev;
+        if (k == "ino") return Key::ino;
+        if (k == "hlnkc") return Key::hlnkc;
+        if (k == "nlink") return Key::nlink;
+        if (k == "read_error") return Key::readError;
+        if (k == "excluded") return Key::excluded;
+        return Key::other;
+    }
+
+    bool fail(ImportFailure why, json::error_code& ec) {
+        if (!failure) failure = why;
+        ec = json::error::syntax;
+        return false;
+    }
+
+    bool skip() {
+        skipping_ = 1;
+        return true;
+    }
+
+    // The position after the container or scalar just read moves on.
+    void next() {
+        if (!frames_.empty() && (frames_.back().kind == Frame::top || frames_.back().kind == Frame::folder))
+            ++frames_.back().index;
+    }
+
+    // The frame a scalar belongs to, already moved past it when it is an array's element;
+    // null (with `ok` set) when the scalar is to be ignored or refused.
+    Frame* scalarFrame(json::error_code& ec, bool& ok) {
+        if (frames_.empty()) {
+            ok = fail(ImportFailure::notAnExport, ec);
+            return nullptr;
+        }
+        Frame& f = frames_.back();
+        if (f.kind == Frame::folder) {
+            ok = fail(ImportFailure::malformed, ec);
+            return nullptr;
+        }
+        if (f.kind == Frame::top) {
+            if (f.index > 3) {
+                ++f.index;
+                return nullptr;
+            }
+            if (f.index > 1) {
+                ok = fail(ImportFailure::notAnExport, ec);
+                return nullptr;
+            }
+        }
+        return &f;
+    }
+
+    bool number(std::int64_t value, bool nonNegative, json::error_code& ec) {
+        if (skipping_) return true;
+        bool ok = true;
+        Frame* f = scalarFrame(ec, ok);
+        if (!f) return ok;
+        switch (f->kind) {
+        case Frame::top:
+            // [major, minor, …]: a later minor only adds what readers may ignore.
+            if (f->index == 0 && value != 1) return fail(ImportFailure::version, ec);
+            if (f->index == 1 && !nonNegative) return fail(ImportFailure::version, ec);
+            ++f->index;
+            return true;
+        case Frame::meta:
+            if (key_ == Key::timestamp) out.timestamp = static_cast<double>(value);
+            return true;
+        case Frame::entry:
+            switch (key_) {
+            case Key::dsize:
+                if (!nonNegative) return fail(ImportFailure::badSize, ec);
+                entry_.dsize = value;
+                return true;
+            case Key::dev:
+                entry_.dev = static_cast<std::uint64_t>(value);
+                return true;
+            case Key::ino:
+                entry_.ino = static_cast<std::uint64_t>(value);
+                return true;
+            case Key::nlink:
+                entry_.nlink = value;
+                return true;
+            case Key::other:
+            case Key::excluded:
+                return true;
+            default:
+                return fail(ImportFailure::malformed, ec);
+            }
+        case Frame::folder:
+            break;
+        }
+        return fail(ImportFailure::malformed, ec);
+    }
+
+    bool enterFolder(json::error_code& ec) {
+        Frame parent = frames_.back();
+        Frame f{Frame::folder};
+        f.pathLength = path_.size();
+        f.depth = parent.kind == Frame::folder ? parent.depth + 1 : 0;
+        f.dev = parent.dev;
+        if (f.depth > maxImportDepth) return fail(ImportFailure::tooDeep, ec);
+        frames_.push_back(f);
+        return true;
+    }
+
+    // The entry that opens the folder on top of the stack.
+    bool placeFolder(Frame& f, json::error_code& ec) {
+        Entry& e = entry_;
+        if (e.dev) f.dev = *e.dev;
+        const bool isRoot = frames_.size() == 2;
+        if (isRoot) {
+            if (!isRootPath(e.name)) return fail(ImportFailure::relativeRoot, ec);
+            path_ = e.name;
+            auto category = Classify::folder(Paths::lastPathComponent(e.name), e.name, std::nullopt);
+            out.result.root = std::make_unique<Node>(std::move(e.name), true, category, nullptr);
+            out.result.root->size = e.dsize;
+            f.node = out.result.root.get();
+        } else {
+            if (!isFileName(e.name)) return fail(ImportFailure::badName, ec);
+            Node& parent = *frames_[frames_.size() - 2].node;
+            if (path_.size() != 1) path_ += '/';
+            path_ += e.name;
+            auto category = Classify::folder(e.name, path_, parent.category);
+            if (++nodes_ > maxNodes) return fail(ImportFailure::tooMany, ec);
+            f.node = WalkRules::addNode(parent, parent.children, std::move(e.name), true, category, e.dsize);
+        }
+        ++f.index;
+        return true;
+    }
+
+    void placeFile(Frame& folder, json::error_code& ec) {
+        Entry& e = entry_;
+        if (!isFileName(e.name)) {
+            fail(ImportFailure::badName, ec);
+            return;
+        }
+        if (e.hlnkc || e.nlink >= 2) {
+            // gdu counts a linked file at its first sighting and marks only the later ones.
+            if (out.program == "gdu" && e.hlnkc) return;
+            if (e.ino && !links_.emplace(e.dev.value_or(folder.dev), *e.ino).second) return;
+        }
+        Node& parent = *folder.node;
+        const auto file = WalkRules::file(parent, e.name, e.dsize);
+        if (file.large && ++nodes_ > maxNodes) {
+            fail(ImportFailure::tooMany, ec);
+            return;
+        }
+        WalkRules::place(parent, parent.children, parent.loose, std::move(e.name), file);
+    }
+
+    std::vector<Frame> frames_;
+    std::size_t skipping_ = 0;
+    bool started_ = false;
+    Key key_ = Key::other;
+    std::string text_;
+    Entry entry_;
+    std::string path_;
+    std::set<std::pair<std::uint64_t, std::uint64_t>> links_;
+    std::size_t nodes_ = 0;
+};
+
+json::parse_options options() {
+    json::parse_options opt;
+    // ncdu writes names as the file system's bytes, which need not be UTF-8.
+    opt.allow_invalid_utf8 = true;
+    // A folder level is one array; a few more levels hold the outer array and metadata.
+    opt.max_depth = maxImportDepth + 16;
+    return opt;
+}
+
+constexpr std::string_view zstdMagic = "\x28\xb5\x2f\xfd";
+
+} // namespace
+
+struct ImportReader::Impl {
+    json::basic_parser<Events> parser{options()};
+    std::string head; // the first bytes, held until they tell a compressed file
+    bool headDone = false;
+    std::int64_t bytes = 0;
+    std::optional<ImportError> error;
+
+    bool parse(std::string_view piece, bool more) {
+        json::error_code ec;
+        const std::size_t used = parser.write_some(more, piece.data(), piece.size(), ec);
+        if (ec || used != piece.size()) {
+            error = ImportError{errorOf(ec)};
+            return false;
+        }
+        return true;
+    }
+
+    ImportFailure errorOf(const json::error_code& ec) {
+        if (auto f = parser.handler().failure) return *f;
+        if (ec == json::error::too_deep) return ImportFailure::tooDeep;
+        if (ec == json::error::incomplete) return ImportFailure::truncated;
+        if (!ec) return ImportFailure::malformed; // text after the export
+        return bytes == 0 ? ImportFailure::notAnExport : ImportFailure::malformed;
+    }
+
+    bool flushHead() {
+        headDone = true;
+        if (head.starts_with(zstdMagic)) {
+            error = ImportError{ImportFailure::compressed};
+            return false;
+        }
+        return parse(head, true);
+    }
+};
+
+ImportReader::ImportReader(std::size_t maxNodes)
+    : impl_(std::make_unique<Impl>()) {
+    impl_->parser.handler().maxNodes = maxNodes;
+}
+ImportReader::~ImportReader() = default;
+
+bool ImportReader::feed(std::string_view piece) {
+    Impl& d = *impl_;
+    if (d.error) return false;
+    d.bytes += static_cast<std::int64_t>(piece.size());
+    if (!d.headDone) {
+        const std::size_t take = std::min(piece.size(), zstdMagic.size() - d.head.size());
+        d.head.append(piece.substr(0, take));
+        piece.remove_prefix(take);
+        if (d.head.size() < zstdMagic.size()) return true;
+        if (!d.flushHead()) return false;
+    }
+    return piece.empty() || d.parse(piece, true);
+}
+
+std::variant<Imported, ImportError> ImportReader::finish() {
+    Impl& d = *impl_;
+    if (!d.error && d.bytes == 0) d.error = ImportError{ImportFailure::notAnExport};
+    if (!d.error && !d.headDone) d.flushHead();
+    if (!d.error) d.parse({}, false);
+    auto& events = d.parser.handler();
+    if (!d.error && (!d.parser.done() || !events.complete || !events.out.result.root))
+        d.error = ImportError{ImportFailure::truncated};
+    if (d.error) return *d.error;
+    d.error = ImportError{ImportFailure::malformed}; // the tree is handed out once
+    return std::move(events.out);
+}
+
+std::variant<Imported, ImportError> importText(std::string_view text) {
+    ImportReader reader;
+    reader.feed(text);
+    return reader.finish();
+}
+
+std::variant<Imported, ImportError> importFile(const std::string& path, const CancelFlag& cancel) {
+    if (Paths::hasNul(path)) return ImportError{ImportFailure::cannotOpen, ENOENT};
+    // Non-blocking: a FIFO must not hold the reader before fstat tells it is none.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return ImportError{ImportFailure::cannotOpen, errno};
+    struct stat st;
+    if (::fstat(fd, &st) != 0) {
+        const int code = errno;
+        ::close(fd);
+        return ImportError{ImportFailure::cannotOpen, code};
+    }
+    if (!S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return ImportError{ImportFailure::notAFile};
+    }
+    if (st.st_size > maxImportBytes) {
+        ::close(fd);
+        return ImportError{ImportFailure::tooLarge};
+    }
+    ImportReader reader;
+    std::string buffer(1 << 20, '\0');
+    std::int64_t total = 0;
+    std::optional<ImportError> error;
+    for (;;) {
+        if (cancel.isCancelled()) {
+            error = ImportError{ImportFailure::cancelled};
+            break;
+        }
+        const ssize_t n = ::read(fd, buffer.data(), buffer.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            error = ImportError{ImportFailure::cannotOpen, errno};
+            break;
+        }
+        if (n == 0) break;
+        total += n;
+        // A file that grows while it is read is held to the same limit.
+        if (total > maxImportBytes) {
+            error = ImportError{ImportFailure::tooLarge};
+            break;
+        }
+        if (!reader.feed({buffer.data(), static_cast<std::size_t>(n)})) break;
+    }
+    ::close(fd);
+    if (error) return *error;
+    return reader.finish();
+}
+
+std::string originLabel(std::string_view path) {
+    std::string_view name = path;
+    if (auto slash = name.find_last_of('/'); slash != std::string_view::npos) name.remove_prefix(slash + 1);
+    if (name.size() > 5 && name.ends_with(".json")) name.remove_suffix(5);
+    // A trailing stamp of at least a date's six digits, with the separators dates and times are
+    // written with; "server1" stays itself.
+    std::string_view stem = name;
+    int digits = 0;
+    while (!stem.empty() && std::string_view("0123456789-_.T:").find(stem.back()) != std::string_view::npos) {
+        digits += stem.back() >= '0' && stem.back() <= '9';
+        stem.remove_suffix(1);
+    }
+    std::string label(digits >= 6 && !stem.empty() ? stem : name);
+    if (label.empty()) label = "export";
+    for (char& c : label)
+        if (c == ':') c = '_';
+    return label;
+}
+
+} // namespace tokiro::Exchange

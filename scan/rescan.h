@@ -1,0 +1,38 @@
+#pragma once
+
+#include "scan/category.h"
+#include "scan/node.h"
+
+#include <memory>
+#include <optional>
+#include <string>
+
+// Walking one folder of a scanned tree again and putting the new walk in place of its subtree,
+// so that a change on disk shows without a walk of the whole place.
+namespace tokiro::Rescan {
+
+// What the walk of one folder needs from its tree, taken on the thread that owns the tree.
+struct Request {
+    std::string path;                  // the folder, spelled as the whole walk spelled it
+    std::string rootPath;              // the scanned place: its device bounds the walk
+    std::optional<Category> inherited; // the category of the folder holding it
+};
+Request request(const Node& folder);
+
+// The folder walked alone by the same scanner and rules as the whole place: classified under
+// the category it inherits there, and, like the whole walk, not entered when it lies on another
+// device than the scanned place (then it is a folder of its own allocation only). A file with
+// several links is counted once within the folder, whatever links lie outside it. Nothing when
+// the folder is no longer a folder, cannot be walked, or the walk was cancelled.
+std::optional<ScanResult> walk(const Request& request, const CancelFlag& cancel);
+
+// Puts `fresh`, a walk of `folder` (a folder of `result`'s tree), in place of the folder's
+// contents: the folder node stays (handles to it stay good), its size, loose bytes, category
+// and children become the walk's, the size difference is carried to the root, and the
+// unreadable places below the folder are the walk's. Entries, folders and duration no longer
+// describe one walk and become unknown, unless the folder is the root. The caller makes the
+// summary again. Returns a node that owns the folder's former children: handles may still
+// point into them, so the caller keeps it while the tree is shown.
+std::unique_ptr<Node> graft(ScanResult& result, Node& folder, ScanResult fresh);
+
+} // namespace tokiro::Rescan

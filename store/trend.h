@@ -1,0 +1,63 @@
+#pragma once
+
+#include "scan/category.h"
+#include "scan/node.h"
+#include "store/record.h"
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace tokiro::Records {
+
+// One record of a place as the trend shows it.
+struct TrendColumn {
+    HistoryEntry entry;
+    bool read = false;      // the snapshot was read; without it the figures are 0
+    std::int64_t total = 0; // the root's size
+    // Bytes per category (by raw value), counted as the category summary counts them.
+    std::array<std::int64_t, categoryCount> categories{};
+
+    friend bool operator==(const TrendColumn&, const TrendColumn&) = default;
+};
+
+// How a place's records developed: each record's figures, and the size of each item asked for
+// in every record.
+struct Trend {
+    std::vector<TrendColumn> columns; // oldest first
+    std::vector<std::string> paths;   // the items, as asked for
+    // sizes[item][column]: none where the record has no such item or was not read.
+    std::vector<std::vector<std::optional<std::int64_t>>> sizes;
+
+    friend bool operator==(const Trend&, const Trend&) = default;
+};
+
+// Collects a trend from the records' trees, each walked once. Items are named by their paths as
+// a comparison of two of the trees names them (`diff`) and found by name from the root down,
+// only where a path asked for leads: a walk costs at most the tree's nodes, whatever the number
+// of items. Of siblings that share a name the later counts, as in a comparison.
+class TrendBuilder {
+public:
+    TrendBuilder(std::vector<HistoryEntry> records, std::vector<std::string> paths);
+
+    // The tree of `records[column]`. Calls for different columns may run at the same time.
+    void add(std::size_t column, const Node& root);
+    Trend finish() &&;
+
+private:
+    Trend trend_;
+    std::vector<std::string> keys_; // the paths as a record keeps them
+};
+
+// The trend of `records` (oldest first): each tree read by `load` (none when it cannot be
+// read), walked and dropped before the next, at most `parallel` trees held at once.
+Trend buildTrend(std::vector<HistoryEntry> records, std::vector<std::string> paths,
+                 const std::function<std::shared_ptr<const ScanResult>(const HistoryEntry&)>& load,
+                 int parallel = 2);
+
+} // namespace tokiro::Records

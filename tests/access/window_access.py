@@ -1,0 +1,200 @@
+#!/usr/bin/python3
+"""The real window, read and driven the way a screen reader and a keyboard user do: through
+AT-SPI (pyatspi, the library Orca uses) and X key events (xdotool), in a private session.
+Usage: window_access.py TOKIRO_BINARY. Exit status 77 (skipped) when the tools are missing."""
+
+import os
+import subprocess
+import sys
+
+import session
+
+SKIP = 77
+
+
+def main(binary):
+    lacking = session.missing_tools()
+    if lacking:
+        print("skipped: missing " + lacking)
+        return SKIP
+    s = session.Session().start()
+    try:
+        return run(s, binary)
+    finally:
+        s.stop()
+
+
+def run(s, binary):
+    import pyatspi
+
+    # The fixture home: a folder to go into, holding a file to move to the Trash.
+    os.makedirs(os.path.join(s.home, "stuff"))
+    victim = os.path.join(s.home, "stuff", "big.bin")
+    with open(victim, "wb") as f:
+        f.write(b"\0" * 3_000_000)
+    with open(os.path.join(s.home, "keep.bin"), "wb") as f:
+        f.write(b"\0" * 1_500_000)
+
+    # The registry must be up before the window looks for it, or the window stays unseen.
+    pyatspi.Registry.getDesktop(0)
+    app_proc = s.launch(binary)
+
+    def app():
+        for a in pyatspi.Registry.getDesktop(0):
+            if a is not None and a.name == "tokiro":
+                return a
+        return None
+
+    application = session.wait_for(app)
+    if application is None:
+        session.fail("the window never appeared on the accessibility bus: "
+                     + app_proc.stderr.read1().decode(errors="replace") if app_proc.poll() is not None else "")
+    frame = session.wait_for(lambda: application[0] if application.childCount else None)
+
+    def walk(obj):
+        yield obj
+        for child in obj:
+            if child is not None:
+                yield from walk(child)
+
+    def controls():
+        return [o for o in walk(frame) if o.getRole() in (pyatspi.ROLE_PUSH_BUTTON, pyatspi.ROLE_PAGE_TAB,
+                                                            pyatspi.ROLE_LIST_ITEM)]
+
+    def find(role, name):
+        for o in walk(frame):
+            if o.getRole() == role and o.name == name:
+                return o
+        return None
+
+    def check_screen(what):
+        for o in walk(frame):
+            states = o.getState()
+            if not states.contains(pyatspi.STATE_SHOWING) and o.getRole() != pyatspi.ROLE_FRAME:
+                session.fail(f"{what}: '{o.name}' ({o.getRoleName()}) belongs to no visible screen")
+        for o in controls():
+            if not o.name.strip():
+                session.fail(f"{what}: a {o.getRoleName()} has no name")
+
+    def press(obj):
+        action = obj.queryAction()
+        names = [action.getName(i) for i in range(action.nActions)]
+        if "Press" not in names:
+            session.fail(f"'{obj.name}' offers no Press action, only {names}")
+        action.doAction(names.index("Press"))
+
+    def focus_window():
+        # No window manager runs here: give the window the X input focus ourselves.
+        found = subprocess.run(["xdotool", "search", "--sync", "--onlyvisible", "--name", "^ときろ$"], env=s.env,
+                               capture_output=True, text=True, timeout=20).stdout.split()
+        if not found:
+            session.fail("no X window named ときろ")
+        subprocess.run(["xdotool", "windowfocus", "--sync", found[0]], env=s.env, check=True, timeout=20)
+
+    def key(*names):
+        subprocess.run(["xdotool", "key", "--clearmodifiers", *names], env=s.env, check=True)
+
+    def focused():
+        # The deepest one: a list reports the focus of the row inside it too.
+        found = None
+        for o in walk(frame):
+            if o.getState().contains(pyatspi.STATE_FOCUSED):
+                found = o
+        return found
+
+    # The start screen: its own controls only, each named, the menu button too.
+    if not session.wait_for(lambda: find(pyatspi.ROLE_PUSH_BUTTON, "ホームだけ")):
+        session.fail("no 'ホームだけ' button on the start screen")
+    check_screen("start screen")
+    if find(pyatspi.ROLE_PUSH_BUTTON, "やめる"):
+        session.fail("the start screen exposes the scanning screen's 'やめる'")
+    if not find(pyatspi.ROLE_PUSH_BUTTON, "メニュー"):
+        session.fail("the menu button is not named")
+    if not any(o.getRole() == pyatspi.ROLE_LABEL and o.name.startswith("空き ") for o in walk(frame)):
+        session.fail("the free space is not exposed as a label")
+
+    # Press through AT-SPI does what a click does: the scan starts and the results show.
+    press(find(pyatspi.ROLE_PUSH_BUTTON, "ホームだけ"))
+    if not session.wait_for(lambda: find(pyatspi.ROLE_PAGE_TAB, "フォルダで見る"), timeout=60):
+        session.fail("pressing 'ホームだけ' did not lead to the results")
+    check_screen("results")
+    folders_tab = find(pyatspi.ROLE_PAGE_TAB, "フォルダで見る")
+    press(folders_tab)
+    if not session.wait_for(lambda: find(pyatspi.ROLE_LIST_ITEM, "stuff")):
+        session.fail("the folder tab lists no row 'stuff'")
+    if not folders_tab.getState().contains(pyatspi.STATE_CHECKED):
+        session.fail("the current tab is not reported as checked")
+    check_screen("folder tab")
+    stuff = find(pyatspi.ROLE_LIST_ITEM, "stuff")
+    if not stuff.description.startswith("stuff、"):
+        session.fail(f"the row's description is '{stuff.description}'")
+    if not any(o.getRole() == pyatspi.ROLE_LIST_ITEM and o.name.startswith("stuff、") for o in walk(frame)):
+        session.fail("the ring does not expose its segments")
+    press(stuff)
+    if not session.wait_for(lambda: find(pyatspi.ROLE_LIST_ITEM, "big.bin")):
+        session.fail("a row's Press did not go into its folder")
+
+    # Back to the start, then the same journey by keys alone.
+    focus_window()
+    key("BackSpace")
+    if not session.wait_for(lambda: find(pyatspi.ROLE_LIST_ITEM, "stuff")):
+        session.fail("Backspace did not go back up")
+    press(find(pyatspi.ROLE_PUSH_BUTTON, "別の場所…"))
+    if not session.wait_for(lambda: find(pyatspi.ROLE_PUSH_BUTTON, "ホームだけ")):
+        session.fail("'別の場所…' did not lead to the start screen")
+    check_screen("start screen again")
+
+    def tab_to(match, what):
+        for _ in range(40):
+            key("Tab")
+            f = session.wait_for(focused, timeout=2)
+            if f is not None and match(f):
+                return f
+        session.fail("Tab never reached " + what)
+
+    tab_to(lambda f: f.name == "ホームだけ", "'ホームだけ'")
+    key("space")
+    if not session.wait_for(lambda: find(pyatspi.ROLE_PAGE_TAB, "フォルダで見る"), timeout=60):
+        session.fail("Space on 'ホームだけ' did not scan")
+    key("ctrl+2")
+    if not session.wait_for(lambda: find(pyatspi.ROLE_LIST_ITEM, "stuff")):
+        session.fail("Ctrl+2 did not show the folder tab")
+    row = tab_to(lambda f: f.getRole() == pyatspi.ROLE_LIST_ITEM and f.parent.getRole() == pyatspi.ROLE_LIST,
+                 "the child list")
+    for _ in range(10):
+        if row.name == "stuff":
+            break
+        key("Down")
+        row = session.wait_for(focused, timeout=2)
+    if row is None or row.name != "stuff":
+        session.fail("the arrows never reached the row 'stuff'")
+    key("Return")
+    if not session.wait_for(lambda: (f := focused()) is not None and f.name == "big.bin"):
+        session.fail("Return on 'stuff' did not go into it with the keys on its first row")
+    key("Return")  # a file: selects it
+    key("Delete")
+    # The confirmation: the safe answer is the default, so Tab to the other one, then Space.
+    dialog = session.wait_for(lambda: next((o for o in walk(application[-1]) if o.name == "ゴミ箱に入れる"), None)
+                              if application.childCount > 1 else None)
+    if dialog is None:
+        session.fail("Delete asked nothing")
+    key("Tab")
+    key("space")
+    trashed = os.path.join(s.env["XDG_DATA_HOME"], "Trash", "files", "big.bin")
+    if not session.wait_for(lambda: os.path.exists(trashed) and not os.path.exists(victim)):
+        session.fail("the confirmed Delete did not move big.bin to the private Trash")
+    if not session.wait_for(lambda: any(o.getRole() == pyatspi.ROLE_ALERT and o.name.startswith("ゴミ箱に入れた")
+                                        for o in walk(frame))):
+        session.fail("the message after the move is not exposed as an alert")
+    # Without a window manager nobody hands the focus back once the question has closed.
+    focus_window()
+    key("alt+Up")
+    if not session.wait_for(lambda: find(pyatspi.ROLE_LIST_ITEM, "stuff") and not find(pyatspi.ROLE_LIST_ITEM,
+                                                                                           "big.bin")):
+        session.fail("Alt+Up did not go back up")
+    print("OK")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv[1]))

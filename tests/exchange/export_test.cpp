@@ -1,0 +1,360 @@
+#include "export_support.h"
+#include "scan/scanner.h"
+#include "support/fixture.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <dirent.h>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <random>
+#include <sched.h>
+#include <set>
+#include <sys/mount.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using namespace tokiro;
+using Exchange::ExportOutcome;
+
+namespace {
+
+std::string realPath(const std::string& path) {
+    char* real = ::realpath(path.c_str(), nullptr);
+    std::string out = real ? real : path;
+    std::free(real);
+    return out;
+}
+
+std::int64_t number(const boost::json::object& info, const char* key) {
+    const auto* v = info.if_contains(key);
+    return v ? v->to_number<std::int64_t>() : 0;
+}
+
+// A file of `bytes` length that holds no data: a hole all through.
+void makeSparse(const std::string& path, off_t bytes) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::ftruncate(fd, bytes), 0);
+    ::close(fd);
+}
+
+} // namespace
+
+TEST(ExportNames, OnlyWhatJsonRequiresIsEscaped) {
+    const struct {
+        std::string name, written;
+    } cases[] = {
+        {"plain.txt", "plain.txt"},
+        {"say \"hi\"", "say \\\"hi\\\""},
+        {"back\\slash", "back\\\\slash"},
+        {"line\nfeed\ttab", "line\\u000afeed\\u0009tab"},
+        {std::string("\x01\x1f", 2), "\\u0001\\u001f"},
+        {"\x7f", "\x7f"},
+        {"ときろ", "ときろ"},
+        // Not UTF-8: the same bytes, which ncdu reads back and writes out unchanged.
+        {"bad\xff\xfe", "bad\xff\xfe"},
+        {"\xe3\x81", "\xe3\x81"},
+    };
+    for (const auto& c : cases) {
+        std::string out;
+        Exchange::appendName(out, c.name);
+        EXPECT_EQ(out, c.written) << c.name;
+    }
+}
+
+TEST(Export, EveryEntryWithTheScannersSizes) {
+    test::TempDir dir;
+    const std::string root = dir / "tree";
+    test::makeDir(root);
+    test::makeDir(root + "/sub");
+    test::makeDir(root + "/empty");
+    test::writeFile(root + "/note.txt", 5000);
+    test::writeFile(root + "/big.bin", 2'000'000);
+    makeSparse(root + "/sparse.img", 10'000'000);
+    test::makeHardLink(root + "/note.txt", root + "/sub/note link");
+    test::makeSymlink("note.txt", root + "/link");
+    test::writeFile(root + "/sub/name\xff.dat", 100);
+
+    Exchange::ExportOptions options;
+    options.timestamp = 1234;
+    const auto exported = test::exportOf(root, options);
+    ASSERT_EQ(exported.outcome.kind, ExportOutcome::Kind::done);
+    EXPECT_EQ(exported.outcome.unreadable, 0);
+    EXPECT_EQ(exported.outcome.entries, 9);
+    const auto document = test::parseExport(exported.text);
+    const auto& top = document.as_array();
+    ASSERT_EQ(top.size(), 4u);
+    EXPECT_EQ(top[0].as_int64(), 1);
+    EXPECT_EQ(top[1].as_int64(), 2);
+    EXPECT_EQ(top[2].at("progname").as_string(), "tokiro");
+    EXPECT_FALSE(top[2].at("progver").as_string().empty());
+    EXPECT_EQ(top[2].at("timestamp").as_int64(), 1234);
+
+    const auto entries = test::entriesOf(document);
+    ASSERT_EQ(entries.size(), 9u);
+    EXPECT_EQ(entries.at("").at("name").as_string(), realPath(root));
+    EXPECT_EQ(number(entries.at(""), "dev"), static_cast<std::int64_t>(test::statOf(root).st_dev));
+    for (const auto& [path, info] : entries) {
+        const std::string full = path.empty() ? root : root + "/" + path;
+        const auto st = test::statOf(full);
+        EXPECT_EQ(number(info, "dsize"), test::allocated(full)) << path;
+        EXPECT_EQ(number(info, "asize"), st.st_size) << path;
+        EXPECT_EQ(info.contains("notreg"), S_ISLNK(st.st_mode)) << path;
+        const bool linked = path == "note.txt" || path == "sub/note link";
+        EXPECT_EQ(info.contains("hlnkc"), linked) << path;
+        if (linked) {
+            EXPECT_EQ(number(info, "ino"), static_cast<std::int64_t>(st.st_ino));
+            EXPECT_EQ(number(info, "nlink"), 2);
+        }
+        EXPECT_FALSE(path != "" && info.contains("dev")) << path;
+    }
+    EXPECT_EQ(number(entries.at("sparse.img"), "dsize"), test::allocated(root + "/sparse.img"));
+    EXPECT_TRUE(entries.count("sub/name\xff.dat"));
+
+    // Read as a reader counts it, the export holds what the scanner counts.
+    CancelFlag flag;
+    const auto scan = Scanner::scanSerial(root, flag);
+    ASSERT_TRUE(scan);
+    EXPECT_EQ(test::totalOf(document), scan->root->size);
+}
+
+namespace {
+
+// Folders of random width and depth with files of a few sizes, one folder of many entries
+// with sub-folders among them, and a chain of long names whose paths pass PATH_MAX, so folders
+// are opened one level at a time.
+void buildWideAndDeep(const std::string& root) {
+    test::makeDir(root);
+    test::makeDir(root + "/many");
+    for (int i = 0; i < 7000; ++i) {
+        const std::string entry = root + "/many/" + std::to_string(i);
+        if (i % 700 == 0) {
+            test::makeDir(entry);
+            test::writeFile(entry + "/in.txt", 10);
+        } else {
+            ::close(::open(entry.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644));
+        }
+    }
+    std::mt19937 rng(19);
+    std::vector<std::string> folders{root};
+    for (int i = 0; i < 300; ++i) {
+        const std::string folder = folders[rng() % folders.size()] + "/f" + std::to_string(i);
+        test::makeDir(folder);
+        folders.push_back(folder);
+    }
+    for (int i = 0; i < 1500; ++i)
+        test::writeFile(folders[rng() % folders.size()] + "/file" + std::to_string(i), rng() % 3 * 3000);
+    const std::string name(200, 'd');
+    int level = ::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    for (std::size_t length = root.size(); length < PATH_MAX + 600; length += name.size() + 1) {
+        ::mkdirat(level, name.c_str(), 0755);
+        const int next = ::openat(level, name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        ::close(level);
+        level = next;
+    }
+    ::close(::openat(level, "bottom.bin", O_WRONLY | O_CREAT | O_CLOEXEC, 0644));
+    ::close(level);
+}
+
+// Removes what buildWideAndDeep made, by descriptors as no path reaches the bottom.
+void removeAt(int dir, const char* name) {
+    const int fd = ::openat(dir, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) {
+        ::unlinkat(dir, name, 0);
+        return;
+    }
+    DIR* d = ::fdopendir(fd);
+    std::vector<std::string> names;
+    while (const dirent* e = ::readdir(d))
+        if (std::string n = e->d_name; n != "." && n != "..") names.push_back(n);
+    for (const auto& n : names)
+        removeAt(::dirfd(d), n.c_str());
+    ::closedir(d);
+    ::unlinkat(dir, name, AT_REMOVEDIR);
+}
+
+} // namespace
+
+// However the threads share the folders, and however little they may run ahead, the text is
+// the one the walk on the calling thread alone writes.
+TEST(Export, ThreadsAndBudgetChangeNothingInTheText) {
+    test::TempDir dir;
+    const std::string root = dir / "tree";
+    buildWideAndDeep(root);
+    Exchange::ExportOptions options;
+    options.timestamp = 1;
+    options.threads = 1;
+    const auto serial = test::exportOf(root, options);
+    ASSERT_EQ(serial.outcome.kind, ExportOutcome::Kind::done);
+    EXPECT_EQ(serial.outcome.unreadable, 0);
+    const auto entries = test::entriesOf(test::parseExport(serial.text));
+    EXPECT_EQ(static_cast<std::int64_t>(entries.size()), serial.outcome.entries);
+    EXPECT_NE(serial.text.find("{\"name\":\"bottom.bin\"}"), std::string::npos);
+    EXPECT_TRUE(entries.count("many/6999") && entries.count("many/6300/in.txt"));
+    for (const auto& [threads, budget] : {std::pair{8u, std::size_t{32} << 20}, {8u, 1}, {3u, 4096}}) {
+        options.threads = threads;
+        options.budget = budget;
+        const auto parallel = test::exportOf(root, options);
+        EXPECT_EQ(parallel.outcome.entries, serial.outcome.entries) << threads << " " << budget;
+        EXPECT_TRUE(parallel.text == serial.text) << threads << " " << budget;
+    }
+    // With no folder kept open, sub-folders are opened by their path, and the deep ones level
+    // by level.
+    options.keptFolders = 0;
+    const auto scarce = test::exportOf(root, options).text;
+    EXPECT_TRUE(scarce == serial.text);
+    const int parent = ::open(dir.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    removeAt(parent, "tree");
+    ::close(parent);
+}
+
+TEST(Export, AnUnreadableFolderIsKeptWithReadError) {
+    test::TempDir dir;
+    const std::string root = dir / "tree";
+    test::makeDir(root);
+    test::makeDir(root + "/locked");
+    test::writeFile(root + "/locked/inside.txt", 100);
+    test::writeFile(root + "/after.txt", 100);
+    ::chmod((root + "/locked").c_str(), 0);
+    // As root the bits would not hold: the walk runs without privileges.
+    const std::string text = test::runUnprivileged([&] {
+        const auto exported = test::exportOf(root);
+        return std::to_string(exported.outcome.unreadable) + "\n" + exported.text;
+    });
+    ASSERT_FALSE(text.empty());
+    EXPECT_EQ(text.substr(0, 2), "1\n");
+    const auto entries = test::entriesOf(test::parseExport(text.substr(2)));
+    ASSERT_TRUE(entries.count("locked"));
+    EXPECT_TRUE(entries.at("locked").contains("read_error"));
+    EXPECT_EQ(number(entries.at("locked"), "dsize"), test::allocated(root + "/locked"));
+    EXPECT_FALSE(entries.count("locked/inside.txt"));
+    EXPECT_TRUE(entries.count("after.txt"));
+}
+
+// Needs a mount: done in a mount namespace of its own, which a container may not allow.
+TEST(Export, AMountPointIsExcludedAsOtherFileSystem) {
+    test::TempDir dir;
+    const std::string root = dir / "tree";
+    test::makeDir(root);
+    test::makeDir(root + "/mnt");
+    test::writeFile(root + "/here.txt", 100);
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        ::close(fds[0]);
+        if (::unshare(CLONE_NEWNS) != 0 ||
+            ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            ::mount("tokiro-test", (root + "/mnt").c_str(), "tmpfs", 0, nullptr) != 0)
+            ::_exit(2);
+        test::writeFile(root + "/mnt/there.txt", 100);
+        const auto exported = test::exportOf(root);
+        const std::string& out = exported.text;
+        for (std::size_t at = 0; at < out.size();) {
+            const auto n = ::write(fds[1], out.data() + at, out.size() - at);
+            if (n <= 0) ::_exit(3);
+            at += static_cast<std::size_t>(n);
+        }
+        ::_exit(0);
+    }
+    ::close(fds[1]);
+    std::string out;
+    char buffer[4096];
+    ssize_t n;
+    while ((n = ::read(fds[0], buffer, sizeof buffer)) > 0)
+        out.append(buffer, static_cast<std::size_t>(n));
+    ::close(fds[0]);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 2)
+        GTEST_SKIP() << "no mount namespace here (needs CAP_SYS_ADMIN)";
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    const auto entries = test::entriesOf(test::parseExport(out));
+    ASSERT_TRUE(entries.count("mnt"));
+    EXPECT_EQ(entries.at("mnt").at("excluded").as_string(), "otherfs");
+    EXPECT_TRUE(entries.at("mnt").contains("dev"));
+    EXPECT_FALSE(entries.at("mnt").contains("dsize"));
+    EXPECT_FALSE(entries.count("mnt/there.txt"));
+    EXPECT_TRUE(entries.count("here.txt"));
+}
+
+TEST(ExportFile, TheFileAppearsWholeOrNotAtAll) {
+    test::TempDir dir;
+    const std::string tree = dir / "tree";
+    test::makeDir(tree);
+    test::writeFile(tree + "/a.txt", 10);
+    const std::string out = dir / "out";
+    test::makeDir(out);
+    const std::string file = out + "/export.json";
+    test::makeDir(out + "/a folder");
+
+    struct Case {
+        const char* label;
+        std::string folder, file;
+        ExportOutcome::Kind kind;
+        int error;
+    } cases[] = {
+        {"missing folder", dir / "missing", file, ExportOutcome::Kind::folderFailed, ENOENT},
+        {"a file for the folder", tree + "/a.txt", file, ExportOutcome::Kind::folderFailed, ENOTDIR},
+        {"a link for the folder", out + "/link", file, ExportOutcome::Kind::folderFailed, ENOTDIR},
+        {"file in a missing folder", tree, out + "/none/export.json", ExportOutcome::Kind::writeFailed,
+         ENOENT},
+        {"file over a folder", tree, out + "/a folder", ExportOutcome::Kind::writeFailed, EISDIR},
+    };
+    test::makeSymlink(tree, out + "/link");
+    test::writeFile(file, 3); // an earlier export, kept when a new one fails
+    for (const auto& c : cases) {
+        const auto outcome = Exchange::exportNcdu(c.folder, c.file);
+        EXPECT_EQ(outcome.kind, c.kind) << c.label;
+        EXPECT_EQ(outcome.error, c.error) << c.label;
+        EXPECT_EQ(test::contents(file), "xxx") << c.label;
+        EXPECT_EQ(test::namesIn(out), (std::set<std::string>{"export.json", "a folder", "link"})) << c.label;
+    }
+
+    const auto outcome = Exchange::exportNcdu(tree, file);
+    EXPECT_EQ(outcome.kind, ExportOutcome::Kind::done);
+    EXPECT_EQ(test::namesIn(out), (std::set<std::string>{"export.json", "a folder", "link"}));
+    EXPECT_TRUE(test::entriesOf(test::parseExport(test::contents(file))).count("a.txt"));
+}
+
+TEST(ExportFile, AFailedWriteIsReported) {
+    test::TempDir dir;
+    const int full = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
+    if (full < 0) GTEST_SKIP() << "no /dev/full";
+    const auto outcome = Exchange::writeNcduExport(dir.path(), full);
+    ::close(full);
+    EXPECT_EQ(outcome.kind, ExportOutcome::Kind::writeFailed);
+    EXPECT_EQ(outcome.error, ENOSPC);
+}
+
+// The command line: the text on standard output for "-", nothing on standard error when it is
+// not a terminal; one line and status 1 for each failure.
+TEST(ExportFile, TheCommandLine) {
+    test::TempDir dir;
+    test::writeFile(dir / "a.txt", 10);
+    const std::string tokiro = test::shellQuoted(test::tokiroBinary());
+    int status = -1;
+    const std::string out =
+        test::run(tokiro + " --export " + test::shellQuoted(dir.path()) + " - 2>&1", &status);
+    EXPECT_EQ(status, 0);
+    EXPECT_TRUE(test::entriesOf(test::parseExport(out)).count("a.txt")) << out;
+
+    const struct {
+        std::string folder, file, starts;
+    } failures[] = {
+        {dir / "missing", "-", "書き出せなかった。フォルダが開けるか確認してね（"},
+        {dir.path(), dir / "no/such.json", "書き出せなかった（"},
+    };
+    for (const auto& f : failures) {
+        const std::string err = test::run(tokiro + " --export " + test::shellQuoted(f.folder) + " " +
+                                              test::shellQuoted(f.file) + " 2>&1 >/dev/null",
+                                          &status);
+        EXPECT_EQ(status, 1) << f.folder;
+        EXPECT_EQ(err.rfind(f.starts, 0), 0u) << err;
+        EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+    }
+}

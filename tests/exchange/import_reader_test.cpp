@@ -1,0 +1,251 @@
+#include "exchange/ncdu_import.h"
+#include "scan/summary.h"
+#include "support/fixture.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <variant>
+
+namespace tokiro {
+namespace {
+
+using Exchange::ImportFailure;
+
+const Node* child(const Node& n, const std::string& name) {
+    for (const auto& c : n.children)
+        if (c->name == name) return c.get();
+    return nullptr;
+}
+
+Exchange::Imported imported(const std::string& text) {
+    auto got = Exchange::importText(text);
+    if (auto* e = std::get_if<Exchange::ImportError>(&got)) {
+        ADD_FAILURE() << "refused: " << Exchange::failureText(*e);
+        return {};
+    }
+    return std::get<Exchange::Imported>(std::move(got));
+}
+
+constexpr const char* meta = R"({"progname":"ncdu","progver":"1.18","timestamp":1700000000})";
+
+std::string ncdu(const std::string& root) {
+    return std::string("[1,2,") + meta + "," + root + "]";
+}
+
+// ncdu's folder sizes are each folder's own entry; the tree adds its contents once, as a scan
+// does, small files going into the loose buckets by the scanner's classification.
+TEST(ImportReader, FoldsAnNcduExportWithTheScannersRules) {
+    auto in = imported(ncdu(R"([{"name":"/srv","asize":4096,"dsize":4096,"dev":64},
+        {"name":"a.txt","asize":5,"dsize":4096},
+        {"name":"b.txt","asize":9,"dsize":8192},
+        {"name":"movie.mp4","asize":3000000,"dsize":3002368},
+        {"name":"edge.bin","dsize":999936},
+        [{"name":"node_modules","asize":4096,"dsize":4096},
+         {"name":"x.js","dsize":4096},
+         {"name":"y.png","dsize":2000896}],
+        [{"name":"locked","dsize":4096,"read_error":true}],
+        {"name":"sparse.img","asize":10485760}])"));
+    ASSERT_TRUE(in.result.root);
+    const Node& root = *in.result.root;
+    EXPECT_EQ(in.program, "ncdu");
+    EXPECT_EQ(in.timestamp, 1700000000);
+    EXPECT_EQ(root.name, "/srv");
+    EXPECT_EQ(in.result.unreadable, 1);
+    EXPECT_EQ(root.loose.get(Category::documents), 4096 + 8192);
+    EXPECT_EQ(root.loose.get(Category::other), 999936); // 1953 blocks stay loose
+    ASSERT_TRUE(child(root, "movie.mp4"));
+    EXPECT_EQ(child(root, "movie.mp4")->category, Category::videos);
+    const Node* dev = child(root, "node_modules");
+    ASSERT_TRUE(dev);
+    EXPECT_EQ(dev->category, Category::dev);
+    // Inside a categorised folder a file takes the folder's category, whatever its name.
+    ASSERT_TRUE(child(*dev, "y.png"));
+    EXPECT_EQ(child(*dev, "y.png")->category, Category::dev);
+    EXPECT_EQ(dev->size, 4096 + 4096 + 2000896);
+    EXPECT_EQ(child(root, "locked")->size, 4096);
+    EXPECT_EQ(root.size, 4096 + 4096 + 8192 + 3002368 + 999936 + dev->size + 4096);
+    // The summary covers every byte, as for a scan.
+    std::int64_t sum = 0;
+    for (const auto& [c, bytes] : Summary(root).totals)
+        sum += bytes;
+    EXPECT_EQ(sum, root.size);
+}
+
+TEST(ImportReader, CountsEachHardLinkOnce) {
+    // ncdu marks every sighting; the first in the export keeps the bytes, as in a walk. The same
+    // inode on another device is another file.
+    auto n = imported(ncdu(R"([{"name":"/h","dsize":0,"dev":1},
+        {"name":"a.bin","dsize":2000896,"ino":7,"hlnkc":true,"nlink":2},
+        [{"name":"sub","dsize":0}, {"name":"b.bin","dsize":2000896,"ino":7,"hlnkc":true,"nlink":2}],
+        [{"name":"mnt","dsize":0,"dev":2}, {"name":"c.bin","dsize":2000896,"ino":7,"nlink":2}]])"));
+    ASSERT_TRUE(n.result.root);
+    EXPECT_EQ(n.result.root->size, 2 * 2000896);
+    EXPECT_TRUE(child(*n.result.root, "a.bin"));
+    EXPECT_TRUE(child(*child(*n.result.root, "sub"), "b.bin") == nullptr);
+    EXPECT_TRUE(child(*child(*n.result.root, "mnt"), "c.bin"));
+
+    // gdu counts a linked file where it first met it and marks only the later sightings.
+    auto g = imported(R"([1,2,{"progname":"gdu"},[{"name":"/h"},
+        {"name":"a.bin","asize":5,"dsize":2000896},
+        [{"name":"sub"},{"name":"b.bin","dsize":2000896,"ino":7,"hlnkc":true}]]])");
+    ASSERT_TRUE(g.result.root);
+    EXPECT_EQ(g.result.root->size, 2000896);
+    EXPECT_EQ(child(*g.result.root, "sub")->size, 0);
+}
+
+TEST(ImportReader, KeepsNamesAsBytesAndToleratesWhatReadersMayIgnore) {
+    // ncdu writes a name that is not UTF-8 as the file system's bytes.
+    auto in =
+        imported(std::string("[1,0,{},[{\"name\":\"/n\",\"future\":{\"a\":[1,2]}},{\"name\":\"caf\xe9.txt\","
+                             "\"dsize\":4096,\"excluded\":\"pattern\",\"notreg\":false},"
+                             "{\"name\":\"caf\xe9.txt\",\"dsize\":4096}],\"more\"]\n"));
+    ASSERT_TRUE(in.result.root);
+    EXPECT_EQ(in.program, "");
+    EXPECT_EQ(in.result.root->loose.get(Category::documents), 8192); // duplicate names both count
+    EXPECT_EQ(in.result.root->size, 8192);
+}
+
+TEST(ImportReader, RefusesBadInputWithItsReason) {
+    const std::string deep = [] {
+        std::string s = "[1,2,{},";
+        for (int i = 0; i <= Exchange::maxImportDepth + 1; ++i)
+            s += i ? "[{\"name\":\"d\"}," : "[{\"name\":\"/\"},";
+        s += "{\"name\":\"f\"}";
+        s.append(Exchange::maxImportDepth + 3, ']');
+        return s + "]";
+    }();
+    const struct {
+        const char* label;
+        std::string text;
+        ImportFailure want;
+    } cases[] = {
+        {"empty", "", ImportFailure::notAnExport},
+        {"an object", R"({"root":1})", ImportFailure::notAnExport},
+        {"a bare number", "1", ImportFailure::notAnExport},
+        {"no root", "[1,2,{}]", ImportFailure::notAnExport},
+        {"a string for the version", R"(["1",2,{},[{"name":"/"}]])", ImportFailure::notAnExport},
+        {"major 2", R"([2,0,{},[{"name":"/"}]])", ImportFailure::version},
+        {"negative minor", R"([1,-1,{},[{"name":"/"}]])", ImportFailure::version},
+        {"not JSON", "[1,2,{},[{\"name\":\"/\"}]]x", ImportFailure::malformed},
+        {"a folder without its entry", R"([1,2,{},[[{"name":"a"}]]])", ImportFailure::malformed},
+        {"an empty folder", R"([1,2,{},[{"name":"/"},[]]])", ImportFailure::malformed},
+        {"a nameless entry", R"([1,2,{},[{"name":"/"},{"dsize":1}]])", ImportFailure::malformed},
+        {"a number for a name", R"([1,2,{},[{"name":"/"},{"name":5}]])", ImportFailure::malformed},
+        {"a scalar in a folder", R"([1,2,{},[{"name":"/"},7]])", ImportFailure::malformed},
+        {"a string for a size", R"([1,2,{},[{"name":"/"},{"name":"a","dsize":"9"}]])",
+         ImportFailure::malformed},
+        {"cut short", R"([1,2,{},[{"name":"/"},{"name":"a","dsi)", ImportFailure::truncated},
+        {"cut after the root", R"([1,2,{},[{"name":"/"},{"name":"a"}])", ImportFailure::truncated},
+        {"a negative size", R"([1,2,{},[{"name":"/"},{"name":"a","dsize":-4096}]])", ImportFailure::badSize},
+        {"a size beyond 64 bits", R"([1,2,{},[{"name":"/"},{"name":"a","dsize":18446744073709551615}]])",
+         ImportFailure::badSize},
+        {"a size beyond any integer", R"([1,2,{},[{"name":"/"},{"name":"a","dsize":1e400}]])",
+         ImportFailure::badSize},
+        {"a fractional size", R"([1,2,{},[{"name":"/"},{"name":"a","dsize":1.5}]])", ImportFailure::badSize},
+        {"a name with a slash", R"([1,2,{},[{"name":"/"},{"name":"../etc"}]])", ImportFailure::badName},
+        {"a dot-dot folder", R"([1,2,{},[{"name":"/"},[{"name":".."}]]])", ImportFailure::badName},
+        {"an empty name", R"([1,2,{},[{"name":"/"},{"name":""}]])", ImportFailure::badName},
+        {"a NUL in a name", R"([1,2,{},[{"name":"/"},{"name":"a\u0000b"}]])", ImportFailure::badName},
+        {"a relative root", R"([1,2,{},[{"name":"srv"}]])", ImportFailure::relativeRoot},
+        // 1,500 bytes that are not UTF-8 become 4,500 as a record keeps them: no path.
+        {"a root too long for a record", "[1,2,{},[{\"name\":\"/" + std::string(1'500, '\xe9') + "\"}]]",
+         ImportFailure::relativeRoot},
+        {"zstd", std::string("\x28\xb5\x2f\xfd\x00\x58", 6), ImportFailure::compressed},
+        {"too deep", deep, ImportFailure::tooDeep},
+    };
+    for (const auto& c : cases) {
+        auto got = Exchange::importText(c.text);
+        auto* error = std::get_if<Exchange::ImportError>(&got);
+        ASSERT_TRUE(error) << c.label;
+        EXPECT_EQ(static_cast<int>(error->failure), static_cast<int>(c.want))
+            << c.label << ": " << Exchange::failureText(*error);
+        EXPECT_TRUE(Exchange::failureText(*error).starts_with("読み込めなかった：")) << c.label;
+    }
+}
+
+TEST(ImportReader, RefusesMoreNodesThanItsLimit) {
+    // Folders and large files are nodes; small files are not.
+    const std::string text = ncdu(R"([{"name":"/l"},[{"name":"a"}],{"name":"b.bin","dsize":2000896},
+        {"name":"c.txt","dsize":4096},{"name":"d.txt","dsize":4096}])");
+    for (std::size_t limit : {2u, 1u}) {
+        Exchange::ImportReader reader(limit);
+        reader.feed(text);
+        auto got = reader.finish();
+        auto* error = std::get_if<Exchange::ImportError>(&got);
+        EXPECT_EQ(error == nullptr, limit == 2) << limit;
+        if (error) {
+            EXPECT_EQ(error->failure, ImportFailure::tooMany);
+        }
+    }
+}
+
+TEST(ImportReader, ReadsInPiecesOfAnySize) {
+    const std::string text = ncdu(R"([{"name":"/p","dsize":4096},{"name":"long-name.mp4","dsize":3002368},
+        [{"name":"s","dsize":4096},{"name":"t.txt","dsize":4096}]])");
+    const std::int64_t whole = imported(text).result.root->size;
+    for (std::size_t piece : {1u, 2u, 3u, 7u}) {
+        Exchange::ImportReader reader;
+        for (std::size_t i = 0; i < text.size(); i += piece)
+            ASSERT_TRUE(reader.feed(std::string_view(text).substr(i, piece))) << piece;
+        auto got = reader.finish();
+        ASSERT_TRUE(std::holds_alternative<Exchange::Imported>(got)) << piece;
+        EXPECT_EQ(std::get<Exchange::Imported>(got).result.root->size, whole) << piece;
+    }
+}
+
+TEST(ImportFile, RefusesWhatIsNoExportFileBeforeParsing) {
+    test::TempDir dir;
+    const CancelFlag never;
+    auto failureOf = [&](const std::string& path) {
+        auto got = Exchange::importFile(path, never);
+        auto* e = std::get_if<Exchange::ImportError>(&got);
+        return e ? static_cast<int>(e->failure) : -1;
+    };
+    EXPECT_EQ(failureOf(dir / "missing.json"), static_cast<int>(ImportFailure::cannotOpen));
+    EXPECT_EQ(failureOf(dir.path()), static_cast<int>(ImportFailure::notAFile));
+    ASSERT_EQ(::mkfifo((dir / "fifo.json").c_str(), 0600), 0);
+    EXPECT_EQ(failureOf(dir / "fifo.json"), static_cast<int>(ImportFailure::notAFile));
+    // A 2 GB file, sparse so the test writes nothing, is refused by its size alone.
+    const int fd = ::open((dir / "huge.json").c_str(), O_CREAT | O_WRONLY, 0600);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::ftruncate(fd, 2'000'000'000), 0);
+    ::close(fd);
+    EXPECT_EQ(failureOf(dir / "huge.json"), static_cast<int>(ImportFailure::tooLarge));
+
+    CancelFlag cancelled;
+    cancelled.cancel();
+    const std::string good = dir / "good.json";
+    {
+        const int out = ::open(good.c_str(), O_CREAT | O_WRONLY, 0600);
+        const std::string text = ncdu(R"([{"name":"/g","dsize":4096}])");
+        ASSERT_EQ(::write(out, text.data(), text.size()), static_cast<ssize_t>(text.size()));
+        ::close(out);
+    }
+    EXPECT_TRUE(std::holds_alternative<Exchange::Imported>(Exchange::importFile(good, never)));
+    auto got = Exchange::importFile(good, cancelled);
+    ASSERT_TRUE(std::holds_alternative<Exchange::ImportError>(got));
+    EXPECT_EQ(std::get<Exchange::ImportError>(got).failure, ImportFailure::cancelled);
+}
+
+TEST(ImportFile, LabelsTheOriginByTheFileNameWithoutItsDate) {
+    const struct {
+        const char* path;
+        const char* label;
+    } cases[] = {
+        {"/backups/nas-2026-12-20.json", "nas"},
+        {"nas_20261220T0300.json", "nas"},
+        {"/x/server1.json", "server1"},
+        {"/x/2026-12-20.json", "2026-12-20"},
+        {"/x/a:b.json", "a_b"},
+        {"/x/.json", ".json"},
+        {"/x/plain", "plain"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Exchange::originLabel(c.path), c.label) << c.path;
+}
+
+} // namespace
+} // namespace tokiro

@@ -1,0 +1,259 @@
+// The window driven by keys alone, off-screen, over the real model with stand-in answers.
+#include "app/rig.h"
+#include "scene.h"
+#include "ui/list_models.h"
+#include "ui/shell.h"
+
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QQmlApplicationEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTest>
+#include <filesystem>
+#include <gtest/gtest.h>
+
+using namespace tokiro;
+using test::waitFor;
+
+namespace {
+
+// "data": a folder "docs" holding report.pdf, movie.mkv beside it, each big enough for a row, and
+// a repository's ".git", which the guard refuses.
+struct Keyed {
+    std::string data = test::home() + "/keys-" + std::to_string(++runs);
+    test::Rig rig;
+    Model& model = rig.m();
+    QQmlApplicationEngine engine;
+    QQuickWindow* window = nullptr;
+    static inline int runs = 0;
+
+    Keyed() {
+        test::makeDir(data);
+        test::makeDir(data + "/docs");
+        test::writeFile(data + "/docs/report.pdf", 2'000'000);
+        test::writeFile(data + "/movie.mkv", 3'000'000);
+        test::makeDir(data + "/.git");
+        test::writeFile(data + "/.git/pack", 1'500'000);
+        model.init(false);
+        window = ui::loadMainWindow(engine, model);
+    }
+    ~Keyed() {
+        std::error_code ignored;
+        std::filesystem::remove_all(data, ignored);
+    }
+    bool showFolders() {
+        if (!window || !QTest::qWaitForWindowExposed(window)) return false;
+        window->requestActivate();
+        model.start(Target::folder(data));
+        if (!waitFor([&] { return model.hasResult() && !model.scanning(); })) return false;
+        QTest::keyClick(window, Qt::Key_2, Qt::ControlModifier);
+        return waitFor([&] { return test::itemNamed(window->contentItem(), "childList") != nullptr; });
+    }
+    QQuickItem* focused() const { return window->activeFocusItem(); }
+    // Tab until the focused item satisfies `match`; null when a full round never gets there.
+    template <typename Match> QQuickItem* tabTo(const Match& match) {
+        for (int i = 0; i < 60; ++i) {
+            QTest::keyClick(window, Qt::Key_Tab);
+            if (focused() && match(focused())) return focused();
+        }
+        return nullptr;
+    }
+    // The list is one Tab stop; the arrows go on from its current row.
+    QQuickItem* rowOf(const std::string& name) {
+        auto named = [&](QQuickItem* item) {
+            return item && item->objectName() == "nodeRow" &&
+                   item->property("node").value<NodeRef>().name() == name.c_str();
+        };
+        if (!tabTo([](QQuickItem* item) { return item->objectName() == "nodeRow"; })) return nullptr;
+        for (int i = 0; i < 10; ++i)
+            QTest::keyClick(window, Qt::Key_Up);
+        for (int i = 0; i < 10 && !named(focused()); ++i)
+            QTest::keyClick(window, Qt::Key_Down);
+        return named(focused()) ? focused() : nullptr;
+    }
+    void press(int key, bool autoRepeat) {
+        QKeyEvent down(QEvent::KeyPress, key, Qt::NoModifier, QString(), autoRepeat);
+        QGuiApplication::sendEvent(window, &down);
+        QKeyEvent up(QEvent::KeyRelease, key, Qt::NoModifier, QString(), autoRepeat);
+        QGuiApplication::sendEvent(window, &up);
+    }
+};
+
+// What a user sees of an item: itself and every item around it shown and not transparent.
+bool seen(const QQuickItem* item) {
+    for (; item; item = item->parentItem())
+        if (!item->isVisible() || item->opacity() <= 0 || !item->isEnabled()) return false;
+    return true;
+}
+
+// The accent outline drawn for an item: inside it, or beside it for the painted charts.
+bool ringShown(const QQuickItem* item) {
+    QList<QQuickItem*> rings = test::itemsNamed(const_cast<QQuickItem*>(item), "focusRing");
+    if (item->parentItem())
+        for (QQuickItem* sibling : item->parentItem()->childItems())
+            if (sibling->objectName() == "focusRing") rings.append(sibling);
+    for (QQuickItem* ring : rings)
+        if (ring->isVisible()) return true;
+    return false;
+}
+
+TEST(Keys, TabStopsOnlyWhereSomethingCanBeSeenAndReachesEveryPartOfTheFolderTab) {
+    Keyed k;
+    ASSERT_TRUE(k.showFolders());
+    // The results take the keys on the tabs, but only Tab draws the ring a pointer user would
+    // otherwise see at every scan.
+    ASSERT_NE(k.focused(), nullptr);
+    EXPECT_EQ(k.focused()->objectName(), "tabPicker");
+    EXPECT_FALSE(ringShown(k.focused()));
+    QSet<QString> reached;
+    for (int i = 0; i < 40; ++i) {
+        QTest::keyClick(k.window, Qt::Key_Tab);
+        QQuickItem* item = k.focused();
+        ASSERT_NE(item, nullptr);
+        // Row actions fade in as their row takes the focus.
+        EXPECT_TRUE(waitFor([&] { return seen(item); }))
+            << "Tab stop " << i << " is hidden: " << item->objectName().toStdString() << " "
+            << item->metaObject()->className();
+        EXPECT_TRUE(waitFor([&] { return ringShown(item); }))
+            << "no focus ring on " << item->metaObject()->className();
+        reached.insert(item->objectName());
+    }
+    for (const char* name : {"tabPicker", "ring", "nodeRow", "revealButton", "trashButton"})
+        EXPECT_TRUE(reached.contains(name)) << name;
+}
+
+TEST(Keys, EnterOpensAFolderRowBackspaceAndAltUpGoBackAndCtrlDigitsSwitchTabs) {
+    Keyed k;
+    ASSERT_TRUE(k.showFolders());
+    QQuickItem* docs = k.rowOf("docs");
+    ASSERT_NE(docs, nullptr);
+    QTest::keyClick(k.window, Qt::Key_Return);
+    ASSERT_TRUE(waitFor([&] { return k.model.folder().name() == "docs"; }));
+    QTest::keyClick(k.window, Qt::Key_Backspace);
+    ASSERT_TRUE(waitFor([&] { return k.model.folder().name() == k.data.c_str(); }));
+
+    ASSERT_NE(k.rowOf("docs"), nullptr);
+    QTest::keyClick(k.window, Qt::Key_Space);
+    ASSERT_TRUE(waitFor([&] { return k.model.folder().name() == "docs"; }));
+    QTest::keyClick(k.window, Qt::Key_Up, Qt::AltModifier);
+    ASSERT_TRUE(waitFor([&] { return k.model.folder().name() == k.data.c_str(); }));
+
+    // Enter on a file selects it, as a click does.
+    ASSERT_NE(k.rowOf("movie.mkv"), nullptr);
+    QTest::keyClick(k.window, Qt::Key_Enter);
+    EXPECT_TRUE(waitFor([&] { return k.model.selected().name() == "movie.mkv"; }));
+
+    for (int tab : {2, 0, 1}) {
+        QTest::keyClick(k.window, static_cast<Qt::Key>(Qt::Key_1 + tab), Qt::ControlModifier);
+        EXPECT_TRUE(waitFor([&] { return k.model.tab() == tab; })) << tab;
+    }
+}
+
+TEST(Keys, DeleteAsksOnceThroughTheGuardAndAHeldKeyQueuesNoSecondQuestion) {
+    Keyed k;
+    ASSERT_TRUE(k.showFolders());
+
+    // A row the guard refuses has no Trash button, and its key asks nothing either.
+    ASSERT_NE(k.rowOf(".git"), nullptr);
+    k.press(Qt::Key_Delete, false);
+    QTest::qWait(50);
+    EXPECT_TRUE(k.rig.answers.asked.empty());
+    EXPECT_TRUE(std::filesystem::exists(k.data + "/.git/pack"));
+
+    ASSERT_NE(k.rowOf("movie.mkv"), nullptr);
+    // Declined: nothing moves, and the repeats of the held key ask nothing more.
+    k.press(Qt::Key_Delete, false);
+    for (int i = 0; i < 5; ++i)
+        k.press(Qt::Key_Delete, true);
+    QTest::qWait(50);
+    ASSERT_EQ(k.rig.answers.asked.size(), 1u);
+    EXPECT_EQ(k.rig.answers.asked[0].message, "「movie.mkv」をゴミ箱に入れる？");
+    EXPECT_TRUE(std::filesystem::exists(k.data + "/movie.mkv"));
+
+    k.rig.answers.answer = [](const Alert&) { return true; };
+    k.press(Qt::Key_Delete, false);
+    ASSERT_TRUE(waitFor([&] { return !std::filesystem::exists(k.data + "/movie.mkv"); }));
+    EXPECT_EQ(k.rig.answers.asked.size(), 2u);
+    EXPECT_TRUE(std::filesystem::exists(test::home() + "/.local/share/Trash/files/movie.mkv"));
+}
+
+TEST(Keys, EscapeStopsAScanAndF10OrTheMenuKeyOpensTheMenu) {
+    Keyed k;
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(k.window));
+    k.window->requestActivate();
+    // A walk long enough to be caught in the middle.
+    k.model.start(Target::folder("/usr"));
+    ASSERT_TRUE(k.model.scanning());
+    QTest::keyClick(k.window, Qt::Key_Escape);
+    EXPECT_FALSE(k.model.scanning());
+
+    QObject* menu = k.window->findChild<QObject*>("appMenu");
+    ASSERT_NE(menu, nullptr);
+    for (Qt::Key key : {Qt::Key_F10, Qt::Key_Menu}) {
+        QTest::keyClick(k.window, key);
+        EXPECT_TRUE(waitFor([&] { return menu->property("opened").toBool(); })) << key;
+        QTest::keyClick(k.window, Qt::Key_Escape);
+        EXPECT_TRUE(waitFor([&] { return !menu->property("visible").toBool(); })) << key;
+    }
+}
+
+TEST(Keys, TheDoughnutIsWalkedByArrowsAndEnterPicksTheSlicesCategory) {
+    Keyed k;
+    ASSERT_TRUE(k.showFolders());
+    QTest::keyClick(k.window, Qt::Key_1, Qt::ControlModifier);
+    QQuickItem* pie = k.tabTo([](QQuickItem* item) { return item->objectName() == "pie"; });
+    ASSERT_NE(pie, nullptr);
+    QQuickItem* holeTitle = test::itemNamed(k.window->contentItem(), "holeTitle");
+    ASSERT_NE(holeTitle, nullptr);
+    EXPECT_EQ(holeTitle->property("text").toString(), "使用中");
+    // Slices in turn until one stands for a category; the hole names it as hovering would.
+    const QStringList labels = pie->property("sliceLabels").toStringList();
+    ASSERT_FALSE(labels.isEmpty());
+    for (int i = 0; i < labels.size(); ++i) {
+        QTest::keyClick(k.window, Qt::Key_Right);
+        const auto slice = pie->property("hovered");
+        EXPECT_TRUE(labels[i].startsWith(holeTitle->property("text").toString() + "、")) << i;
+        const int before = k.model.category();
+        QTest::keyClick(k.window, Qt::Key_Return);
+        const int category = slice.value<ui::SegmentValue>().category();
+        EXPECT_EQ(k.model.category(), category >= 0 ? category : before) << i;
+    }
+}
+
+// The Menu key and Shift+F10 on a focused row or a singled-out segment open that item's menu,
+// not the window's.
+TEST(Keys, TheMenuKeyOnARowOrASegmentOpensItsOwnMenu) {
+    Keyed k;
+    ASSERT_TRUE(k.showFolders());
+    QObject* appMenu = k.window->findChild<QObject*>("appMenu");
+    ASSERT_NE(appMenu, nullptr);
+    auto itemMenuShown = [&] {
+        for (QQuickItem* entry : test::itemsNamed(k.window->contentItem(), "menuReveal"))
+            if (seen(entry)) return true;
+        return false;
+    };
+    auto closeAll = [&] {
+        QTest::keyClick(k.window, Qt::Key_Escape);
+        return waitFor([&] { return !itemMenuShown() && !appMenu->property("visible").toBool(); });
+    };
+
+    for (auto [key, modifiers] :
+         {std::pair{Qt::Key_Menu, Qt::NoModifier}, {Qt::Key_F10, Qt::ShiftModifier}}) {
+        ASSERT_NE(k.rowOf("docs"), nullptr);
+        QTest::keyClick(k.window, key, modifiers);
+        EXPECT_TRUE(waitFor(itemMenuShown)) << key;
+        EXPECT_FALSE(appMenu->property("visible").toBool()) << key;
+        ASSERT_TRUE(closeAll());
+    }
+
+    QQuickItem* ring = k.tabTo([](QQuickItem* item) { return item->objectName() == "ring"; });
+    ASSERT_NE(ring, nullptr);
+    QTest::keyClick(k.window, Qt::Key_Right);
+    QTest::keyClick(k.window, Qt::Key_Menu);
+    EXPECT_TRUE(waitFor(itemMenuShown));
+    EXPECT_FALSE(appMenu->property("visible").toBool());
+    ASSERT_TRUE(closeAll());
+}
+
+} // namespace

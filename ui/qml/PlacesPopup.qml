@@ -1,0 +1,88 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import QtQuick.Layouts
+import Tokiro
+
+// The places a walk could not read, each with why and a way to show it in the file manager.
+Popup {
+    id: popup
+    required property Model model
+
+    anchors.centerIn: parent
+    width: Math.min(620, popup.parent.width - 80)
+    height: Math.min(460, popup.parent.height - 80)
+    modal: true
+    padding: 18
+    background: Rectangle {
+        radius: 14
+        color: Theme.dark ? "#2c2d31" : "#ffffff"
+        border.color: Theme.alpha(Theme.text, 0.18)
+    }
+
+    ColumnLayout {
+        anchors.fill: parent
+        spacing: 10
+        UText {
+            text: Texts.unreadableButton(popup.model.unreadable)
+            size: 15
+            weight: Font.DemiBold
+        }
+        UText {
+            objectName: "placesNote"
+            Layout.fillWidth: true
+            visible: text !== ""
+            text: list.count === 0 ? Texts.placesUnknown : popup.model.unreadableCut ? Texts.placesCutNote : ""
+            size: 11
+            color: Theme.secondary
+            wrapMode: Text.Wrap
+        }
+        ListView {
+            id: list
+            objectName: "placesList"
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            clip: true
+            model: popup.model.unreadablePlaces
+            boundsBehavior: Flickable.StopAtBounds
+            ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
+            delegate: RowLayout {
+                id: place
+                required property placeValue modelData
+                width: ListView.view.width
+                spacing: 8
+                ColumnLayout {
+                    Layout.fillWidth: true
+                    Layout.topMargin: 4
+                    Layout.bottomMargin: 4
+                    spacing: 1
+                    UText {
+                        Layout.fillWidth: true
+                        text: place.modelData.display
+                        elide: Text.ElideMiddle
+                        maximumLineCount: 1
+                    }
+                    UText {
+                        Layout.fillWidth: true
+                        text: place.modelData.reason
+                        size: 11
+                        color: Theme.secondary
+                        elide: Text.ElideRight
+                        maximumLineCount: 1
+                    }
+                }
+                SymbolButton {
+                    objectName: "revealPlace"
+                    symbol: "magnifyingglass"
+                    tip: Texts.revealTip
+                    onClicked: popup.model.revealPlace(place.modelData)
+                }
+            }
+        }
+        PlainButton {
+            objectName: "closePlaces"
+            Layout.alignment: Qt.AlignRight
+            text: Texts.closeLabel
+            onClicked: popup.close()
+        }
+    }
+}
