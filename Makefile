@@ -42,8 +42,9 @@ format-check: deps
 qmllint: build
 	@python3 .ci/qmllint $(BUILD)
 
+# COLD=1 drops the page cache before every timed run (as root).
 bench: deps
-	@bash bench/scan.sh
+	@COLD=$(COLD) bash bench/scan.sh
 
 # The record readers under libFuzzer, FUZZ_SECONDS (default 60) per target; not part of `test`.
 fuzz: deps

@@ -1,5 +1,6 @@
 #include "app/model.h"
 
+#include "app/memory.h"
 #include "exchange/ncdu_import.h"
 #include "scan/format.h"
 #include "scan/paths.h"
@@ -11,6 +12,7 @@
 #include <QFile>
 #include <QLocale>
 #include <algorithm>
+#include <utility>
 
 namespace tokiro {
 
@@ -26,13 +28,13 @@ QString count(std::int64_t n) {
 
 // A copy of the tree with everything the walk found out about it.
 std::shared_ptr<const ScanResult> copyOf(const ScanResult& r) {
-    auto copy = std::make_shared<ScanResult>(Tree::clone(*r.root), r.unreadable);
-    copy->entries = r.entries;
-    copy->folders = r.folders;
-    copy->seconds = r.seconds;
-    copy->places = r.places;
-    copy->placesCut = r.placesCut;
-    return copy;
+    ScanResult copy(Tree::clone(*r.root), r.unreadable);
+    copy.entries = r.entries;
+    copy.folders = r.folders;
+    copy.seconds = r.seconds;
+    copy.places = r.places;
+    copy.placesCut = r.placesCut;
+    return Memory::share(std::move(copy));
 }
 
 } // namespace
@@ -44,6 +46,7 @@ Model::Model(Services services, QObject* parent)
              services_.desktop)
     , records_(services_.store, this)
     , space_(DiskSpace::current()) {
+    Memory::shareArenas();
     connect(this, &Model::resultChanged, this, &Model::statusChanged);
     connect(this, &Model::currentEntryChanged, this, &Model::statusChanged);
     // A Trash move or any other change of the tree may take visited folders out of it.
@@ -241,10 +244,8 @@ void Model::importFile(const std::string& path) {
         } else {
             auto& imported = std::get<Exchange::Imported>(read);
             outcome->summary.emplace(*imported.result.root);
-            auto copy = std::make_shared<ScanResult>();
-            copy->root = Tree::clone(*imported.result.root);
-            copy->unreadable = imported.result.unreadable;
-            outcome->copy = std::move(copy);
+            outcome->copy =
+                Memory::share(ScanResult(Tree::clone(*imported.result.root), imported.result.unreadable));
             outcome->target = Target::imported(imported.result.root->name, Exchange::originLabel(path));
             // The record's time is when the other machine was scanned, so that exports imported
             // out of order still compare oldest to newest.
@@ -335,9 +336,7 @@ void Model::loadDiff() {
     std::shared_ptr<const ScanResult> now = shown_->copy;
     const bool reread = !now && shown_->fromRecord && shown_->detached.empty();
     if (!now && !reread) {
-        auto copy = std::make_shared<ScanResult>();
-        copy->root = Tree::clone(*shown_->result.root);
-        now = std::move(copy);
+        now = Memory::share(ScanResult(Tree::clone(*shown_->result.root)));
     }
     std::weak_ptr<Shown> compared = shown_;
     const std::size_t moved = shown_->detached.size();
@@ -708,8 +707,13 @@ void Model::setResult(std::shared_ptr<Shown> shown) {
     setFolderNode(nullptr);
     setSelectedNode(nullptr);
     visited_.clear();
-    shown_ = std::move(shown);
+    auto old = std::exchange(shown_, std::move(shown));
     emit resultChanged();
+    // Freed here unless a job still holds it (a copy held by a job gives back when it goes).
+    if (old && old.use_count() == 1) {
+        old.reset();
+        Memory::giveBack();
+    }
 }
 
 void Model::setSummary(std::optional<Summary> summary) {

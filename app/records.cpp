@@ -1,5 +1,6 @@
 #include "app/records.h"
 
+#include "app/memory.h"
 #include "scan/paths.h"
 #include "scan/sizes.h"
 #include "store/fold.h"
@@ -119,6 +120,11 @@ void RecordJobs::compare(std::shared_ptr<const ScanResult> now, const HistoryEnt
                                              Records::diff(*loaded->root, *tree),
                                              subtractSizes(tree->size, loaded->root->size)});
                const bool opened = tree != nullptr;
+               if (loaded || again) {
+                   loaded.reset();
+                   again.reset();
+                   Memory::giveBack();
+               }
                outbox->post([done, outcome, opened] { done(outcome, opened); });
            });
 }

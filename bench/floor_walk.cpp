@@ -1,10 +1,12 @@
 // The floor for the parallel scan: the same system calls (openat, getdents64, fstatat relative
 // to the folder, a large folder's listing handed out in chunks) with nothing built, only
-// st_blocks summed. Prints the total allocated bytes and the entries seen.
+// st_blocks summed, a file with several links once as the scan counts it. Prints the total
+// allocated bytes and the entries seen. THREADS (default: one per core) sets the walkers.
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <cstdio>
+#include <cstdlib>
 #include <dirent.h>
 #include <fcntl.h>
 #include <memory>
@@ -13,6 +15,7 @@
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
+#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -41,6 +44,11 @@ bool finished = false;
 dev_t rootDev;
 std::atomic<long long> total{0}, entries{0};
 
+// Files with several links, each thread's own set: an inode's bytes are added once when the
+// sets are joined after the walk.
+std::mutex linkedMutex;
+std::unordered_map<ino_t, long long> linked;
+
 void push(Task t) {
     {
         std::lock_guard lock(mutex);
@@ -63,7 +71,8 @@ void pushAll(std::vector<Task>& tasks) {
         changed.notify_one();
 }
 
-void statAll(const std::shared_ptr<Fd>& dir, const char* data, long length, long long& sum, long long& seen) {
+void statAll(const std::shared_ptr<Fd>& dir, const char* data, long length, long long& sum, long long& seen,
+             std::unordered_map<ino_t, long long>& links) {
     std::vector<Task> found;
     for (long off = 0; off < length;) {
         auto* d = reinterpret_cast<const dirent64*>(data + off);
@@ -72,17 +81,20 @@ void statAll(const std::shared_ptr<Fd>& dir, const char* data, long length, long
         if (n[0] == '.' && (n[1] == 0 || (n[1] == '.' && n[2] == 0))) continue;
         struct stat st;
         if (::fstatat(dir->fd, n, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
-        sum += st.st_blocks * 512;
         ++seen;
+        if (!S_ISDIR(st.st_mode) && st.st_nlink > 1)
+            links.emplace(st.st_ino, st.st_blocks * 512);
+        else
+            sum += st.st_blocks * 512;
         if (S_ISDIR(st.st_mode) && st.st_dev == rootDev) found.push_back(Task{dir, n, {}});
     }
     pushAll(found);
 }
 
-void run(Task& t, std::vector<char>& a, std::vector<char>& b) {
+void run(Task& t, std::vector<char>& a, std::vector<char>& b, std::unordered_map<ino_t, long long>& links) {
     long long sum = 0, seen = 0;
     if (!t.chunk.empty()) {
-        statAll(t.dir, t.chunk.data(), static_cast<long>(t.chunk.size()), sum, seen);
+        statAll(t.dir, t.chunk.data(), static_cast<long>(t.chunk.size()), sum, seen, links);
     } else {
         const int flags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
         int fd = t.dir ? ::openat(t.dir->fd, t.name.c_str(), flags) : ::open(t.name.c_str(), flags);
@@ -93,7 +105,7 @@ void run(Task& t, std::vector<char>& a, std::vector<char>& b) {
         long n1 = ::getdents64(fd, a.data(), a.size());
         long n2 = n1 > 0 ? ::getdents64(fd, b.data(), b.size()) : 0;
         if (n2 <= 0) {
-            if (n1 > 0) statAll(dir, a.data(), n1, sum, seen);
+            if (n1 > 0) statAll(dir, a.data(), n1, sum, seen, links);
         } else {
             push(Task{dir, {}, std::vector<char>(a.data(), a.data() + n1)});
             push(Task{dir, {}, std::vector<char>(b.data(), b.data() + n2)});
@@ -107,6 +119,7 @@ void run(Task& t, std::vector<char>& a, std::vector<char>& b) {
 
 void work() {
     std::vector<char> a(bufferSize), b(bufferSize);
+    std::unordered_map<ino_t, long long> links;
     for (;;) {
         Task t;
         {
@@ -114,25 +127,27 @@ void work() {
             ++idle;
             changed.wait(lock, [] { return finished || !queue.empty(); });
             --idle;
-            if (finished) return;
+            if (finished) break;
             t = std::move(queue.back());
             queue.pop_back();
             ++busy;
         }
-        run(t, a, b);
+        run(t, a, b, links);
         std::lock_guard lock(mutex);
         if (--busy == 0 && queue.empty()) {
             finished = true;
             changed.notify_all();
         }
     }
+    std::lock_guard lock(linkedMutex);
+    linked.merge(links);
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
     if (argc != 2) {
-        std::fprintf(stderr, "usage: floor_walk PATH\n");
+        std::fprintf(stderr, "usage: [THREADS=N] floor_walk PATH\n");
         return 2;
     }
     struct stat st;
@@ -141,10 +156,15 @@ int main(int argc, char** argv) {
     total = st.st_blocks * 512;
     push(Task{nullptr, argv[1], {}});
     std::vector<std::thread> pool;
-    for (unsigned i = 0, n = std::max(1u, std::thread::hardware_concurrency()); i < n; ++i)
+    unsigned n = std::max(1u, std::thread::hardware_concurrency());
+    if (const char* threads = std::getenv("THREADS"))
+        n = static_cast<unsigned>(std::max(1, std::atoi(threads)));
+    for (unsigned i = 0; i < n; ++i)
         pool.emplace_back(work);
     for (auto& t : pool)
         t.join();
+    for (const auto& [ino, bytes] : linked)
+        total += bytes;
     std::printf("%lld bytes, %lld entries\n", total.load(), entries.load());
     return 0;
 }

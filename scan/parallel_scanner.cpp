@@ -14,12 +14,15 @@
 #include <chrono>
 #include <climits>
 #include <condition_variable>
+#include <cstdio>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <iterator>
 #include <mutex>
+#include <sched.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -42,6 +45,11 @@
 // when the path is too long for that, by openat down from the nearest folder still open. A
 // thread that must wait for descriptors holds none, and the ones kept open only for queued
 // tasks are closed for it, so the walk cannot stall on itself.
+// Threads: one per CPU the process may run on. A cold disk leaves them waiting in their calls
+// with the CPUs idle, so while they spend more than a quarter of their time neither on a CPU
+// nor waiting for one, and folders are queued, more are started, up to `callsInFlight`: a disk
+// answers more requests at once than it answers one by one. Contended locks count as waiting
+// too; on this walk that costs no time, only the threads' stacks and buffers.
 
 namespace tokiro::Scanner {
 
@@ -53,6 +61,7 @@ constexpr auto progressInterval = std::chrono::milliseconds(200);
 // for its threads before it leaves the stuck ones behind.
 constexpr auto cancelPoll = std::chrono::milliseconds(10);
 constexpr auto leaveGrace = std::chrono::milliseconds(200);
+constexpr unsigned callsInFlight = 64;
 constexpr int openFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
 constexpr std::size_t listingBuffer = 32 * 1024; // one getdents64 call: about a thousand names
 // Entry positions are chunk × this + position within the chunk; a chunk holds fewer entries
@@ -118,6 +127,7 @@ struct alignas(64) Worker {
     std::int64_t unreadable = 0;
     std::vector<UnreadablePlace> places;
     std::int64_t folders = 0;
+    std::atomic<pid_t> tid{0}; // of the thread serving it, once it runs
     // Read by the progress report while the worker runs.
     std::atomic<std::int64_t> entries{0};
     std::atomic<std::int64_t> bytes{0};
@@ -159,17 +169,20 @@ void pathOf(const Node* node, std::string& out, std::vector<const Node*>& chain)
 
 class Walk {
 public:
-    Walk(dev_t rootDev, unsigned threads, const SystemCalls& calls)
+    // `threads` to start with, up to `most` when they wait on the disk.
+    Walk(dev_t rootDev, unsigned threads, unsigned most, const SystemCalls& calls)
         : rootDev_(rootDev)
         , threads_(threads)
+        , most_(std::max(threads, most))
         , openAt_(calls.openAt ? calls.openAt : systemOpenAt)
         , statAt_(calls.statAt ? calls.statAt : systemStatAt)
         , list_(calls.list ? calls.list : systemList)
         , descriptors_(descriptorBudget()) {
         // Beyond this many open, sub-folders stop keeping their parent open: what is left is
         // what the threads need for their own opens.
-        pinLimit_ = descriptors_.budget() - 2 * static_cast<int>(threads);
-        for (unsigned i = 0; i < threads; ++i)
+        pinLimit_ = descriptors_.budget() - 2 * static_cast<int>(most_);
+        // All made now: the progress report reads the started ones while others start.
+        for (unsigned i = 0; i < most_; ++i)
             workers_.push_back(std::make_unique<Worker>());
     }
 
@@ -184,12 +197,7 @@ public:
         Walk& walk = *self;
         walk.pool_.push(std::move(start));
         std::vector<std::thread> pool;
-        try {
-            for (unsigned i = 0; i < walk.threads_; ++i)
-                pool.emplace_back([self, i] { self->work(*self->workers_[i]); });
-        } catch (const std::system_error&) {
-            // Fewer threads than asked for: the ones that started do the walk.
-        }
+        walk.start(self, pool, walk.threads_);
         if (pool.empty()) {
             // The walk runs here, so it looks at the flag itself.
             walk.inlineCancel_ = &cancel;
@@ -197,11 +205,15 @@ public:
             return !walk.pool_.stopped() && !cancel.isCancelled();
         }
         auto lastReport = Clock::now();
+        Load load;
         while (!walk.pool_.waitForEnd(cancelPoll)) {
             if (cancel.isCancelled()) {
                 walk.pool_.stop();
                 break;
             }
+            if (pool.size() < walk.most_ && load.waiting(walk.workers_, pool.size(), walk.pool_.working()) &&
+                walk.pool_.queued() > 0)
+                walk.start(self, pool, std::min(pool.size(), walk.most_ - pool.size()));
             if (!progress || Clock::now() - lastReport < progressInterval) continue;
             lastReport = Clock::now();
             walk.report(progress, rootBytes);
@@ -221,6 +233,59 @@ public:
     std::vector<std::unique_ptr<Worker>>& workers() { return workers_; }
 
 private:
+    // Whether the threads at work spent more than a quarter of the time since the last look
+    // neither on a CPU nor waiting for one (the scheduler's own account of each thread), that
+    // is, waiting in their calls. A busy machine keeps them waiting for a CPU, which more
+    // threads would not help.
+    class Load {
+    public:
+        bool waiting(const std::vector<std::unique_ptr<Worker>>& workers, std::size_t started, int working) {
+            const auto wall = Clock::now();
+            std::int64_t ran = 0;
+            for (std::size_t i = 0; i < started; ++i)
+                ran += scheduled(workers[i]->tid.load(std::memory_order_acquire));
+            const double accounted = static_cast<double>(ran - ran_) * 1e-9;
+            const double elapsed = std::chrono::duration<double>(wall - wall_).count();
+            const bool first = wall_ == Clock::time_point{};
+            ran_ = ran;
+            wall_ = wall;
+            return !first && working > 0 && accounted < 0.75 * elapsed * working;
+        }
+
+    private:
+        // Nanoseconds on a CPU plus waiting for one, from /proc; 0 while the thread has no id yet.
+        static std::int64_t scheduled(pid_t tid) {
+            if (tid == 0) return 0;
+            char path[64];
+            std::snprintf(path, sizeof path, "/proc/self/task/%d/schedstat", static_cast<int>(tid));
+            const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+            if (fd < 0) return 0;
+            char text[128];
+            const ssize_t n = ::read(fd, text, sizeof text - 1);
+            ::close(fd);
+            if (n <= 0) return 0;
+            text[n] = '\0';
+            long long onCpu = 0, queued = 0;
+            if (std::sscanf(text, "%lld %lld", &onCpu, &queued) != 2) return 0;
+            return onCpu + queued;
+        }
+        Clock::time_point wall_{};
+        std::int64_t ran_ = 0;
+    };
+
+    // `count` more threads, each with the next worker; fewer when the system has no more.
+    void start(const std::shared_ptr<Walk>& self, std::vector<std::thread>& pool, std::size_t count) {
+        try {
+            for (std::size_t i = 0; i < count; ++i) {
+                const std::size_t n = pool.size();
+                pool.emplace_back([self, n] { self->work(*self->workers_[n]); });
+                started_.store(pool.size(), std::memory_order_release);
+            }
+        } catch (const std::system_error&) {
+            // Fewer threads than asked for: the ones that started do the walk.
+        }
+    }
+
     void report(const Progress& progress, std::int64_t rootBytes) {
         std::string folder;
         {
@@ -235,9 +300,9 @@ private:
         wantFolder_.store(true, std::memory_order_relaxed);
         std::int64_t entries = 1; // the root
         std::int64_t bytes = rootBytes;
-        for (const auto& w : workers_) {
-            entries += w->entries.load(std::memory_order_relaxed);
-            bytes += w->bytes.load(std::memory_order_relaxed);
+        for (std::size_t i = 0, n = started_.load(std::memory_order_acquire); i < n; ++i) {
+            entries += workers_[i]->entries.load(std::memory_order_relaxed);
+            bytes += workers_[i]->bytes.load(std::memory_order_relaxed);
         }
         progress(entries, bytes, folder);
     }
@@ -256,6 +321,7 @@ private:
     }
 
     void work(Worker& w) {
+        w.tid.store(static_cast<pid_t>(::syscall(SYS_gettid)), std::memory_order_release);
         pool_.serve([&](Task& task) {
             if (task.big)
                 statChunk(w, task);
@@ -409,7 +475,7 @@ private:
             b->parts.push_back(std::move(part));
             const std::uint64_t position = chunkNumber++ * chunkStride;
             // Past a few chunks per thread waiting, stat here: the listing buffers stay bounded.
-            if (b->inFlight.load(std::memory_order_acquire) >= static_cast<int>(2 * threads_)) {
+            if (b->inFlight.load(std::memory_order_acquire) >= static_cast<int>(2 * most_)) {
                 statEntries(w, task, dir, data, length, position, p->children, p->loose);
                 return;
             }
@@ -496,6 +562,8 @@ private:
 
     const dev_t rootDev_;
     const unsigned threads_;
+    const unsigned most_;
+    std::atomic<std::size_t> started_{0};
     int (*const openAt_)(int, const char*, int);
     int (*const statAt_)(int, const char*, struct stat*, int);
     long (*const list_)(int, void*, std::size_t);
@@ -515,6 +583,14 @@ private:
 
 } // namespace
 
+unsigned availableCpus() {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (::sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0)
+        return static_cast<unsigned>(CPU_COUNT(&set));
+    return std::max(1u, std::thread::hardware_concurrency());
+}
+
 std::optional<ScanResult> scanParallel(const std::string& path, const CancelFlag& cancel,
                                        const Progress& progress, unsigned threads, const SystemCalls& calls,
                                        std::optional<Category> inherited) {
@@ -523,9 +599,10 @@ std::optional<ScanResult> scanParallel(const std::string& path, const CancelFlag
     auto statAt = calls.statAt ? calls.statAt : systemStatAt;
     if (path.empty() || statAt(AT_FDCWD, path.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISDIR(st.st_mode))
         return std::nullopt;
-    if (threads == 0) threads = std::max(1u, std::thread::hardware_concurrency());
+    const unsigned most = threads == 0 ? callsInFlight : threads;
+    if (threads == 0) threads = availableCpus();
 
-    auto walk = std::make_shared<Walk>(st.st_dev, threads, calls);
+    auto walk = std::make_shared<Walk>(st.st_dev, threads, most, calls);
     walk->root = std::make_unique<Node>(
         path, true, Classify::folder(Paths::lastPathComponent(path), path, inherited), nullptr);
     Node* root = walk->root.get();
@@ -571,12 +648,19 @@ std::optional<ScanResult> scanParallel(const std::string& path, const CancelFlag
 
 #else
 
+#include <algorithm>
+#include <thread>
+
 namespace tokiro::Scanner {
 
 std::optional<ScanResult> scanParallel(const std::string& path, const CancelFlag& cancel,
                                        const Progress& progress, unsigned, const SystemCalls&,
                                        std::optional<Category> inherited) {
     return scanSerial(path, cancel, progress, inherited);
+}
+
+unsigned availableCpus() {
+    return std::max(1u, std::thread::hardware_concurrency());
 }
 
 } // namespace tokiro::Scanner

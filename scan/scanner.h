@@ -32,7 +32,9 @@ struct SystemCalls {
     long (*list)(int folder, void* buffer, std::size_t size) = nullptr;
 };
 
-// The same walk on several threads (0: one per core), giving the same tree as `scanSerial`:
+// The same walk on several threads, giving the same tree as `scanSerial`. With `threads` 0, one
+// per CPU the process may run on (its affinity), and more, up to 64, while they mostly wait on
+// the disk (a cold cache); else exactly `threads`. The tree is the same either way:
 // the same nodes, sizes, categories, loose bytes, children in listing order and hard-link
 // outcome. `progress` is still called only on the calling thread and never after the return;
 // its entries and bytes are the threads' running totals, without files that have several
@@ -57,5 +59,8 @@ std::optional<ScanResult> scanParallel(const std::string& path, const CancelFlag
 std::optional<ScanResult> scanSerial(const std::string& path, const CancelFlag& cancel,
                                      const Progress& progress = {},
                                      std::optional<Category> inherited = std::nullopt);
+
+// The CPUs this thread, and the threads it starts, may run on (its affinity mask), at least 1.
+unsigned availableCpus();
 
 } // namespace tokiro::Scanner

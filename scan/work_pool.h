@@ -109,6 +109,16 @@ public:
         return stopped_;
     }
 
+    // Tasks waiting for a thread, and threads at a task.
+    std::size_t queued() {
+        std::lock_guard lock(mutex_);
+        return queue_.size();
+    }
+    int working() {
+        std::lock_guard lock(mutex_);
+        return busy_;
+    }
+
     // Waits at most `timeout` for every serving thread to leave; true when none is left.
     bool waitForLeave(std::chrono::milliseconds timeout) {
         std::unique_lock lock(mutex_);

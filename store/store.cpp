@@ -2,6 +2,7 @@
 
 #include "scan/failure.h"
 #include "scan/paths.h"
+#include "scan/wording.h"
 #include "store/format.h"
 
 #include <cerrno>
@@ -134,7 +135,12 @@ std::variant<HistoryEntry, StoreError> Store::save(const ScanResult& result, con
     if (!Records::fileName(now)) return StoreError::of(EINVAL);
     removeAbandonedTemporaries(now);
 
-    auto temporary = writeTemporary(Records::encodeSnapshot(result));
+    // A record larger than readers take could never be opened again: refused, the others kept.
+    const std::string snapshot = Records::encodeSnapshot(result);
+    static_assert(Records::maxSnapshotBytes == 64'000'000, "the refusal's text names the limit");
+    if (static_cast<std::int64_t>(snapshot.size()) > Records::maxSnapshotBytes)
+        return StoreError{EFBIG, std::string(Wording::recordTooLarge)};
+    auto temporary = writeTemporary(snapshot);
     if (auto* error = std::get_if<StoreError>(&temporary)) return *error;
     const std::string& temp = std::get<std::string>(temporary);
 

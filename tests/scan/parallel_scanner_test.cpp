@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 #include <mutex>
 #include <random>
+#include <sched.h>
 #include <sstream>
 #include <sys/resource.h>
 #include <thread>
@@ -437,6 +438,67 @@ TEST(ParallelScanner, OpensThatFindNoDescriptorAreRetried) {
         EXPECT_EQ(difference(*reference->root, *result->root), "") << threads;
     }
     EXPECT_GT(opens.load(), 3);
+}
+
+namespace {
+
+// A stat that takes as long as one on a cold disk, and the most calls that were waiting at once.
+std::atomic<int> slowInFlight{0};
+std::atomic<int> slowMostInFlight{0};
+int slowStatAt(int folder, const char* name, struct stat* st, int flags) {
+    const int now = slowInFlight.fetch_add(1) + 1;
+    for (int most = slowMostInFlight.load();
+         now > most && !slowMostInFlight.compare_exchange_weak(most, now);) {
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(3));
+    const int rc = ::fstatat(folder, name, st, flags);
+    slowInFlight.fetch_sub(1);
+    return rc;
+}
+
+} // namespace
+
+// Threads that wait in their calls leave the CPUs idle: the walk keeps more calls in flight
+// than there are CPUs, and still gives the serial walk's tree.
+TEST(ParallelScanner, MoreCallsInFlightThanCpusWhileTheyWait) {
+    const unsigned cpus = Scanner::availableCpus();
+    if (cpus >= 64) GTEST_SKIP() << "as many CPUs as calls the walk keeps in flight";
+    TempDir dir;
+    const std::string root = dir / "root";
+    test::makeDir(root);
+    // Many more folders than threads, so that some always wait for one.
+    for (int i = 0; i < 300; ++i) {
+        const std::string folder = root + "/d" + std::to_string(i);
+        test::makeDir(folder);
+        test::writeFile(folder + "/a", 10);
+        test::writeFile(folder + "/b", 0);
+    }
+    CancelFlag flag;
+    auto reference = Scanner::scanSerial(root, flag);
+    ASSERT_TRUE(reference);
+    Scanner::SystemCalls calls;
+    calls.statAt = slowStatAt;
+    auto result = Scanner::scanParallel(root, flag, {}, 0, calls);
+    ASSERT_TRUE(result);
+    EXPECT_EQ(difference(*reference->root, *result->root), "");
+    EXPECT_GT(slowMostInFlight.load(), static_cast<int>(cpus));
+}
+
+TEST(ParallelScanner, CountsTheCpusOfTheAffinityMask) {
+    // On a thread of its own, so that the test's other threads keep their mask.
+    std::thread([] {
+        cpu_set_t all;
+        ASSERT_EQ(::sched_getaffinity(0, sizeof all, &all), 0);
+        EXPECT_EQ(Scanner::availableCpus(), static_cast<unsigned>(CPU_COUNT(&all)));
+        int first = 0;
+        while (!CPU_ISSET(first, &all))
+            ++first;
+        cpu_set_t one;
+        CPU_ZERO(&one);
+        CPU_SET(first, &one);
+        ASSERT_EQ(::sched_setaffinity(0, sizeof one, &one), 0);
+        EXPECT_EQ(Scanner::availableCpus(), 1u);
+    }).join();
 }
 
 namespace {

@@ -1,4 +1,5 @@
 #include "scan/paths.h"
+#include "scan/wording.h"
 #include "store/format.h"
 #include "store/store.h"
 #include "support/fixture.h"
@@ -321,6 +322,58 @@ TEST_F(StoreTest, ARecordNoReaderWouldTakeIsNotWritten) {
         EXPECT_EQ(std::get<StoreError>(outcome).code, EINVAL);
         EXPECT_TRUE(test::namesIn(dir).empty());
     }
+}
+
+// A folder of `count` files of 2 MB whose names are all `nameBytes` long, the first one
+// `extra` bytes longer: the encoding grows by exactly one byte per byte of name.
+ScanResult wideFolder(std::size_t count, std::size_t nameBytes, std::size_t extra) {
+    auto root = std::make_unique<Node>("/t", true, std::nullopt, nullptr);
+    for (std::size_t i = 0; i < count; ++i) {
+        std::string name = std::to_string(1'000'000 + i);
+        name.resize(nameBytes + (i == 0 ? extra : 0), 'x');
+        root->addChild(std::move(name), false, Category::other)->size = 2'000'000;
+    }
+    root->size = static_cast<std::int64_t>(count) * 2'000'000;
+    return ScanResult{std::move(root), 0};
+}
+
+TEST_F(StoreTest, ASnapshotPastTheReadingLimitIsRefusedAndTheEarlierRecordsStay) {
+    // Measured on folders whose total has as many digits as the one at the limit.
+    constexpr std::size_t nameBytes = 100;
+    constexpr std::int64_t probe = 100'000;
+    const auto one =
+        static_cast<std::int64_t>(Records::encodeSnapshot(wideFolder(probe, nameBytes, 0)).size());
+    const auto two =
+        static_cast<std::int64_t>(Records::encodeSnapshot(wideFolder(probe + 1, nameBytes, 0)).size());
+    const std::int64_t perItem = two - one;
+    const std::int64_t base = one - probe * perItem;
+    const auto count = static_cast<std::size_t>((Records::maxSnapshotBytes - base) / perItem);
+    const auto pad =
+        static_cast<std::size_t>(Records::maxSnapshotBytes - base) % static_cast<std::size_t>(perItem);
+    ASSERT_LE(nameBytes + pad + 1, Records::maxNameBytes);
+
+    auto earlier = saved(store, Target::folder("/t"), 1'000);
+    {
+        ScanResult atLimit = wideFolder(count, nameBytes, pad);
+        ASSERT_EQ(static_cast<std::int64_t>(Records::encodeSnapshot(atLimit).size()),
+                  Records::maxSnapshotBytes);
+        auto kept = saved(store, Target::folder("/t"), 2'000, &atLimit);
+        auto opened = store.load(kept);
+        ASSERT_TRUE(opened) << "a record of exactly the limit opens";
+        EXPECT_EQ(opened->root->children.size(), count);
+    }
+    const auto filesBefore = test::namesIn(dir);
+    const std::string indexBefore = test::contents(dir + "/index.json");
+
+    ScanResult over = wideFolder(count, nameBytes, pad + 1);
+    auto outcome = store.save(over, Target::folder("/t"), DiskSpace{1, 0}, 3'000);
+    ASSERT_TRUE(std::holds_alternative<StoreError>(outcome));
+    EXPECT_EQ(std::get<StoreError>(outcome).code, EFBIG);
+    EXPECT_EQ(std::get<StoreError>(outcome).description, Wording::recordTooLarge);
+    EXPECT_EQ(test::namesIn(dir), filesBefore);
+    EXPECT_EQ(test::contents(dir + "/index.json"), indexBefore);
+    ASSERT_EQ(store.loadIndex().size(), 2u);
+    EXPECT_TRUE(store.load(earlier));
 }
 
 TEST_F(StoreTest, InvalidIdsTouchNothing) {
