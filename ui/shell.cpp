@@ -146,6 +146,7 @@ int writeSnapshot(int argc, char** argv, const std::string& folder, const std::s
     std::vector<std::unique_ptr<QTranslator>> translators;
     setUpLocale(app, translators);
     Theme::setAppearance(light ? Theme::Appearance::light : Theme::Appearance::system);
+    Theme::setAnimated(false);
 
     // Nothing is read from or written to the user's records.
     Window window{Store(Paths::temporaryDirectory() + "tokiro-snapshot-unused")};
@@ -162,8 +163,11 @@ int writeSnapshot(int argc, char** argv, const std::string& folder, const std::s
     QQuickWindow* w = window.load();
     if (!w) return 1;
     w->setPosition(-4000, -4000);
+    // Nothing animates, so the first frame drawn is the whole picture; the timer only guards
+    // against a platform that never reports one.
+    QObject::connect(w, &QQuickWindow::frameSwapped, &app, &QCoreApplication::quit, Qt::QueuedConnection);
+    QTimer::singleShot(10'000, &app, &QCoreApplication::quit);
     w->show();
-    QTimer::singleShot(1000, &app, &QCoreApplication::quit);
     app.exec();
 
     const QImage image = w->grabWindow();

@@ -16,6 +16,7 @@ namespace tokiro::ui {
 
 namespace {
 Theme::Appearance chosen = Theme::Appearance::system;
+bool animating = true;
 
 // The interface is Japanese: a CJK face first, of these the first installed.
 constexpr const char* textFamilies[] = {"Noto Sans CJK JP", "Noto Sans JP", "IPAexGothic", "TakaoPGothic"};
@@ -110,6 +111,14 @@ Theme* Theme::create(QQmlEngine*, QJSEngine*) {
 
 void Theme::setAppearance(Appearance appearance) {
     chosen = appearance;
+}
+
+void Theme::setAnimated(bool animated) {
+    animating = animated;
+}
+
+bool Theme::animated() {
+    return animating;
 }
 
 bool Theme::systemPrefersDark() {

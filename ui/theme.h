@@ -33,6 +33,8 @@ class Theme : public QObject {
     Q_PROPERTY(QString fontFamily READ fontFamily CONSTANT)
     // A damped spring (response 0.3 s, damping fraction 0.85) as an easing curve over 450 ms.
     Q_PROPERTY(QEasingCurve spring READ spring CONSTANT)
+    // Whether changes animate; a picture drawn once (the snapshot) shows each at its end at once.
+    Q_PROPERTY(bool animated READ animated CONSTANT)
 
 public:
     enum class Appearance { system, light, dark };
@@ -43,6 +45,9 @@ public:
     static Theme* create(QQmlEngine*, QJSEngine*);
     // Must be called before the engine creates the singleton; `system` asks the desktop.
     static void setAppearance(Appearance appearance);
+    // Also before the singleton is made.
+    static void setAnimated(bool animated);
+    static bool animated();
 
     // What the desktop says: the portal's "color-scheme" (1 dark, 2 light), else the palette.
     static bool systemPrefersDark();

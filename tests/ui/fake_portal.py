@@ -2,8 +2,9 @@
 # A stand-in for the desktop portal on a private session bus: answers
 # org.freedesktop.portal.Settings.Read("org.freedesktop.appearance", "color-scheme") with
 # argv[1] (0 no preference, 1 dark, 2 light), touches argv[2] once the name is owned, and
-# exits after argv[3] seconds. With argv[4], the desktop switches to that scheme 0.2 s after
-# the first question: later answers give it, and SettingChanged announces it.
+# exits after argv[3] seconds. With argv[4], the desktop switches to that scheme argv[5]
+# milliseconds (default 200) after the first question: later answers give it, and
+# SettingChanged announces it.
 import sys
 
 import dbus
@@ -15,6 +16,7 @@ scheme = int(sys.argv[1])
 ready = sys.argv[2]
 lifetime = float(sys.argv[3]) if len(sys.argv) > 3 else 60
 switch_to = int(sys.argv[4]) if len(sys.argv) > 4 else None
+switch_after = int(sys.argv[5]) if len(sys.argv) > 5 else 200
 
 
 class Settings(dbus.service.Object):
@@ -24,7 +26,7 @@ class Settings(dbus.service.Object):
         if namespace == "org.freedesktop.appearance" and key == "color-scheme":
             answer = scheme
             if switch_to is not None:
-                GLib.timeout_add(200, self.switch, switch_to)
+                GLib.timeout_add(switch_after, self.switch, switch_to)
                 switch_to = None
             # Portals of this era wrap the value in a second variant.
             return dbus.types.UInt32(answer, variant_level=1)

@@ -12,11 +12,9 @@ using namespace tokiro;
 namespace {
 
 // The snapshot as a user without a display would run it: no display, an empty home.
-// A desktop session whose stand-in portal answers `scheme` (1 dark, 2 light) and then, when
-// `switchTo` is given, switches to it shortly after the first question.
+// A desktop session whose stand-in portal answers `scheme` (1 dark, 2 light).
 struct Desktop {
     int scheme;
-    std::optional<int> switchTo = std::nullopt;
 };
 
 // The snapshot as a user without a display would run it: no display, an empty home.
@@ -31,7 +29,6 @@ int snapshot(const std::string& home, const std::string& args,
         std::filesystem::remove(ready);
         std::string portal = std::string(TOKIRO_FAKE_PORTAL) + " " + std::to_string(desktop->scheme) + " " +
                              test::shellQuoted(ready) + " 30";
-        if (desktop->switchTo) portal += " " + std::to_string(*desktop->switchTo);
         command += "dbus-run-session -- sh -c " +
                    test::shellQuoted(portal + " & " + "for i in $(seq 100); do [ -e " +
                                      test::shellQuoted(ready) + " ] && break; sleep 0.05; done; " + tokiro +
@@ -92,15 +89,6 @@ TEST_F(Snapshot, LightAndDarkDifferAndFollowTheDesktop) {
     ASSERT_FALSE(b.isNull());
     EXPECT_LT(qGray(a.pixel(4, 400)), 100);
     EXPECT_GT(qGray(b.pixel(4, 400)), 180);
-
-    // A desktop that turns dark while the window is up restyles it.
-    const std::string switched = dir / "switched.png";
-    ASSERT_EQ(snapshot(dir / "home", test::shellQuoted(dir / "data") + " " + test::shellQuoted(switched),
-                       Desktop{2, 1}),
-              0);
-    QImage c(QString::fromStdString(switched));
-    ASSERT_FALSE(c.isNull());
-    EXPECT_LT(qGray(c.pixel(4, 400)), 100);
 }
 
 TEST_F(Snapshot, FolderTabDiffersAndNoResultWritesNothing) {

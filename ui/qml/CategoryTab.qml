@@ -49,7 +49,7 @@ RowLayout {
         Layout.fillHeight: true
         clip: true
         contentWidth: availableWidth
-        ScrollBar.vertical.policy: ScrollBar.AsNeeded
+        ScrollBar.vertical.policy: Theme.animated ? ScrollBar.AsNeeded : ScrollBar.AlwaysOff
 
         ColumnLayout {
             width: 300
@@ -160,7 +160,7 @@ RowLayout {
             rightMargin: 16
             boundsBehavior: Flickable.StopAtBounds
 
-            ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
+            ScrollBar.vertical: ScrollBar { policy: Theme.animated ? ScrollBar.AsNeeded : ScrollBar.AlwaysOff }
             delegate: NodeRow {
                 width: ListView.view.width - 32
                 focus: ListView.isCurrentItem

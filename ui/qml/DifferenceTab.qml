@@ -106,7 +106,7 @@ Item {
             leftMargin: 16
             rightMargin: 16
             boundsBehavior: Flickable.StopAtBounds
-            ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
+            ScrollBar.vertical: ScrollBar { policy: Theme.animated ? ScrollBar.AsNeeded : ScrollBar.AlwaysOff }
 
             delegate: RowLayout {
                 id: row

@@ -135,7 +135,7 @@ ColumnLayout {
             interactive: contentHeight > height
             boundsBehavior: Flickable.StopAtBounds
             clip: true
-            ScrollBar.vertical: ScrollBar { policy: leftScroll.interactive ? ScrollBar.AlwaysOn : ScrollBar.AsNeeded }
+            ScrollBar.vertical: ScrollBar { policy: leftScroll.interactive ? ScrollBar.AlwaysOn : Theme.animated ? ScrollBar.AsNeeded : ScrollBar.AlwaysOff }
 
             ColumnLayout {
                 id: left
@@ -191,6 +191,7 @@ ColumnLayout {
                         onFocusNodeChanged: {
                             leaving.focusNode = stage.shown
                             stage.shown = focusNode
+                            if (!Theme.animated) return
                             if (leaving.focusNode.valid)
                                 disappear.restart()
                             appear.restart()
@@ -391,7 +392,7 @@ ColumnLayout {
             topMargin: 4
             bottomMargin: 8
             boundsBehavior: Flickable.StopAtBounds
-            ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
+            ScrollBar.vertical: ScrollBar { policy: Theme.animated ? ScrollBar.AsNeeded : ScrollBar.AlwaysOff }
 
             // Rows of a new folder fade in with the ring.
             opacity: ring.opacity

@@ -59,7 +59,7 @@ Rectangle {
     radius: 10
     color: model.selected.valid && model.selected.same(node) ? Theme.alpha(Theme.accent, 0.14)
          : hover || marked ? Theme.alpha(Theme.text, 0.05) : "transparent"
-    Behavior on color { ColorAnimation { duration: 120; easing.type: Easing.OutQuad } }
+    Behavior on color { enabled: Theme.animated; ColorAnimation { duration: 120; easing.type: Easing.OutQuad } }
 
     HoverHandler { id: hoverHandler }
     FocusRing { shown: row.activeFocus; gap: 0 }
@@ -105,7 +105,7 @@ Rectangle {
         Row {
             spacing: 6
             opacity: row.hover || row.keyed ? 1 : 0
-            Behavior on opacity { NumberAnimation { duration: 120; easing.type: Easing.OutQuad } }
+            Behavior on opacity { enabled: Theme.animated; NumberAnimation { duration: 120; easing.type: Easing.OutQuad } }
             CircleButton {
                 id: revealButton
                 objectName: "revealButton"

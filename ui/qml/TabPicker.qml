@@ -37,8 +37,8 @@ Control {
         height: 26
         x: target ? target.x + 3 : 0
         width: target ? target.width : 0
-        Behavior on x { enabled: knob.visible; NumberAnimation { duration: 450; easing: Theme.spring } }
-        Behavior on width { enabled: knob.visible; NumberAnimation { duration: 450; easing: Theme.spring } }
+        Behavior on x { enabled: knob.visible && Theme.animated; NumberAnimation { duration: 450; easing: Theme.spring } }
+        Behavior on width { enabled: knob.visible && Theme.animated; NumberAnimation { duration: 450; easing: Theme.spring } }
 
         ShadowItem {
             anchors.fill: parent
