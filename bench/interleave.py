@@ -43,8 +43,8 @@ def main():
     if a.cold and os.geteuid() != 0:
         sys.exit("interleave: cold runs drop the page cache, which needs root")
     commands = []
-    for spec in a.commands:
-        name, _, command = spec.partition("=")
+    for given in a.commands:
+        name, _, command = given.partition("=")
         commands.append((name, shlex.split(command)))
     times = {name: [] for name, _ in commands}
     for _ in range(a.warmup):

@@ -368,7 +368,7 @@ private:
     }
 
     // What the entries of a folder, or of a stretch of a large one, come to.
-    struct Part {
+    struct Stretch {
         Job::Segment segment;
         std::int64_t entries = 0;
         std::int64_t bytes = 0;
@@ -376,7 +376,7 @@ private:
     };
 
     // One entry of `job`'s folder, open as `fd`, into `part`.
-    void describe(Job& job, int fd, const char* name, Part& part) {
+    void describe(Job& job, int fd, const char* name, Stretch& part) {
         std::string& out = part.segment.text;
         struct stat st;
         ++part.entries;
@@ -420,7 +420,7 @@ private:
         out += '}';
     }
 
-    static void join(Job& job, Part& part) {
+    static void join(Job& job, Stretch& part) {
         if (!part.segment.text.empty() || !part.segment.cuts.empty())
             job.segments.push_back(std::move(part.segment));
         job.entries += part.entries;
@@ -433,7 +433,7 @@ private:
     void describeMany(Job& job, int fd, const std::vector<char>& names,
                       const std::vector<std::size_t>& starts) {
         const std::size_t stretches = (starts.size() + stretch - 1) / stretch;
-        std::vector<Part> parts(stretches);
+        std::vector<Stretch> parts(stretches);
         std::atomic<std::size_t> next{0};
         auto run = [&] {
             for (std::size_t i; (i = next.fetch_add(1)) < stretches;)
@@ -466,7 +466,7 @@ private:
             job.unreadable = 1;
             return;
         }
-        Part first;
+        Stretch first;
         std::vector<char> names; // past the first `stretch` entries, when several threads may help
         std::vector<std::size_t> starts;
         for (;;) {
