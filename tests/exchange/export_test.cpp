@@ -159,23 +159,6 @@ void buildWideAndDeep(const std::string& root) {
     ::close(level);
 }
 
-// Removes what buildWideAndDeep made, by descriptors as no path reaches the bottom.
-void removeAt(int dir, const char* name) {
-    const int fd = ::openat(dir, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0) {
-        ::unlinkat(dir, name, 0);
-        return;
-    }
-    DIR* d = ::fdopendir(fd);
-    std::vector<std::string> names;
-    while (const dirent* e = ::readdir(d))
-        if (std::string n = e->d_name; n != "." && n != "..") names.push_back(n);
-    for (const auto& n : names)
-        removeAt(::dirfd(d), n.c_str());
-    ::closedir(d);
-    ::unlinkat(dir, name, AT_REMOVEDIR);
-}
-
 } // namespace
 
 // However the threads share the folders, and however little they may run ahead, the text is
@@ -207,7 +190,7 @@ TEST(Export, ThreadsAndBudgetChangeNothingInTheText) {
     const auto scarce = test::exportOf(root, options).text;
     EXPECT_TRUE(scarce == serial.text);
     const int parent = ::open(dir.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    removeAt(parent, "tree");
+    test::removeAt(parent, "tree");
     ::close(parent);
 }
 

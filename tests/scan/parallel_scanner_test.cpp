@@ -204,25 +204,6 @@ void countAt(int dir, const char* name, int& folders, std::int64_t& bytes) {
     ::closedir(d);
 }
 
-// Removes `name` in `dir` with everything below it, by descriptors: no path reaches the bottom
-// of a chain deeper than PATH_MAX.
-void removeAt(int dir, const char* name) {
-    const int fd = ::openat(dir, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0) {
-        ::unlinkat(dir, name, 0);
-        return;
-    }
-    DIR* d = ::fdopendir(fd);
-    std::vector<std::string> entries;
-    while (const dirent* e = ::readdir(d))
-        if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0)
-            entries.emplace_back(e->d_name);
-    for (const auto& entry : entries)
-        removeAt(fd, entry.c_str());
-    ::closedir(d);
-    ::unlinkat(dir, name, AT_REMOVEDIR);
-}
-
 // At `root`: a chain of folders with names of 200 bytes reaching well past PATH_MAX, each
 // level holding a file above and one below the small-file limit and a leaf folder that keeps
 // the level waiting while the walk goes down; beside it, wide folders of leaves. Made by
@@ -260,7 +241,7 @@ public:
     ~DeepTree() {
         const auto slash = root_.rfind('/');
         const int parent = ::open(root_.substr(0, slash).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        removeAt(parent, root_.substr(slash + 1).c_str());
+        test::removeAt(parent, root_.substr(slash + 1).c_str());
         ::close(parent);
     }
     DeepTree(const DeepTree&) = delete;

@@ -185,4 +185,21 @@ std::string contents(const std::string& path) {
     return {std::istreambuf_iterator<char>(in), {}};
 }
 
+void removeAt(int dir, const char* name) {
+    const int fd = ::openat(dir, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) {
+        ::unlinkat(dir, name, 0);
+        return;
+    }
+    DIR* d = ::fdopendir(fd);
+    std::vector<std::string> entries;
+    while (const dirent* e = ::readdir(d))
+        if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0)
+            entries.emplace_back(e->d_name);
+    for (const auto& entry : entries)
+        removeAt(fd, entry.c_str());
+    ::closedir(d);
+    ::unlinkat(dir, name, AT_REMOVEDIR);
+}
+
 } // namespace tokiro::test

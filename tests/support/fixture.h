@@ -55,6 +55,10 @@ std::set<std::string> namesIn(const std::string& folder);
 // A file's bytes; empty when it cannot be read.
 std::string contents(const std::string& path);
 
+// Removes `name` in the folder `dir` with everything below it, by descriptors: no path reaches
+// the bottom of a chain deeper than PATH_MAX.
+void removeAt(int dir, const char* name);
+
 // The built tokiro executable (from the environment CTest sets).
 std::string tokiroBinary();
 
