@@ -52,6 +52,14 @@ struct Window {
         QTest::mouseClick(window, Qt::LeftButton, {}, item->mapToScene(local).toPoint());
     }
     void click(QQuickItem* item) { click(item, QPointF(item->width() / 2, item->height() / 2)); }
+    // The folder tab over a fresh scan of `place`, its ring drawn; null when it never is.
+    ui::SunburstItem* showRing(const std::string& place) {
+        scanAndSave(m(), place);
+        m().setTab(1);
+        if (!QTest::qWaitForWindowExposed(window)) return nullptr;
+        auto* ring = find<ui::SunburstItem>("ring");
+        return ring && waitFor([&] { return !ring->arcs().empty(); }) ? ring : nullptr;
+    }
     // Clicks the ring segment of the child called `name` of the chart's focus.
     bool clickSegment(ui::SunburstItem* ring, const std::string& name) {
         for (const auto& arc : ring->arcs())
@@ -272,12 +280,8 @@ TEST(FolderTabs, TheSelectionMarkRunsJustOutsideItsSegment) {
 
     Window w;
     ASSERT_NE(w.window, nullptr);
-    scanAndSave(w.m(), place);
-    w.m().setTab(1);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(w.window));
-    auto* ring = w.find<ui::SunburstItem>("ring");
+    auto* ring = w.showRing(place);
     ASSERT_NE(ring, nullptr);
-    ASSERT_TRUE(waitFor([&] { return !ring->arcs().empty(); }));
     ASSERT_TRUE(w.clickSegment(ring, "a.bin"));
     ASSERT_TRUE(waitFor([&] { return ring->selectionArc() != nullptr; }));
     QTest::qWait(400);
@@ -313,12 +317,8 @@ TEST(FolderTabs, AFocusChangeFadesTheOldChartOutAsTheNewOneComesIn) {
 
     Window w;
     ASSERT_NE(w.window, nullptr);
-    scanAndSave(w.m(), place);
-    w.m().setTab(1);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(w.window));
-    auto* ring = w.find<ui::SunburstItem>("ring");
+    auto* ring = w.showRing(place);
     ASSERT_NE(ring, nullptr);
-    ASSERT_TRUE(waitFor([&] { return !ring->arcs().empty(); }));
     QTest::qWait(300);
     auto* leaving = w.find<ui::SunburstItem>("leavingRing");
     ASSERT_NE(leaving, nullptr);
