@@ -96,7 +96,7 @@ void walk(const Node& node, const std::string& path, WalkMap& into) {
         // Children go on the stack in reverse so that they are recorded in tree order, and a
         // later duplicate overwrites an earlier one.
         for (auto it = item.node->children.rbegin(); it != item.node->children.rend(); ++it)
-            pending.push_back({it->get(), Paths::join(item.path, (*it)->name), key});
+            pending.push_back({*it, Paths::join(item.path, (*it)->name), key});
         Walked walked{item.node->size, item.node->isDirectory, std::move(item.parent), {}};
         if (key != item.path) walked.path = std::move(item.path);
         into.insert_or_assign(std::move(key), std::move(walked));
@@ -105,8 +105,8 @@ void walk(const Node& node, const std::string& path, WalkMap& into) {
 
 std::vector<Change> diff(const Node& oldRoot, const Node& newRoot, std::int64_t minimum, std::size_t limit) {
     WalkMap before, after;
-    walk(oldRoot, oldRoot.name, before);
-    walk(newRoot, newRoot.name, after);
+    walk(oldRoot, oldRoot.name.str(), before);
+    walk(newRoot, newRoot.name.str(), after);
 
     struct Row {
         const std::string* path;
