@@ -71,9 +71,12 @@ Arena::~Arena() {
 }
 
 void* Arena::allocate(std::size_t bytes, std::size_t align) {
-    auto at = reinterpret_cast<std::uintptr_t>(at_);
-    at = (at + align - 1) & ~(std::uintptr_t{align} - 1);
-    if (at_ && at + bytes <= reinterpret_cast<std::uintptr_t>(end_)) {
+    if (at_ && static_cast<std::size_t>(end_ - at_) >= bytes + align) {
+        // Unaligned bytes (names, loose counts) from the chunk's end, the rest from its start,
+        // so that no padding falls between them.
+        if (align == 1) return end_ -= bytes;
+        auto at = reinterpret_cast<std::uintptr_t>(at_);
+        at = (at + align - 1) & ~(std::uintptr_t{align} - 1);
         at_ = reinterpret_cast<char*>(at + bytes);
         return reinterpret_cast<void*>(at);
     }
@@ -230,38 +233,34 @@ Node& NodeLoose::node() {
     return *reinterpret_cast<Node*>(this);
 }
 
-Name Name::in(Arena& arena, std::string_view bytes) {
-    Name out;
-    if (bytes.empty()) return out;
-    const bool isShort = bytes.size() < longMark;
-    const std::size_t head = isShort ? 1 : 1 + sizeof(std::uint32_t);
-    auto* p = static_cast<unsigned char*>(arena.allocate(head + bytes.size() + 1, 1));
-    if (isShort) {
-        p[0] = static_cast<unsigned char>(bytes.size());
-    } else {
-        p[0] = longMark;
-        const auto n = static_cast<std::uint32_t>(bytes.size());
-        std::memcpy(p + 1, &n, sizeof n);
+void Name::set(Arena& arena, std::string_view name, std::size_t room) {
+    if (name.size() < outOfLine && name.size() < room) {
+        tag_ = static_cast<unsigned char>(name.size());
+        std::memcpy(bytes_, name.data(), name.size());
+        bytes_[name.size()] = 0;
+        return;
     }
-    std::memcpy(p + head, bytes.data(), bytes.size());
-    p[head + bytes.size()] = 0;
-    out.p_ = p;
-    return out;
+    const auto n = static_cast<std::uint32_t>(name.size());
+    auto* p = static_cast<unsigned char*>(arena.allocate(sizeof n + name.size() + 1, 1));
+    std::memcpy(p, &n, sizeof n);
+    std::memcpy(p + sizeof n, name.data(), name.size());
+    p[sizeof n + name.size()] = 0;
+    tag_ = outOfLine;
+    std::memcpy(bytes_, &p, sizeof p);
 }
 
-Name Name::root(Arena* arena, std::string_view bytes) {
-    const std::size_t head = sizeof arena + 1 + sizeof(std::uint32_t);
-    auto* block = static_cast<unsigned char*>(std::malloc(head + bytes.size() + 1));
+void Name::setRoot(Arena* arena, std::string_view name) {
+    const auto n = static_cast<std::uint32_t>(name.size());
+    const std::size_t head = sizeof arena + sizeof n;
+    auto* block = static_cast<unsigned char*>(std::malloc(head + name.size() + 1));
     if (!block) throw std::bad_alloc();
     std::memcpy(block, &arena, sizeof arena);
-    block[sizeof arena] = rootMark;
-    const auto n = static_cast<std::uint32_t>(bytes.size());
-    std::memcpy(block + sizeof arena + 1, &n, sizeof n);
-    if (!bytes.empty()) std::memcpy(block + head, bytes.data(), bytes.size());
-    block[head + bytes.size()] = 0;
-    Name out;
-    out.p_ = block + sizeof arena;
-    return out;
+    std::memcpy(block + sizeof arena, &n, sizeof n);
+    if (!name.empty()) std::memcpy(block + head, name.data(), name.size());
+    block[head + name.size()] = 0;
+    const unsigned char* p = block + sizeof arena;
+    tag_ = rootMark;
+    std::memcpy(bytes_, &p, sizeof p);
 }
 
 std::ostream& operator<<(std::ostream& out, const Name& name) {
@@ -269,8 +268,9 @@ std::ostream& operator<<(std::ostream& out, const Name& name) {
 }
 
 void Name::freeRoot() {
-    std::free(const_cast<unsigned char*>(p_ - sizeof(Arena*)));
-    p_ = nullptr;
+    std::free(const_cast<unsigned char*>(block() - sizeof(Arena*)));
+    tag_ = 0;
+    bytes_[0] = 0;
 }
 
 bool Children::erase(const Node* child) {
@@ -305,15 +305,23 @@ void Children::push(Arena& arena, Node* node) {
 }
 
 Node::Node(std::string_view name, bool isDirectory, std::optional<Category> category, Node* parent)
-    : name(Name::root(new Arena, name))
-    , parent(parent)
+    : parent(parent)
     , category(category)
-    , isDirectory(isDirectory) {}
+    , isDirectory(isDirectory) {
+    this->name.setRoot(new Arena, name);
+}
 
 Node* Node::make(Arena& arena, std::string_view name, bool isDirectory, std::optional<Category> category,
                  Node* parent) {
-    return new (arena.allocate(sizeof(Node), alignof(Node)))
-        Node(InArena{}, Name::in(arena, name), isDirectory, category, parent);
+    // A name too long for the node's own bytes gets the few more it needs right after it.
+    const std::size_t beyond =
+        name.size() >= Name::inlineBytes && name.size() < Name::outOfLine
+            ? (name.size() + 1 - Name::inlineBytes + alignof(Node) - 1) & ~(alignof(Node) - 1)
+            : 0;
+    auto* node = new (arena.allocate(sizeof(Node) + beyond, alignof(Node)))
+        Node(InArena{}, isDirectory, category, parent);
+    node->name.set(arena, name, Name::inlineBytes + beyond);
+    return node;
 }
 
 Node::~Node() {
@@ -338,11 +346,11 @@ Arena& Node::arena() {
 
 void Node::rename(std::string_view newName) {
     if (name.ownsArena()) {
-        Name renamed = Name::root(name.rootArena(), newName);
+        Arena* own = name.rootArena();
         name.freeRoot();
-        name = renamed;
+        name.setRoot(own, newName);
     } else {
-        name = Name::in(arena(), newName);
+        name.set(arena(), newName, Name::inlineBytes);
     }
 }
 

@@ -175,24 +175,27 @@ private:
     const unsigned char* packed_ = nullptr;
 };
 
-// A node's name: the file system's bytes, length-prefixed in its tree's arena and followed by a
-// NUL for the calls that take one. The root's name (a path of any length) lives beside its
-// arena instead, which is how a root is known.
+// A node's name: the file system's bytes, followed by a NUL for the calls that take one. Most
+// names fit in the node itself, in these bytes and, for a node made in an arena, in a few more
+// made with it; a longer or later name lies in the arena, and a root's name (a path of any
+// length) in a block beside its arena, which is how a root is known.
 class Name {
 public:
     Name() = default;
+    Name(const Name&) = delete;
+    Name& operator=(const Name&) = delete;
 
     std::string_view view() const {
-        if (!p_) return {};
-        if (p_[0] < longMark) return {reinterpret_cast<const char*>(p_ + 1), p_[0]};
+        if (tag_ < outOfLine) return {reinterpret_cast<const char*>(bytes_), tag_};
+        const unsigned char* p = block();
         std::uint32_t n;
-        std::memcpy(&n, p_ + 1, sizeof n);
-        return {reinterpret_cast<const char*>(p_ + 1 + sizeof n), n};
+        std::memcpy(&n, p, sizeof n);
+        return {reinterpret_cast<const char*>(p + sizeof n), n};
     }
     operator std::string_view() const { return view(); }
     operator std::string() const { return str(); }
     std::string str() const { return std::string(view()); }
-    const char* c_str() const { return p_ ? view().data() : ""; }
+    const char* c_str() const { return view().data(); }
     const char* data() const { return c_str(); }
     std::size_t size() const { return view().size(); }
     bool empty() const { return view().empty(); }
@@ -200,7 +203,7 @@ public:
     char front() const { return view().front(); }
     auto begin() const { return view().begin(); }
     auto end() const { return view().end(); }
-    bool ownsArena() const { return p_ && p_[0] == rootMark; }
+    bool ownsArena() const { return tag_ == rootMark; }
 
     friend bool operator==(const Name& a, std::string_view b) { return a.view() == b; }
     friend bool operator==(const Name& a, const Name& b) { return a.view() == b.view(); }
@@ -210,19 +213,28 @@ public:
 
 private:
     friend class Node;
-    static constexpr unsigned char longMark = 254; // then a 32-bit length
-    static constexpr unsigned char rootMark = 255; // the same, with the arena just before
+    static constexpr unsigned char outOfLine =
+        254; // `bytes_` holds a pointer to a 32-bit length, the bytes, a NUL
+    static constexpr unsigned char rootMark = 255; // the same, with the root's arena just before
+    static constexpr std::size_t inlineBytes = 12; // up to 11 bytes and the NUL in place
 
-    static Name in(Arena& arena, std::string_view bytes);
-    static Name root(Arena* arena, std::string_view bytes);
+    // `room` bytes from `bytes_` on belong to the node.
+    void set(Arena& arena, std::string_view name, std::size_t room);
+    void setRoot(Arena* arena, std::string_view name);
+    const unsigned char* block() const {
+        const unsigned char* p;
+        std::memcpy(&p, bytes_, sizeof p);
+        return p;
+    }
     Arena* rootArena() const {
         Arena* a;
-        std::memcpy(&a, p_ - sizeof a, sizeof a);
+        std::memcpy(&a, block() - sizeof a, sizeof a);
         return a;
     }
     void freeRoot();
 
-    const unsigned char* p_ = nullptr;
+    unsigned char tag_ = 0; // the length of a name in place, else one of the marks
+    unsigned char bytes_[inlineBytes] = {};
 };
 
 // A folder's children in listing order: an array of node pointers in the arena, after its
@@ -298,12 +310,13 @@ public:
 
     // First, so that the loose bytes find their node (and so its arena) when they change.
     NodeLoose loose;
-    Name name;
     std::int64_t size = 0;
     Node* parent;
     Children children;
     std::optional<Category> category;
     bool isDirectory;
+    // Last: a name in place may run on past the node into bytes made with it.
+    Name name;
 
     // The parent's path joined with the name by one "/"; the name itself for the root.
     // Recomputed on every call.
@@ -314,7 +327,7 @@ public:
     Arena& arena();
     void rename(std::string_view newName);
     // The same for a node below the root, by a builder that holds its tree's arena.
-    void rename(Arena& arena, std::string_view newName) { name = Name::in(arena, newName); }
+    void rename(Arena& arena, std::string_view newName) { name.set(arena, newName, Name::inlineBytes); }
     // The folder's children become `nodes`, in that order, in an exact array; their parents are
     // the caller's to set.
     void setChildren(Arena& arena, std::span<Node* const> nodes) { children.set(arena, nodes); }
@@ -324,12 +337,13 @@ public:
 
 private:
     struct InArena {};
-    Node(InArena, Name name, bool isDirectory, std::optional<Category> category, Node* parent)
-        : name(name)
-        , parent(parent)
+    Node(InArena, bool isDirectory, std::optional<Category> category, Node* parent)
+        : parent(parent)
         , category(category)
         , isDirectory(isDirectory) {}
 };
+
+static_assert(sizeof(Node) <= 48, "trees of millions of nodes are kept whole in memory");
 
 // A place the walk could not read: a folder it could not open or list, or an entry it could not
 // stat. `error` is the errno value.
