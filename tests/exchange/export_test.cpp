@@ -341,3 +341,18 @@ TEST(ExportFile, TheCommandLine) {
         EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
     }
 }
+
+// Nothing in an export needs case mapping, so ICU's libraries, a good share of what the export
+// takes in memory, stay unloaded whatever the names.
+TEST(ExportFile, LoadsNoCaseMappingLibrary) {
+    test::TempDir dir;
+    test::writeFile(dir / "\u00C9T\u00C9 ときろ.txt", 10);
+    int status = -1;
+    const std::string loaded =
+        test::run("LD_DEBUG=files " + test::shellQuoted(test::tokiroBinary()) + " --export " +
+                      test::shellQuoted(dir.path()) + " - 2>&1 >/dev/null",
+                  &status);
+    EXPECT_EQ(status, 0);
+    ASSERT_NE(loaded.find("file=libstdc++"), std::string::npos) << loaded; // the loader did report
+    EXPECT_EQ(loaded.find("libicu"), std::string::npos) << loaded;
+}
