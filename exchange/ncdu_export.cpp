@@ -242,18 +242,26 @@ private:
         }
     }
 
-    // Waits until `job` is listed, listing it here when no thread has taken it.
+    // Waits until `job` is listed, listing it here when no thread has taken it, and the folders
+    // that wait next while another thread lists it: otherwise a single helper thread would take,
+    // each time, the very folder the writer needs, and the two would walk in turns.
     void await(Job& job) {
         std::unique_lock lock(mutex_);
-        if (job.state == Job::State::queued) {
-            queue_.erase(&job);
-            job.state = Job::State::listing;
+        while (job.state != Job::State::done) {
+            Job* next = job.state == Job::State::queued              ? &job
+                        : !queue_.empty() && held_ < options_.budget ? *queue_.begin()
+                                                                     : nullptr;
+            if (!next) {
+                // finish() wakes this thread both when a folder is listed and when it queues more.
+                doneCv_.wait(lock);
+                continue;
+            }
+            queue_.erase(next);
+            next->state = Job::State::listing;
             lock.unlock();
-            list(job, buffer_);
+            list(*next, buffer_);
             lock.lock();
-            finish(job);
-        } else {
-            doneCv_.wait(lock, [&] { return job.state == Job::State::done; });
+            finish(*next);
         }
         // Threads start when there are folders for them, so a small tree costs none.
         const std::size_t wanted = std::min<std::size_t>(threads_ - 1, queue_.size());
@@ -524,7 +532,7 @@ private:
 
     std::mutex mutex_;
     std::condition_variable workCv_; // work to take, or the walk ends
-    std::condition_variable doneCv_; // a folder is listed
+    std::condition_variable doneCv_; // a folder is listed, and with it more may wait
     struct InPreOrder {
         bool operator()(const Job* a, const Job* b) const { return a->order < b->order; }
     };

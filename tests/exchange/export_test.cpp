@@ -177,7 +177,9 @@ TEST(Export, ThreadsAndBudgetChangeNothingInTheText) {
     EXPECT_EQ(static_cast<std::int64_t>(entries.size()), serial.outcome.entries);
     EXPECT_NE(serial.text.find("{\"name\":\"bottom.bin\"}"), std::string::npos);
     EXPECT_TRUE(entries.count("many/6999") && entries.count("many/6300/in.txt"));
-    for (const auto& [threads, budget] : {std::pair{8u, std::size_t{32} << 20}, {8u, 1}, {3u, 4096}}) {
+    // Two: the writer lists folders ahead of the one it waits for.
+    for (const auto& [threads, budget] :
+         {std::pair{8u, std::size_t{32} << 20}, {8u, 1}, {3u, 4096}, {2u, std::size_t{32} << 20}}) {
         options.threads = threads;
         options.budget = budget;
         const auto parallel = test::exportOf(root, options);
