@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <new>
 #include <ostream>
+#include <sys/mman.h>
 #include <type_traits>
 
 namespace tokiro {
@@ -65,9 +66,33 @@ constexpr std::size_t countMost = 10;
 
 } // namespace
 
+namespace {
+
+// Chunks come straight from the system: pages a chunk has not reached yet cost nothing, and a
+// freed tree's pages go back at once instead of staying in the allocator. A block of its own
+// (no node in it) is marked by holding no arena.
+void* mapChunk(std::size_t bytes) {
+    void* p = ::mmap(nullptr, 2 * bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (p == MAP_FAILED) throw std::bad_alloc();
+    const auto from = reinterpret_cast<std::uintptr_t>(p);
+    const auto at = (from + bytes - 1) & ~(std::uintptr_t{bytes} - 1);
+    if (at > from) ::munmap(p, at - from);
+    if (const auto after = from + 2 * bytes - (at + bytes))
+        ::munmap(reinterpret_cast<void*>(at + bytes), after);
+    return reinterpret_cast<void*>(at);
+}
+
+} // namespace
+
 Arena::~Arena() {
-    for (Chunk* c = chunks_; c;)
-        std::free(std::exchange(c, c->next));
+    for (Chunk* c = chunks_; c;) {
+        Chunk* next = c->next;
+        if (c->arena)
+            ::munmap(c, chunkBytes);
+        else
+            std::free(c);
+        c = next;
+    }
 }
 
 void* Arena::allocate(std::size_t bytes, std::size_t align) {
@@ -93,7 +118,7 @@ void* Arena::allocateNew(std::size_t bytes, std::size_t align) {
     if (need > chunkBytes / 4) {
         auto* c = static_cast<Chunk*>(std::malloc(need));
         if (!c) throw std::bad_alloc();
-        c->arena = this;
+        c->arena = nullptr;
         if (chunks_) {
             c->next = chunks_->next;
             chunks_->next = c;
@@ -105,8 +130,7 @@ void* Arena::allocateNew(std::size_t bytes, std::size_t align) {
         at = (at + align - 1) & ~(std::uintptr_t{align} - 1);
         return reinterpret_cast<void*>(at);
     }
-    auto* c = static_cast<Chunk*>(std::aligned_alloc(chunkBytes, chunkBytes));
-    if (!c) throw std::bad_alloc();
+    auto* c = static_cast<Chunk*>(mapChunk(chunkBytes));
     c->arena = this;
     c->next = chunks_;
     chunks_ = c;
@@ -119,7 +143,7 @@ void Arena::adopt(Arena& other) {
     if (!other.chunks_) return;
     Chunk* last = other.chunks_;
     for (;; last = last->next) {
-        last->arena = this;
+        if (last->arena) last->arena = this;
         if (!last->next) break;
     }
     if (chunks_) {
