@@ -260,7 +260,7 @@ Node& NodeLoose::node() {
 void Name::set(Arena& arena, std::string_view name, std::size_t room) {
     if (name.size() < outOfLine && name.size() < room) {
         tag_ = static_cast<unsigned char>(name.size());
-        std::memcpy(bytes_, name.data(), name.size());
+        if (!name.empty()) std::memcpy(bytes_, name.data(), name.size()); // an empty view may hold no pointer
         bytes_[name.size()] = 0;
         return;
     }
