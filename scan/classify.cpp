@@ -81,12 +81,24 @@ private:
     static constexpr Key keyOf(std::string_view ext) {
         Key key;
         key.size = ext.size();
-        for (std::size_t i = 0; i < ext.size(); ++i) {
-            const auto ch = static_cast<unsigned char>(ext[i]);
-            const std::uint64_t lower = ch >= 'A' && ch <= 'Z' ? ch + 32 : ch;
-            (i < 8 ? key.low : key.high) |= lower << (8 * (i % 8));
-        }
+        for (std::size_t i = 0; i < ext.size() && i < 8; ++i)
+            key.low |= std::uint64_t(static_cast<unsigned char>(ext[i])) << (8 * i);
+        for (std::size_t i = 8; i < ext.size(); ++i)
+            key.high |= std::uint64_t(static_cast<unsigned char>(ext[i])) << (8 * (i - 8));
+        key.low = lowerCase(key.low);
+        key.high = lowerCase(key.high);
         return key;
+    }
+
+    // The ASCII capitals of eight bytes in lower case, all at once: a byte's top bit is set by
+    // adding to its low seven bits when it is 'A' or above, or above 'Z', which no carry
+    // between bytes disturbs. Bytes above 0x7f stay.
+    static constexpr std::uint64_t lowerCase(std::uint64_t word) {
+        constexpr std::uint64_t ones = 0x0101010101010101, highs = ones << 7;
+        const std::uint64_t low7 = word & ~highs;
+        const std::uint64_t fromA = low7 + ones * (0x80 - 'A');
+        const std::uint64_t beyondZ = low7 + ones * (0x80 - 'Z' - 1);
+        return word | ((fromA & ~beyondZ & ~word & highs) >> 2);
     }
 
     constexpr void add(Category c, std::initializer_list<std::string_view> exts) {

@@ -127,7 +127,7 @@ TEST(ClassifyFile, PlatformPackages) {
     EXPECT_EQ(Classify::file("tool_1.0_amd64.deb"), C::archives);
     EXPECT_EQ(Classify::file("x.rpm"), C::archives);
     EXPECT_EQ(Classify::file("org.app.flatpakref"), C::archives);
-    EXPECT_EQ(Classify::file("org.app.FlatpakRef"), C::archives);
+    EXPECT_EQ(Classify::file("org.app.FLATPAKREF"), C::archives);
     EXPECT_EQ(Classify::file("org.app.flatpakrex"), C::other); // differs past its eighth byte
     EXPECT_EQ(Classify::file("core.snap"), C::archives);
     EXPECT_EQ(Classify::file("Editor.AppImage"), C::apps);
