@@ -51,6 +51,8 @@ public:
     }
     bool on_key(json::string_view s, std::size_t, json::error_code& ec) {
         if (skipping_) return true;
+        // Most keys come whole: no copy then.
+        if (buf_.empty()) return check(self().key({s.data(), s.size()}), ec);
         buf_.append(s.data(), s.size());
         bool ok = self().key(buf_);
         buf_.clear();
@@ -62,6 +64,7 @@ public:
     }
     bool on_string(json::string_view s, std::size_t, json::error_code& ec) {
         if (skipping_) return true;
+        if (buf_.empty()) return check(self().value(Scalar(Scalar::string, {s.data(), s.size()})), ec);
         buf_.append(s.data(), s.size());
         Scalar v(Scalar::string, buf_);
         bool ok = self().value(v);
