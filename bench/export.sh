@@ -5,7 +5,8 @@
 # ratios to tokiro, and checks that tokiro's text is ncdu's but for the metadata line.
 #   BENCH_DIR    where the trees are built and kept between runs (default /tmp/tokiro-bench)
 #   RUNS         rounds (default 7)
-#   BENCH_TREES  space-separated folders to measure instead (default: tree400k, flat200k)
+#   BENCH_TREES  space-separated folders to measure instead (default: tree400k, flat200k, built
+#                when missing)
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
@@ -23,7 +24,8 @@ if [ ${#need[@]} -gt 0 ]; then
 fi
 
 cmake --preset release >/dev/null
-cmake --build --preset release -j"$(( $(nproc) < 6 ? $(nproc) : 6 ))" --target tokiro tokiro_bench_make_tree >/dev/null
+cmake --build --preset release -j"$(( $(nproc) < 6 ? $(nproc) : 6 ))" --target tokiro tokiro_bench_make_tree \
+  tokiro_bench_idle >/dev/null
 bin=$repo/build/release
 tokiro=$bin/cli/tokiro
 
@@ -37,11 +39,13 @@ build() { # name, make_tree arguments... (the trees of bench/scan.sh)
     touch "$data/$name.done"
   fi
 }
-build tree400k tree 400000 40000
-build flat200k flat 200000
-
-trees=("$data/tree400k" "$data/flat200k")
-[ -n "${BENCH_TREES:-}" ] && read -ra trees <<<"$BENCH_TREES"
+if [ -n "${BENCH_TREES:-}" ]; then
+  read -ra trees <<<"$BENCH_TREES"
+else
+  build tree400k tree 400000 40000
+  build flat200k flat 200000
+  trees=("$data/tree400k" "$data/flat200k")
+fi
 # The exports go beside the trees, on the same disk: /tmp may be a memory file system.
 out=$(mktemp -d "$data/export-XXXXXX")
 trap 'rm -rf "$out"' EXIT
@@ -52,10 +56,16 @@ measure() {
   cat "$out/time"
 }
 
+# The median peak KiB of five runs of a command: one run's moves by a hundred KiB or more.
+peak() {
+  for _ in 1 2 3 4 5; do measure "$@" | cut -d' ' -f2; done | sort -n | sed -n 3p
+}
+
 mkdir -p "$out/empty"
-echo "empty folder: tokiro $(measure "$tokiro" --export "$out/empty" "$out/e.json" | cut -d' ' -f2) KiB," \
-  "ncdu $(measure ncdu -0 -x -o "$out/e.json" "$out/empty" | cut -d' ' -f2) KiB," \
-  "gdu $(measure gdu -x -n -p -o "$out/e.json" "$out/empty" | cut -d' ' -f2) KiB"
+echo "empty folder: tokiro $(peak "$tokiro" --export "$out/empty" "$out/e.json") KiB," \
+  "ncdu $(peak ncdu -0 -x -o "$out/e.json" "$out/empty") KiB," \
+  "gdu $(peak gdu -x -n -p -o "$out/e.json" "$out/empty") KiB;" \
+  "a C++ program that does nothing, linked as tokiro is, $(peak "$bin/bench/tokiro_bench_idle") KiB"
 
 for t in "${trees[@]}"; do
   name=$(basename "$t")

@@ -43,7 +43,7 @@ using Clock = std::chrono::steady_clock;
 constexpr auto progressInterval = std::chrono::milliseconds(200);
 constexpr int folderFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
 constexpr std::size_t listingBuffer = 32 * 1024;
-constexpr std::size_t flushAt = 256 * 1024;
+constexpr std::size_t flushAt = 64 * 1024;
 // Entries of a large folder stat'ed by one thread at a time.
 constexpr std::size_t stretch = 2048;
 
@@ -125,14 +125,6 @@ public:
 
     ExportOutcome run(std::unique_ptr<Job> root, std::int64_t timestamp) {
         queue_.insert(root.get());
-        std::vector<std::thread> pool;
-        for (unsigned i = 1; i < threads_; ++i) {
-            try {
-                pool.emplace_back([this] { work(); });
-            } catch (const std::system_error&) {
-                break; // the ones that started, and this thread, do the walk
-            }
-        }
         text_ = "[1,2,{\"progname\":\"tokiro\",\"progver\":\"" TOKIRO_VERSION "\",\"timestamp\":" +
                 std::to_string(timestamp) + "},\n";
         writeTree(*root);
@@ -143,7 +135,7 @@ public:
             stopping_ = true;
         }
         workCv_.notify_all();
-        for (auto& t : pool)
+        for (auto& t : pool_)
             t.join();
         if (writeError_) {
             outcome_.kind = ExportOutcome::Kind::writeFailed;
@@ -250,19 +242,37 @@ private:
         }
     }
 
-    // Waits until `job` is listed, listing it here when no thread has taken it.
+    // Waits until `job` is listed, listing it here when no thread has taken it, and the folders
+    // that wait next while another thread lists it: otherwise a single helper thread would take,
+    // each time, the very folder the writer needs, and the two would walk in turns.
     void await(Job& job) {
         std::unique_lock lock(mutex_);
-        if (job.state == Job::State::queued) {
-            queue_.erase(&job);
-            job.state = Job::State::listing;
+        while (job.state != Job::State::done) {
+            Job* next = job.state == Job::State::queued              ? &job
+                        : !queue_.empty() && held_ < options_.budget ? *queue_.begin()
+                                                                     : nullptr;
+            if (!next) {
+                // finish() wakes this thread both when a folder is listed and when it queues more.
+                doneCv_.wait(lock);
+                continue;
+            }
+            queue_.erase(next);
+            next->state = Job::State::listing;
             lock.unlock();
-            list(job, buffer_);
+            list(*next, buffer_);
             lock.lock();
-            finish(job);
-            return;
+            finish(*next);
         }
-        doneCv_.wait(lock, [&] { return job.state == Job::State::done; });
+        // Threads start when there are folders for them, so a small tree costs none.
+        const std::size_t wanted = std::min<std::size_t>(threads_ - 1, queue_.size());
+        lock.unlock();
+        while (!failedToStart_ && pool_.size() < wanted) {
+            try {
+                pool_.emplace_back([this] { work(); });
+            } catch (const std::system_error&) {
+                failedToStart_ = true; // the ones that started, and this thread, do the walk
+            }
+        }
     }
 
     // Under the lock: its sub-folders become work.
@@ -512,15 +522,17 @@ private:
     const dev_t rootDev_;
     const int out_;
     const ExportOptions& options_;
+    // Past eight the threads mostly wait on each other and on the kernel's locks: the walk is no
+    // faster, and each one holds text and a heap of its own.
     const unsigned threads_ =
-        options_.threads ? options_.threads : std::max(1u, std::thread::hardware_concurrency());
+        options_.threads ? options_.threads : std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
     // Folders kept open for their sub-folders, at most a share of what the process may open.
     std::atomic<int> kept_{0};
     const int keepLimit_ = options_.keptFolders >= 0 ? options_.keptFolders : keepLimit();
 
     std::mutex mutex_;
     std::condition_variable workCv_; // work to take, or the walk ends
-    std::condition_variable doneCv_; // a folder is listed
+    std::condition_variable doneCv_; // a folder is listed, and with it more may wait
     struct InPreOrder {
         bool operator()(const Job* a, const Job* b) const { return a->order < b->order; }
     };
@@ -529,6 +541,8 @@ private:
     bool stopping_ = false;
 
     // The writer's, on the calling thread.
+    std::vector<std::thread> pool_;
+    bool failedToStart_ = false;
     std::unique_ptr<char[]> buffer_;
     std::string text_;
     int writeError_ = 0;

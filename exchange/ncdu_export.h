@@ -20,12 +20,12 @@
 namespace tokiro::Exchange {
 
 struct ExportOptions {
-    unsigned threads = 0; // 0: one per core; 1: all on the calling thread
+    unsigned threads = 0; // 0: one per core, at most 8; 1: all on the calling thread
     // Called on the calling thread at most every 0.2 s: entries and bytes (dsize, a hard link at
     // each sighting) written so far and the folder being written.
     std::function<void(std::int64_t entries, std::int64_t bytes, const std::string& folder)> progress;
-    std::size_t budget = 1u << 20; // bytes of text the walk may hold ahead of the writer
-    std::int64_t timestamp = -1;   // the metadata's; -1: now
+    std::size_t budget = 64u << 10; // bytes of text the walk may hold ahead of the writer
+    std::int64_t timestamp = -1;    // the metadata's; -1: now
     // Listed folders kept open so that their sub-folders open from them; beyond it, by their
     // path (level by level past PATH_MAX). -1: a quarter of RLIMIT_NOFILE, at most 1024.
     int keptFolders = -1;

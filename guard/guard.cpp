@@ -7,12 +7,20 @@
 #include <climits>
 #include <cstdlib>
 #include <dirent.h>
+#include <dlfcn.h>
 #include <fstream>
 #include <optional>
 #include <sys/stat.h>
-#include <unicode/locid.h>
-#include <unicode/unistr.h>
+#include <unicode/ustring.h>
+#include <unicode/uvernum.h>
 #include <vector>
+
+// The names ICU's headers give its functions, which carry its version, as text.
+#define TOKIRO_QUOTED(x) #x
+#define TOKIRO_NAME(x) TOKIRO_QUOTED(x)
+#ifndef TOKIRO_ICU_UC
+#define TOKIRO_ICU_UC "libicuuc.so." TOKIRO_NAME(U_ICU_VERSION_MAJOR_NUM)
+#endif
 
 namespace tokiro::Guard {
 
@@ -55,9 +63,48 @@ bool endsWith(std::string_view s, std::string_view suffix) {
     return s.size() >= suffix.size() && s.substr(s.size() - suffix.size()) == suffix;
 }
 
-// Full Unicode lower case (so "İ", "É" and the Kelvin sign fold too). Invalid UTF-8 becomes
-// U+FFFD, which matches none of the lists: an odd name is never taken for a harmless one.
-std::string lower(std::string_view component) {
+// ICU's case mapping, loaded at the first name that is not ASCII: the command-line modes meet
+// none, and its libraries would be a good part of what they take in memory before their first
+// entry. The window's toolkit has them loaded already.
+struct Icu {
+    decltype(&u_strFromUTF8WithSub) fromUtf8 = nullptr;
+    decltype(&u_strToLower) toLower = nullptr;
+    decltype(&u_strToUTF8WithSub) toUtf8 = nullptr;
+};
+
+const Icu* icu() {
+    static const Icu loaded = [] {
+        Icu icu;
+        void* library = ::dlopen(TOKIRO_ICU_UC, RTLD_NOW | RTLD_LOCAL);
+        if (!library) return icu;
+        icu.fromUtf8 =
+            reinterpret_cast<decltype(icu.fromUtf8)>(::dlsym(library, TOKIRO_NAME(u_strFromUTF8WithSub)));
+        icu.toLower = reinterpret_cast<decltype(icu.toLower)>(::dlsym(library, TOKIRO_NAME(u_strToLower)));
+        icu.toUtf8 =
+            reinterpret_cast<decltype(icu.toUtf8)>(::dlsym(library, TOKIRO_NAME(u_strToUTF8WithSub)));
+        return icu;
+    }();
+    return loaded.fromUtf8 && loaded.toLower && loaded.toUtf8 ? &loaded : nullptr;
+}
+
+// Runs `step` into `out`, growing it once when ICU asks for more room.
+template <class Step> bool convert(std::basic_string<UChar>& out, Step step) {
+    UErrorCode error = U_ZERO_ERROR;
+    int32_t length = step(out.data(), static_cast<int32_t>(out.size()), error);
+    if (error == U_BUFFER_OVERFLOW_ERROR) {
+        out.resize(static_cast<std::size_t>(length));
+        error = U_ZERO_ERROR;
+        length = step(out.data(), static_cast<int32_t>(out.size()), error);
+    }
+    if (U_FAILURE(error)) return false;
+    out.resize(static_cast<std::size_t>(length));
+    return true;
+}
+
+// Full Unicode lower case in the root locale (so "İ", "É" and the Kelvin sign fold too). Invalid
+// UTF-8 becomes U+FFFD, which matches none of the lists: an odd name is never taken for a
+// harmless one. Nothing when the name is not ASCII and ICU cannot be loaded or fails.
+std::optional<std::string> lower(std::string_view component) {
     // Views ask for every visible row: plain ASCII, the usual case, needs no ICU.
     if (std::all_of(component.begin(), component.end(), [](char c) { return (c & 0x80) == 0; })) {
         std::string out(component);
@@ -65,10 +112,28 @@ std::string lower(std::string_view component) {
             if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
         return out;
     }
-    std::string out;
-    auto text = icu::UnicodeString::fromUTF8(
-        icu::StringPiece(component.data(), static_cast<int32_t>(component.size())));
-    text.toLower(icu::Locale::getRoot()).toUTF8String(out);
+    const Icu* u = icu();
+    if (!u || component.size() > INT32_MAX / 4) return std::nullopt;
+    const auto size = static_cast<int32_t>(component.size());
+    std::basic_string<UChar> text(component.size(), 0);
+    if (!convert(text, [&](UChar* to, int32_t room, UErrorCode& error) {
+            int32_t length = 0;
+            u->fromUtf8(to, room, &length, component.data(), size, 0xFFFD, nullptr, &error);
+            return length;
+        }))
+        return std::nullopt;
+    std::basic_string<UChar> lowered(text.size(), 0);
+    if (!convert(lowered, [&](UChar* to, int32_t room, UErrorCode& error) {
+            return u->toLower(to, room, text.data(), static_cast<int32_t>(text.size()), "", &error);
+        }))
+        return std::nullopt;
+    std::string out(lowered.size() * 3, '\0');
+    UErrorCode error = U_ZERO_ERROR;
+    int32_t length = 0;
+    u->toUtf8(out.data(), static_cast<int32_t>(out.size()), &length, lowered.data(),
+              static_cast<int32_t>(lowered.size()), 0xFFFD, nullptr, &error);
+    if (U_FAILURE(error)) return std::nullopt;
+    out.resize(static_cast<std::size_t>(length));
     return out;
 }
 
@@ -100,20 +165,26 @@ struct Place {
         , inside(in) {}
     std::string path; // absolute and standardised
     bool inside;
-    // The lower-cased components below `prefix`, kept for the next question about the same home.
-    const std::vector<std::string>& below(const std::string& prefix) const {
+    // The lower-cased components below `prefix`, kept for the next question about the same home;
+    // nothing when one of them cannot be lowered.
+    const std::vector<std::string>* below(const std::string& prefix) const {
         if (prefix != loweredFor) {
             lowered.clear();
-            for (auto c : split(std::string_view(path).substr(prefix.size())))
-                lowered.push_back(lower(c));
+            known = true;
+            for (auto c : split(std::string_view(path).substr(prefix.size()))) {
+                auto l = lower(c);
+                known = known && l;
+                lowered.push_back(l.value_or(""));
+            }
             loweredFor = prefix;
         }
-        return lowered;
+        return known ? &lowered : nullptr;
     }
 
 private:
     mutable std::string loweredFor;
     mutable std::vector<std::string> lowered;
+    mutable bool known = true;
 };
 
 #ifdef __linux__
@@ -186,7 +257,9 @@ bool touchesPlace(const std::vector<std::string>& lowered, const std::string& pr
                   const std::vector<Place>& places) {
     for (const auto& place : places) {
         if (!startsWith(place.path, prefix)) continue;
-        const auto& target = place.below(prefix);
+        const auto* below = place.below(prefix);
+        if (!below) return true; // a place that cannot be told from any other holds them all
+        const auto& target = *below;
         if (target.empty()) continue;
         const std::size_t n = std::min(lowered.size(), target.size());
         if (!std::equal(lowered.begin(), lowered.begin() + static_cast<std::ptrdiff_t>(n), target.begin()))
@@ -248,8 +321,11 @@ template <class Places> bool judge(const std::string& s, const std::string& h, c
     if (components.empty()) return false;
     std::vector<std::string> lowered;
     lowered.reserve(components.size());
-    for (auto c : components)
-        lowered.push_back(lower(c));
+    for (auto c : components) {
+        auto l = lower(c);
+        if (!l) return false; // a name that cannot be lowered could be any of the lists'
+        lowered.push_back(std::move(*l));
+    }
 
     for (const auto& c : lowered)
         if (contains(protectedComponents, c)) return false;

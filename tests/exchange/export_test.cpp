@@ -177,7 +177,9 @@ TEST(Export, ThreadsAndBudgetChangeNothingInTheText) {
     EXPECT_EQ(static_cast<std::int64_t>(entries.size()), serial.outcome.entries);
     EXPECT_NE(serial.text.find("{\"name\":\"bottom.bin\"}"), std::string::npos);
     EXPECT_TRUE(entries.count("many/6999") && entries.count("many/6300/in.txt"));
-    for (const auto& [threads, budget] : {std::pair{8u, std::size_t{32} << 20}, {8u, 1}, {3u, 4096}}) {
+    // Two: the writer lists folders ahead of the one it waits for.
+    for (const auto& [threads, budget] :
+         {std::pair{8u, std::size_t{32} << 20}, {8u, 1}, {3u, 4096}, {2u, std::size_t{32} << 20}}) {
         options.threads = threads;
         options.budget = budget;
         const auto parallel = test::exportOf(root, options);
@@ -340,4 +342,19 @@ TEST(ExportFile, TheCommandLine) {
         EXPECT_EQ(err.rfind(f.starts, 0), 0u) << err;
         EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
     }
+}
+
+// Nothing in an export needs case mapping, so ICU's libraries, a good share of what the export
+// takes in memory, stay unloaded whatever the names.
+TEST(ExportFile, LoadsNoCaseMappingLibrary) {
+    test::TempDir dir;
+    test::writeFile(dir / "\u00C9T\u00C9 ときろ.txt", 10);
+    int status = -1;
+    const std::string loaded =
+        test::run("LD_DEBUG=files " + test::shellQuoted(test::tokiroBinary()) + " --export " +
+                      test::shellQuoted(dir.path()) + " - 2>&1 >/dev/null",
+                  &status);
+    EXPECT_EQ(status, 0);
+    ASSERT_NE(loaded.find("file=libstdc++"), std::string::npos) << loaded; // the loader did report
+    EXPECT_EQ(loaded.find("libicu"), std::string::npos) << loaded;
 }
