@@ -432,46 +432,7 @@ public:
 
     bool key(std::string_view k) {
         Frame& f = frames_.back();
-        f.key = Key::other;
-        if (f.kind == Frame::top) {
-            if (k == "version")
-                f.key = Key::version;
-            else if (k == "unreadable")
-                f.key = Key::unreadable;
-            else if (k == "root")
-                f.key = Key::root;
-            else if (k == "entries")
-                f.key = Key::entries;
-            else if (k == "folders")
-                f.key = Key::folders;
-            else if (k == "seconds")
-                f.key = Key::seconds;
-            else if (k == "places")
-                f.key = Key::places;
-        } else if (k.size() == 1) {
-            switch (k[0]) {
-            case 'n':
-                f.key = Key::n;
-                break;
-            case 'd':
-                f.key = Key::d;
-                break;
-            case 's':
-                f.key = Key::s;
-                break;
-            case 'c':
-                f.key = Key::c;
-                break;
-            case 'l':
-                f.key = Key::l;
-                break;
-            case 'k':
-                f.key = Key::k;
-                break;
-            default:
-                break;
-            }
-        }
+        f.key = snapshotKey(k, f.kind == Frame::top);
         return true;
     }
 
@@ -534,23 +495,7 @@ public:
     }
 
 private:
-    enum class Key {
-        none,
-        version,
-        unreadable,
-        root,
-        n,
-        d,
-        s,
-        c,
-        l,
-        k,
-        entries,
-        folders,
-        seconds,
-        places,
-        other
-    };
+    using Key = SnapshotKey;
     static constexpr unsigned bit(Key k) { return 1u << static_cast<unsigned>(k); }
     struct Frame {
         enum Kind { top, object, kids, loose, pair, places, place } kind;

@@ -160,4 +160,55 @@ inline json::parse_options options() {
     return opt;
 }
 
+// The keys of a snapshot's text: the top object's, and a node's one-letter ones. Anything else is
+// `other`, which readers skip.
+enum class SnapshotKey {
+    none,
+    version,
+    unreadable,
+    root,
+    n,
+    d,
+    s,
+    c,
+    l,
+    k,
+    entries,
+    folders,
+    seconds,
+    places,
+    other
+};
+
+inline SnapshotKey snapshotKey(std::string_view text, bool topLevel) {
+    using Key = SnapshotKey;
+    if (topLevel) {
+        if (text == "version") return Key::version;
+        if (text == "unreadable") return Key::unreadable;
+        if (text == "root") return Key::root;
+        if (text == "entries") return Key::entries;
+        if (text == "folders") return Key::folders;
+        if (text == "seconds") return Key::seconds;
+        if (text == "places") return Key::places;
+        return Key::other;
+    }
+    if (text.size() != 1) return Key::other;
+    switch (text[0]) {
+    case 'n':
+        return Key::n;
+    case 'd':
+        return Key::d;
+    case 's':
+        return Key::s;
+    case 'c':
+        return Key::c;
+    case 'l':
+        return Key::l;
+    case 'k':
+        return Key::k;
+    default:
+        return Key::other;
+    }
+}
+
 } // namespace tokiro::Records::JsonEvents

@@ -120,6 +120,8 @@ std::optional<std::int64_t> ownBytes(std::int64_t from, const Total& children) {
 
 namespace json = JsonEvents::json;
 using JsonEvents::Scalar;
+using JsonEvents::SnapshotKey;
+using JsonEvents::snapshotKey;
 
 // A snapshot's text read for a trend: the record reader's rules of what a snapshot is, applied
 // to the same events, but instead of a tree only the root's size, the summary's bytes per
@@ -242,38 +244,9 @@ public:
 
     bool key(std::string_view k) {
         Frame& f = top();
-        f.key = Key::other;
-        if (f.kind == Frame::top) {
-            if (k == "version")
-                f.key = Key::version;
-            else if (k == "unreadable")
-                f.key = Key::unreadable;
-            else if (k == "root")
-                f.key = Key::root;
-        } else if (k.size() == 1) {
-            switch (k[0]) {
-            case 'n':
-                f.key = Key::n;
-                break;
-            case 'd':
-                f.key = Key::d;
-                break;
-            case 's':
-                f.key = Key::s;
-                break;
-            case 'c':
-                f.key = Key::c;
-                break;
-            case 'l':
-                f.key = Key::l;
-                break;
-            case 'k':
-                f.key = Key::k;
-                break;
-            default:
-                break;
-            }
-        }
+        f.key = snapshotKey(k, f.kind == Frame::top);
+        // The walk's counts and its unreadable places are no concern of a trend.
+        if (f.key > Key::k) f.key = Key::other;
         return true;
     }
 
@@ -311,7 +284,7 @@ public:
     }
 
 private:
-    enum class Key { none, version, unreadable, root, n, d, s, c, l, k, other };
+    using Key = SnapshotKey;
     static constexpr unsigned bit(Key k) { return 1u << static_cast<unsigned>(k); }
     static constexpr unsigned topRequired() {
         return bit(Key::version) | bit(Key::unreadable) | bit(Key::root);
