@@ -160,6 +160,19 @@ inline json::parse_options options() {
     return opt;
 }
 
+// A number of a loose (category, bytes) pair: an integer, or a real with no fraction that fits.
+inline bool pairNumber(const Scalar& v, std::int64_t& out) {
+    if (v.type == Scalar::integer) {
+        out = v.i;
+        return true;
+    }
+    if (v.type == Scalar::real && std::trunc(v.d) == v.d && std::fabs(v.d) < 9.2e18) {
+        out = static_cast<std::int64_t>(v.d);
+        return true;
+    }
+    return false;
+}
+
 // The keys of a snapshot's text: the top object's, and a node's one-letter ones. Anything else is
 // `other`, which readers skip.
 enum class SnapshotKey {

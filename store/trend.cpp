@@ -269,13 +269,7 @@ public:
             return true; // a bare number is no pair
         case Frame::pair:
             if (f.count < 2) {
-                if (v.type == Scalar::integer) {
-                    f.values[f.count] = v.i;
-                } else if (v.type == Scalar::real && std::trunc(v.d) == v.d && std::fabs(v.d) < 9.2e18) {
-                    f.values[f.count] = static_cast<std::int64_t>(v.d);
-                } else {
-                    f.pairBad = true;
-                }
+                if (!pairNumber(v, f.values[f.count])) f.pairBad = true;
             }
             ++f.count;
             return true;
