@@ -58,6 +58,18 @@ Trend trendOf(const std::vector<std::string>& paths, const std::vector<std::uniq
     return std::move(builder).finish();
 }
 
+// The five records of recordTree saved as one place, the third one's file then removed.
+void saveFiveLosingTheThird(Store& store, const std::string& folder, std::vector<HistoryEntry>& saved) {
+    for (int k = 0; k < 5; ++k) {
+        ScanResult result{recordTree(k), 0};
+        auto outcome =
+            store.save(result, Target::folder("/p"), DiskSpace{100'000'000, 1}, 1.7e9 + k * 3'600.0);
+        ASSERT_TRUE(std::holds_alternative<HistoryEntry>(outcome));
+        saved.push_back(std::get<HistoryEntry>(outcome));
+    }
+    std::remove((folder + "/" + saved[2].id).c_str());
+}
+
 TEST(Trend, AnItemsSizeInEveryRecordWithGapsWhereItWasAbsent) {
     std::vector<std::unique_ptr<Node>> trees;
     for (int k = 0; k < 5; ++k)
@@ -136,14 +148,7 @@ TEST(Trend, ReadFromTheStoreARecordThatCannotBeReadIsAColumnWithoutFigures) {
     test::TempDir dir;
     Store store(dir.path());
     std::vector<HistoryEntry> saved;
-    for (int k = 0; k < 5; ++k) {
-        ScanResult result{recordTree(k), 0};
-        auto outcome =
-            store.save(result, Target::folder("/p"), DiskSpace{100'000'000, 1}, 1.7e9 + k * 3'600.0);
-        ASSERT_TRUE(std::holds_alternative<HistoryEntry>(outcome));
-        saved.push_back(std::get<HistoryEntry>(outcome));
-    }
-    std::remove((dir.path() + "/" + saved[2].id).c_str());
+    ASSERT_NO_FATAL_FAILURE(saveFiveLosingTheThird(store, dir.path(), saved));
     int reads = 0;
     const Trend trend = Records::buildTrend(
         saved, {"/p/grow/new.bin"},
@@ -351,14 +356,7 @@ TEST(Trend, ReadFromTheStoreTheTextsGiveWhatTheTreesGive) {
     test::TempDir dir;
     Store store(dir.path());
     std::vector<HistoryEntry> saved;
-    for (int k = 0; k < 5; ++k) {
-        ScanResult result{recordTree(k), 0};
-        auto outcome =
-            store.save(result, Target::folder("/p"), DiskSpace{100'000'000, 1}, 1.7e9 + k * 3'600.0);
-        ASSERT_TRUE(std::holds_alternative<HistoryEntry>(outcome));
-        saved.push_back(std::get<HistoryEntry>(outcome));
-    }
-    std::remove((dir.path() + "/" + saved[2].id).c_str());
+    ASSERT_NO_FATAL_FAILURE(saveFiveLosingTheThird(store, dir.path(), saved));
     const std::vector<std::string> paths = {"/p/grow/new.bin", "/p/dup", "/p", "/p/caf\xE9"};
     auto load = [&](const HistoryEntry& e) -> std::shared_ptr<const ScanResult> {
         auto loaded = store.load(e);
