@@ -2,6 +2,7 @@
 
 #include "app/memory.h"
 #include "scan/paths.h"
+#include "scan/scanner.h"
 #include "scan/sizes.h"
 #include "store/fold.h"
 
@@ -135,14 +136,20 @@ void RecordJobs::trend(std::vector<HistoryEntry> records, std::vector<std::strin
     launch(storeQueue_, [outbox = outbox_, store = store_, flag = trendCancel_, records = std::move(records),
                          paths = std::move(paths), known = std::move(known), knownId = std::move(knownId),
                          done = std::move(done)]() mutable {
-        auto trend = std::make_shared<const Records::Trend>(Records::buildTrend(
+        // A text read for the trend holds little memory: each record on a thread of its own,
+        // as far as the CPUs go.
+        const int parallel =
+            static_cast<int>(std::min<unsigned>(Records::keepPerPlace, Scanner::availableCpus()));
+        auto trend = std::make_shared<const Records::Trend>(Records::readTrend(
             std::move(records), std::move(paths),
-            [&](const HistoryEntry& e) -> std::shared_ptr<const ScanResult> {
-                if (flag->isCancelled()) return nullptr; // no longer wanted: its outcome is dropped
-                if (known && e.id == knownId) return known;
-                auto loaded = store.load(e);
-                return loaded ? std::make_shared<const ScanResult>(std::move(*loaded)) : nullptr;
-            }));
+            // No longer wanted: its outcome is dropped.
+            [&](const HistoryEntry& e) { return !flag->isCancelled() && e.id == knownId ? known : nullptr; },
+            [&](const HistoryEntry& e, const std::function<bool(std::string_view)>& feed) {
+                return !flag->isCancelled() && store.read(e, [&](std::string_view piece) {
+                    return !flag->isCancelled() && feed(piece);
+                });
+            },
+            parallel));
         outbox->post([done, trend] { done(trend); });
     });
 }

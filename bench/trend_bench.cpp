@@ -1,17 +1,22 @@
 // The trend of five records of one place, each a tree of a million nodes, read from a store
-// folder as the window's record queue reads them: time and peak memory, beside two peers in the
-// same run: reading the five records one after another and nothing else (the floor of a serial
-// read), and a comparison of each pair of neighbouring records (what the rows would cost without
-// the trend's one walk per tree). Each in a fresh process, so that its peak memory is its own.
+// folder as the window's record queue reads them: time and peak memory, beside three peers in
+// the same run: the trend from the records' trees, two read at a time (what it cost before it
+// read the texts without building trees), reading the five records one after another and
+// nothing else (the floor of a serial read), and a comparison of each pair of neighbouring
+// records (what the rows would cost without the trend's one walk per tree). Each in a fresh
+// process, so that its peak memory is its own.
 #include "scan/paths.h"
+#include "scan/scanner.h"
 #include "store/fold.h"
 #include "store/store.h"
 #include "store/trend.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <sys/resource.h>
@@ -64,7 +69,8 @@ std::vector<HistoryEntry> recordsIn(const std::string& dir) {
 }
 
 // Child: one way of reading the five records; prints seconds, peak before and after (KB).
-// `what` is "one", "serial", "pairs", or "trend:" or "scanned:" and the rows' paths, one a line.
+// `what` is "one", "serial", "pairs", or "trend:", "scanned:" or "trees:" and the rows' paths,
+// one a line.
 int child(const std::string& dir, const std::string& what) {
     const Store store(dir);
     const auto records = recordsIn(dir);
@@ -97,14 +103,39 @@ int child(const std::string& dir, const std::string& what) {
             base = maxRssKb();
             t0 = Clock::now();
         }
-        auto trend = Records::buildTrend(records, paths, [&](const HistoryEntry& e) {
-            if (known && e.id == records.back().id) return known;
-            auto tree = store.load(e);
-            return tree ? std::make_shared<const ScanResult>(std::move(*tree)) : nullptr;
-        });
-        for (const auto& c : trend.columns)
-            check += c.read ? 1 : 0;
-        check += trend.paths.size() * 100;
+        Records::Trend trend;
+        if (what.starts_with("trees:")) {
+            trend = Records::buildTrend(records, paths, [&](const HistoryEntry& e) {
+                auto tree = store.load(e);
+                return tree ? std::make_shared<const ScanResult>(std::move(*tree)) : nullptr;
+            });
+        } else {
+            // As the window's record queue reads them.
+            const int parallel =
+                static_cast<int>(std::min<unsigned>(Records::keepPerPlace, Scanner::availableCpus()));
+            trend = Records::readTrend(
+                records, paths,
+                [&](const HistoryEntry& e) { return known && e.id == records.back().id ? known : nullptr; },
+                [&](const HistoryEntry& e, const std::function<bool(std::string_view)>& feed) {
+                    return store.read(e, feed);
+                },
+                parallel);
+        }
+        // Every figure, so that the ways of building it must agree to the byte.
+        auto mix = [&check](std::int64_t v) {
+            check = (check ^ static_cast<std::size_t>(v)) * 1099511628211u;
+        };
+        for (const auto& c : trend.columns) {
+            mix(c.read ? c.total : -1);
+            for (auto bytes : c.categories)
+                mix(bytes);
+        }
+        for (const auto& item : trend.sizes)
+            for (const auto& size : item)
+                mix(size.value_or(-1));
+        if (trend.columns.size() != 5 ||
+            !std::all_of(trend.columns.begin(), trend.columns.end(), [](const auto& c) { return c.read; }))
+            check = 0;
     }
     const double seconds = std::chrono::duration<double>(Clock::now() - t0).count();
     std::printf("%.4f %ld %ld %zu\n", seconds, base, maxRssKb(), check);
@@ -155,19 +186,25 @@ int main(int argc, char** argv) {
     const Run pairs = run(self, dir, "pairs");
     const Run trend = run(self, dir, "'trend:" + rows + "'");
     const Run scanned = run(self, dir, "'scanned:" + rows + "'");
+    const Run trees = run(self, dir, "'trees:" + rows + "'");
     std::error_code ignored;
     std::filesystem::remove_all(dir, ignored);
     if (one.seconds < 0 || serial.seconds < 0 || pairs.seconds < 0 || trend.seconds < 0 ||
-        scanned.seconds < 0 || trend.check % 100 != 5) {
+        scanned.seconds < 0 || trees.seconds < 0 || trend.check == 0 || trend.check != trees.check ||
+        scanned.check != trees.check) {
         std::printf("a run failed\n");
         return 1;
     }
     const double tree = one.grownMb();
     std::printf("one record of 1,001,101 nodes: read in %.3f s, +%.0f MB (one tree)\n", one.seconds, tree);
-    std::printf("trend of five records, %zu rows: %.3f s, +%.0f MB = %.2f trees\n", trend.check / 100,
-                trend.seconds, trend.grownMb(), trend.grownMb() / tree);
+    const auto rowCount = static_cast<std::size_t>(std::count(rows.begin(), rows.end(), '\n'));
+    std::printf("trend of five records, %zu rows: %.3f s, +%.0f MB = %.2f trees\n", rowCount, trend.seconds,
+                trend.grownMb(), trend.grownMb() / tree);
     std::printf("the same right after a scan, the newest tree in memory: %.3f s, +%.0f MB = %.2f trees\n",
                 scanned.seconds, scanned.grownMb(), scanned.grownMb() / tree);
+    std::printf("peer, the trend from the trees, two read at a time: %.3f s, +%.0f MB = %.2f trees; "
+                "ratio peer/trend: time %.2f\n",
+                trees.seconds, trees.grownMb(), trees.grownMb() / tree, trees.seconds / trend.seconds);
     std::printf("peer, the five read one after another: %.3f s, +%.0f MB; ratio peer/trend: time %.2f\n",
                 serial.seconds, serial.grownMb(), serial.seconds / trend.seconds);
     std::printf("peer, a comparison of each neighbouring pair: %.3f s, +%.0f MB = %.2f trees; "

@@ -9,7 +9,9 @@
 #include <boost/json/basic_parser_impl.hpp>
 #include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <fcntl.h>
+#include <functional>
 #include <limits>
 #include <set>
 #include <sys/stat.h>
@@ -79,10 +81,23 @@ constexpr std::size_t maxPathBytes = 4'096;
 
 bool isFileName(std::string_view name) {
     if (name.empty() || name.size() > maxNameBytes || name == "." || name == "..") return false;
-    // One pass: find_first_of of a two-byte set asks memchr once per byte of the name.
-    for (char c : name)
-        if (c == '/' || c == '\0') return false;
-    return true;
+    if (name.size() < 8) {
+        for (char c : name)
+            if (c == '/' || c == '\0') return false;
+        return true;
+    }
+    // Eight bytes at a time, the last word overlapping the one before: a word holds a NUL where
+    // it has a zero byte, and a '/' where it does once xor'ed with eight of them.
+    constexpr std::uint64_t ones = 0x0101010101010101, highs = ones << 7, slashes = ones * '/';
+    const auto holds = [&](std::size_t at) {
+        std::uint64_t word;
+        std::memcpy(&word, name.data() + at, sizeof word);
+        const auto hasZero = [](std::uint64_t v) { return ((v - ones) & ~v & highs) != 0; };
+        return hasZero(word) || hasZero(word ^ slashes);
+    };
+    for (std::size_t at = 0; at + 8 < name.size(); at += 8)
+        if (holds(at)) return false;
+    return !holds(name.size() - 8);
 }
 
 // Also as a record keeps it (mended to UTF-8, which can triple its length): the tree must save.
@@ -93,14 +108,47 @@ bool isRootPath(std::string_view path) {
 
 // One entry's fields as far as they have been read.
 struct Entry {
-    std::string name;
+    // The name where the parser met it, while that input is at hand, else a copy in `copied`,
+    // which is kept from entry to entry: most names are never copied.
+    std::string_view name;
+    std::string copied;
+    bool borrowed = false; // `name` is in the input being parsed
     bool named = false;
     std::int64_t dsize = 0;
     std::optional<std::uint64_t> dev, ino;
     bool hlnkc = false;
     bool readError = false;
     std::int64_t nlink = 1;
+
+    void clear() {
+        name = {};
+        borrowed = false;
+        named = false;
+        dsize = 0;
+        dev.reset();
+        ino.reset();
+        hlnkc = false;
+        readError = false;
+        nlink = 1;
+    }
 };
+
+// A folder's small files per category while it is read, made its buckets once it ends: one
+// allocation per folder instead of one per category met.
+struct LooseSums {
+    std::uint16_t present = 0;
+    std::int64_t bytes[categoryCount] = {};
+
+    void add(Category c, std::int64_t n) {
+        present = static_cast<std::uint16_t>(present | (1u << id(c)));
+        bytes[id(c)] = addSizes(bytes[id(c)], n);
+    }
+};
+
+// `k` is `word`, compared at a length known when compiling.
+template <std::size_t N> bool is(std::string_view k, const char (&word)[N]) {
+    return k.size() == N - 1 && std::memcmp(k.data(), word, N - 1) == 0;
+}
 
 class Events {
 public:
@@ -154,7 +202,11 @@ public:
         }
         // A folder: every child is known, so its size is final.
         if (!f.node) return fail(ImportFailure::malformed, ec);
-        pending_[static_cast<std::size_t>(f.depth)].settle(*arena_, *f.node);
+        auto& pending = pending_[static_cast<std::size_t>(f.depth)];
+        const LooseSums& sums = loose_.back();
+        if (sums.present) pending.loose = Loose::fromDense(sums.present, sums.bytes);
+        loose_.pop_back();
+        pending.settle(*arena_, *f.node);
         WalkRules::finishFolder(*f.node);
         path_.resize(f.pathLength);
         next();
@@ -174,7 +226,7 @@ public:
             if (f.index > 3) return skip();
             return fail(ImportFailure::notAnExport, ec);
         case Frame::folder:
-            entry_ = Entry{};
+            entry_.clear();
             frames_.push_back({Frame::entry});
             return true;
         case Frame::entry:
@@ -186,9 +238,9 @@ public:
 
     bool on_object_end(std::size_t, json::error_code& ec) {
         if (skipping_) return --skipping_, true;
-        const Frame f = frames_.back();
+        const Frame::Kind kind = frames_.back().kind;
         frames_.pop_back();
-        if (f.kind == Frame::meta) {
+        if (kind == Frame::meta) {
             next();
             return true;
         }
@@ -202,34 +254,33 @@ public:
         return !failure;
     }
 
+    // A key or a string arrives in parts only where it spans two pieces of input; the parts
+    // wait in `text_`, and a whole one is read where the parser holds it.
     bool on_key_part(json::string_view s, std::size_t, json::error_code&) {
         if (!skipping_) text_.append(s.data(), s.size());
         return true;
     }
     bool on_key(json::string_view s, std::size_t, json::error_code&) {
         if (skipping_) return true;
-        text_.append(s.data(), s.size());
-        key_ = keyOf(frames_.back().kind, text_);
-        text_.clear();
+        key_ = keyOf(frames_.back().kind, whole(s));
+        if (!text_.empty()) text_.clear();
         return true;
     }
 
     bool on_string_part(json::string_view s, std::size_t, json::error_code&) {
-        if (!skipping_) text_.append(s.data(), s.size());
+        if (!skipping_ && keepsString()) text_.append(s.data(), s.size());
         return true;
     }
     bool on_string(json::string_view s, std::size_t, json::error_code& ec) {
         if (skipping_) return true;
-        text_.append(s.data(), s.size());
         bool ok = true;
         if (Frame* f = scalarFrame(ec, ok)) {
             if (f->kind == Frame::top) {
                 ok = fail(ImportFailure::notAnExport, ec);
             } else if (f->kind == Frame::meta && key_ == Key::progname) {
-                out.program = text_;
+                out.program = whole(s);
             } else if (f->kind == Frame::entry && key_ == Key::name) {
-                entry_.name = std::move(text_);
-                entry_.named = true;
+                setName(whole(s));
             } else if (f->kind == Frame::entry && key_ != Key::other && key_ != Key::excluded) {
                 ok = fail(ImportFailure::malformed, ec);
             }
@@ -314,6 +365,14 @@ public:
         return true;
     }
 
+    // The input the parser reads until the next call of `endPiece`.
+    void beginPiece(std::string_view piece) { piece_ = piece; }
+    // The entry being read keeps its name past the input it was found in.
+    void endPiece() {
+        if (entry_.borrowed) copyName(entry_.name);
+        piece_ = {};
+    }
+
 private:
     enum class Key { other, name, dsize, dev, ino, hlnkc, nlink, readError, excluded, progname, timestamp };
     struct Frame {
@@ -327,19 +386,60 @@ private:
 
     static Key keyOf(Frame::Kind kind, std::string_view k) {
         if (kind == Frame::meta) {
-            if (k == "progname") return Key::progname;
-            if (k == "timestamp") return Key::timestamp;
+            if (is(k, "progname")) return Key::progname;
+            if (is(k, "timestamp")) return Key::timestamp;
             return Key::other;
         }
-        if (k == "name") return Key::name;
-        if (k == "dsize") return Key::dsize;
-        if (k == "dev") return Key::dev;
-        if (k == "ino") return Key::ino;
-        if (k == "hlnkc") return Key::hlnkc;
-        if (k == "nlink") return Key::nlink;
-        if (k == "read_error") return Key::readError;
-        if (k == "excluded") return Key::excluded;
-        return Key::other;
+        switch (k.size()) {
+        case 3:
+            return is(k, "dev") ? Key::dev : is(k, "ino") ? Key::ino : Key::other;
+        case 4:
+            return is(k, "name") ? Key::name : Key::other;
+        case 5:
+            return is(k, "dsize")   ? Key::dsize
+                   : is(k, "hlnkc") ? Key::hlnkc
+                   : is(k, "nlink") ? Key::nlink
+                                    : Key::other;
+        case 8:
+            return is(k, "excluded") ? Key::excluded : Key::other;
+        case 10:
+            return is(k, "read_error") ? Key::readError : Key::other;
+        default:
+            return Key::other;
+        }
+    }
+
+    // The key or string whose last part is `last`.
+    std::string_view whole(json::string_view last) {
+        if (text_.empty()) return {last.data(), last.size()};
+        text_.append(last.data(), last.size());
+        return text_;
+    }
+
+    // Whether the string being read is one that is kept: an entry's name or the program's.
+    bool keepsString() const {
+        if (frames_.empty()) return false;
+        const Frame::Kind kind = frames_.back().kind;
+        return (kind == Frame::entry && key_ == Key::name) || (kind == Frame::meta && key_ == Key::progname);
+    }
+
+    void setName(std::string_view name) {
+        // A whole name in the input is read there; one in parts, or unescaped by the parser
+        // into a buffer of its own, is copied.
+        const std::less_equal<const char*> notAfter;
+        if (text_.empty() && !piece_.empty() && notAfter(piece_.data(), name.data()) &&
+            notAfter(name.data() + name.size(), piece_.data() + piece_.size())) {
+            entry_.name = name;
+            entry_.borrowed = true;
+        } else {
+            copyName(name);
+        }
+        entry_.named = true;
+    }
+    void copyName(std::string_view name) {
+        entry_.copied.assign(name);
+        entry_.name = entry_.copied;
+        entry_.borrowed = false;
     }
 
     bool fail(ImportFailure why, json::error_code& ec) {
@@ -434,6 +534,7 @@ private:
         f.dev = parent.dev;
         if (f.depth > maxImportDepth) return fail(ImportFailure::tooDeep, ec);
         frames_.push_back(f);
+        loose_.emplace_back();
         return true;
     }
 
@@ -448,7 +549,7 @@ private:
             if (!isRootPath(e.name)) return fail(ImportFailure::relativeRoot, ec);
             path_ = e.name;
             auto category = Classify::folder(Paths::lastPathComponent(e.name), e.name, std::nullopt);
-            out.result.root = std::make_unique<Node>(std::move(e.name), true, category, nullptr);
+            out.result.root = std::make_unique<Node>(std::string(e.name), true, category, nullptr);
             out.result.root->size = e.dsize;
             f.node = out.result.root.get();
             arena_ = &out.result.root->arena();
@@ -481,7 +582,11 @@ private:
         }
         Node& parent = *folder.node;
         const auto file = WalkRules::file(parent, e.name, e.dsize);
-        if (file.large && ++nodes_ > maxNodes) {
+        if (!file.large) {
+            loose_.back().add(file.category, file.bytes);
+            return;
+        }
+        if (++nodes_ > maxNodes) {
             fail(ImportFailure::tooMany, ec);
             return;
         }
@@ -497,8 +602,10 @@ private:
     bool started_ = false;
     Key key_ = Key::other;
     std::string text_;
+    std::string_view piece_;
     Entry entry_;
     std::string path_;
+    std::vector<LooseSums> loose_; // one per folder being read
     std::set<std::pair<std::uint64_t, std::uint64_t>> links_;
     std::size_t nodes_ = 0;
 };
@@ -525,7 +632,9 @@ struct ImportReader::Impl {
 
     bool parse(std::string_view piece, bool more) {
         json::error_code ec;
+        parser.handler().beginPiece(piece);
         const std::size_t used = parser.write_some(more, piece.data(), piece.size(), ec);
+        parser.handler().endPiece();
         if (ec || used != piece.size()) {
             error = ImportError{errorOf(ec)};
             return false;
@@ -610,7 +719,8 @@ std::variant<Imported, ImportError> importFile(const std::string& path, const Ca
         return ImportError{ImportFailure::tooLarge};
     }
     ImportReader reader;
-    std::string buffer(1 << 20, '\0');
+    // Pieces of 64 KB: from 128 KB on, the kernel's copy into the buffer took four times as long.
+    std::string buffer(1 << 16, '\0');
     std::int64_t total = 0;
     std::optional<ImportError> error;
     for (;;) {

@@ -3,9 +3,42 @@
 #include "scan/summary.h"
 #include "store/fold.h"
 #include "store/format.h"
+#include "store/trend.h"
 
 #include <cstdlib>
+#include <string>
 #include <string_view>
+#include <vector>
+
+namespace {
+
+// The trend read from the text without its tree gives what the tree gives, or asks for the tree.
+void checkTrend(std::string_view text, const tokiro::ScanResult* tree) {
+    using tokiro::Records::TrendBuilder;
+    std::vector<std::string> paths = {"/", "/a"};
+    if (tree) {
+        std::vector<const tokiro::Node*> pending = {tree->root.get()};
+        while (!pending.empty() && paths.size() < 64) {
+            const tokiro::Node* node = pending.back();
+            pending.pop_back();
+            paths.push_back(node->path());
+            for (const auto& child : node->children)
+                pending.push_back(child.get());
+        }
+    }
+    TrendBuilder fromText({tokiro::HistoryEntry{}}, paths);
+    TrendBuilder::Reader reader(fromText, 0);
+    if (reader.feed(text.substr(0, text.size() / 2))) reader.feed(text.substr(text.size() / 2));
+    const auto outcome = reader.finish();
+    if (outcome == TrendBuilder::Reader::Outcome::needsTree) return;
+    if ((outcome == TrendBuilder::Reader::Outcome::read) != (tree != nullptr)) std::abort();
+    if (!tree) return;
+    TrendBuilder fromTree({tokiro::HistoryEntry{}}, paths);
+    fromTree.add(0, *tree->root);
+    if (std::move(fromText).finish() != std::move(fromTree).finish()) std::abort();
+}
+
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     std::string_view text(reinterpret_cast<const char*>(data), size);
@@ -15,6 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     auto split = fed ? pieces.finish() : std::nullopt;
     auto result = tokiro::Records::readSnapshot(text);
     if (result.has_value() != split.has_value()) std::abort();
+    checkTrend(text, result ? &*result : nullptr);
     if (!result) return 0;
     std::string once = tokiro::Records::encodeSnapshot(*result);
     if (tokiro::Records::encodeSnapshot(*split) != once) std::abort();

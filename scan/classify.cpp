@@ -2,9 +2,9 @@
 
 #include "scan/paths.h"
 
-#include <algorithm>
-#include <string>
-#include <unordered_map>
+#include <array>
+#include <cstdint>
+#include <initializer_list>
 #include <unordered_set>
 
 namespace tokiro::Classify {
@@ -25,13 +25,11 @@ const std::unordered_set<std::string_view>& devFolders() {
     return names;
 }
 
-const std::unordered_map<std::string_view, Category>& byExtension() {
-    static const auto& map = *new const std::unordered_map<std::string_view, Category>([] {
-        std::unordered_map<std::string_view, Category> m;
-        auto add = [&m](Category c, std::initializer_list<std::string_view> exts) {
-            for (auto e : exts)
-                m.emplace(e, c);
-        };
+// The known extensions, lower-cased, in a table built when compiling and probed from a hash of
+// their bytes: every small file of a walk or an import is looked up here.
+class Extensions {
+public:
+    constexpr Extensions() {
         add(Category::photos, {"jpg", "jpeg", "png", "heic", "gif", "tif", "tiff", "webp", "raw", "cr2",
                                "nef", "arw", "dng", "psd", "ai", "svg", "bmp"});
         add(Category::videos, {"mp4", "mov", "m4v", "avi", "mkv", "webm", "mts", "mpg", "mpeg", "wmv"});
@@ -45,20 +43,91 @@ const std::unordered_map<std::string_view, Category>& byExtension() {
         add(Category::archives, {"deb", "rpm", "flatpakref", "snap"});
         add(Category::apps, {"appimage"});
 #endif
-        return m;
-    }());
-    return map;
-}
+    }
+
+    // `ext` compared without regard to ASCII case.
+    constexpr std::optional<Category> find(std::string_view ext) const {
+        if (ext.size() > maxSize) return std::nullopt;
+        const Key key = keyOf(ext);
+        for (std::size_t i = key.hash();; i = (i + 1) % slotCount) {
+            const Slot& slot = slots_[i];
+            if (!slot.used) return std::nullopt;
+            if (slot.key == key) return slot.category;
+        }
+    }
+
+private:
+    static constexpr std::size_t maxSize = 16;
+    // About a quarter full, so that a probe for an unknown extension mostly ends at once.
+    static constexpr std::size_t slotCount = 256;
+
+    // The bytes of an extension packed in two words, with its length: a NUL is a byte like any.
+    struct Key {
+        std::uint64_t low = 0, high = 0;
+        std::size_t size = 0;
+        constexpr bool operator==(const Key&) const = default;
+        constexpr std::size_t hash() const {
+            const std::uint64_t h = (low ^ (high * 0xc2b2ae3d27d4eb4fULL) ^ size) * 0x9e3779b97f4a7c15ULL;
+            return static_cast<std::size_t>(h >> 56);
+        }
+    };
+    struct Slot {
+        Key key;
+        Category category = Category::other;
+        bool used = false;
+    };
+
+    static constexpr Key keyOf(std::string_view ext) {
+        Key key;
+        key.size = ext.size();
+        for (std::size_t i = 0; i < ext.size() && i < 8; ++i)
+            key.low |= std::uint64_t(static_cast<unsigned char>(ext[i])) << (8 * i);
+        for (std::size_t i = 8; i < ext.size(); ++i)
+            key.high |= std::uint64_t(static_cast<unsigned char>(ext[i])) << (8 * (i - 8));
+        key.low = lowerCase(key.low);
+        key.high = lowerCase(key.high);
+        return key;
+    }
+
+    // The ASCII capitals of eight bytes in lower case, all at once: a byte's top bit is set by
+    // adding to its low seven bits when it is 'A' or above, or above 'Z', which no carry
+    // between bytes disturbs. Bytes above 0x7f stay.
+    static constexpr std::uint64_t lowerCase(std::uint64_t word) {
+        constexpr std::uint64_t ones = 0x0101010101010101, highs = ones << 7;
+        const std::uint64_t low7 = word & ~highs;
+        const std::uint64_t fromA = low7 + ones * (0x80 - 'A');
+        const std::uint64_t beyondZ = low7 + ones * (0x80 - 'Z' - 1);
+        return word | ((fromA & ~beyondZ & ~word & highs) >> 2);
+    }
+
+    constexpr void add(Category c, std::initializer_list<std::string_view> exts) {
+        for (auto e : exts) {
+            const Key key = keyOf(e);
+            std::size_t i = key.hash();
+            while (slots_[i].used && !(slots_[i].key == key))
+                i = (i + 1) % slotCount;
+            if (!slots_[i].used) slots_[i] = Slot{key, c, true}; // the first list naming it wins
+        }
+    }
+
+    std::array<Slot, slotCount> slots_{};
+};
+
+constexpr Extensions extensions;
 
 // The text after the last dot of the last component; empty when there is none. A leading dot
 // alone (".profile") is a hidden name, not an extension, as the platform's rule has it.
 std::string_view extension(std::string_view name) {
     while (name.size() > 1 && name.back() == '/')
         name.remove_suffix(1);
-    auto slash = name.rfind('/');
-    if (slash != std::string_view::npos) name.remove_prefix(slash + 1);
-    auto dot = name.rfind('.');
-    if (dot == std::string_view::npos || dot == 0 || dot + 1 == name.size()) return {};
+    // Back from the end to the last dot, which is in the last component unless a slash comes
+    // first: only the extension's bytes are read, not the whole name twice.
+    std::size_t end = name.size();
+    while (end > 0 && name[end - 1] != '.' && name[end - 1] != '/')
+        --end;
+    if (end == 0 || name[end - 1] == '/') return {};
+    const std::size_t dot = end - 1;
+    if (dot == 0 || name[dot - 1] == '/' || dot + 1 == name.size()) return {};
     return name.substr(dot + 1);
 }
 
@@ -66,13 +135,8 @@ std::string_view extension(std::string_view name) {
 
 Category file(std::string_view name) {
     auto ext = extension(name);
-    if (ext.empty() || ext.size() > 16) return Category::other;
-    std::string lower(ext);
-    std::transform(lower.begin(), lower.end(), lower.begin(),
-                   [](unsigned char ch) { return static_cast<char>(ch >= 'A' && ch <= 'Z' ? ch + 32 : ch); });
-    const auto& map = byExtension();
-    auto it = map.find(lower);
-    return it == map.end() ? Category::other : it->second;
+    if (ext.empty()) return Category::other;
+    return extensions.find(ext).value_or(Category::other);
 }
 
 std::optional<Category> folder(std::string_view name, std::string_view path,
@@ -94,7 +158,7 @@ std::optional<Category> folder(std::string_view name, std::string_view path,
     if (name == "Caches" || name == "Logs" || name == ".cache") return Category::cache;
     if (inherited) return inherited;
 
-    const std::string p = Paths::plain(path);
+    const std::string_view p = Paths::plainView(path);
     if (p == "/Applications") return Category::apps;
 #ifdef __linux__
     if (p == "/snap" || p == "/opt") return Category::apps;

@@ -210,6 +210,10 @@ public:
     friend auto operator<=>(const Name& a, std::string_view b) { return a.view() <=> b; }
     friend auto operator<=>(const Name& a, const Name& b) { return a.view() <=> b.view(); }
     friend std::ostream& operator<<(std::ostream& out, const Name& name);
+    friend std::string operator+(const Name& a, std::string_view b) { return a.str().append(b); }
+    friend std::string operator+(std::string_view a, const Name& b) {
+        return std::string(a).append(b.view());
+    }
 
 private:
     friend class Node;

@@ -8,11 +8,15 @@
 namespace tokiro::Paths {
 
 std::string plain(std::string_view path) {
+    return std::string(plainView(path));
+}
+
+std::string_view plainView(std::string_view path) {
     if (path == dataVolume) return "/";
     if (path.size() > dataVolume.size() && path.substr(0, dataVolume.size()) == dataVolume &&
         path[dataVolume.size()] == '/')
-        return std::string(path.substr(dataVolume.size()));
-    return std::string(path);
+        return path.substr(dataVolume.size());
+    return path;
 }
 
 std::string display(std::string_view path, std::string_view home) {

@@ -11,6 +11,8 @@ inline constexpr std::string_view dataVolume = "/System/Volumes/Data";
 
 // The path without the data-volume prefix.
 std::string plain(std::string_view path);
+// The same as a part of `path` (or "/"), for rules that only compare it.
+std::string_view plainView(std::string_view path);
 
 // The path as shown to the user: the home folder as "ホーム", paths below it starting with "~".
 std::string display(std::string_view path);

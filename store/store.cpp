@@ -236,17 +236,22 @@ std::optional<StoreError> Store::writeIndex(const std::vector<HistoryEntry>& ent
 }
 
 std::optional<ScanResult> Store::load(const HistoryEntry& entry) const {
-    if (!Records::isRecordName(entry.id)) return std::nullopt;
+    // Parsed in pieces: the text is never held whole beside the tree it becomes.
+    Records::SnapshotReader reader;
+    if (!read(entry, [&](std::string_view piece) { return reader.feed(piece); })) return std::nullopt;
+    return reader.finish();
+}
+
+bool Store::read(const HistoryEntry& entry, const std::function<bool(std::string_view)>& feed) const {
+    if (!Records::isRecordName(entry.id)) return false;
     int fd = ::open(Paths::join(directory_, entry.id).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) return std::nullopt;
+    if (fd < 0) return false;
     struct stat st;
     // Anything but a regular file (a FIFO would block a reader forever) is no record.
     if (::fstat(fd, &st) == 0 && (!S_ISREG(st.st_mode) || st.st_size > Records::maxSnapshotBytes)) {
         ::close(fd);
-        return std::nullopt;
+        return false;
     }
-    // Parsed in pieces: the text is never held whole beside the tree it becomes.
-    Records::SnapshotReader reader;
     std::string buffer(1 << 20, '\0');
     std::int64_t total = 0;
     bool ok = true;
@@ -259,14 +264,13 @@ std::optional<ScanResult> Store::load(const HistoryEntry& entry) const {
         }
         if (n == 0) break;
         total += n;
-        if (total > Records::maxSnapshotBytes || !reader.feed({buffer.data(), static_cast<std::size_t>(n)})) {
+        if (total > Records::maxSnapshotBytes || !feed({buffer.data(), static_cast<std::size_t>(n)})) {
             ok = false;
             break;
         }
     }
     ::close(fd);
-    if (!ok) return std::nullopt;
-    return reader.finish();
+    return ok;
 }
 
 std::optional<StoreError> Store::remove(const HistoryEntry& entry) const {

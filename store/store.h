@@ -7,9 +7,11 @@
 #include "store/format.h"
 #include "store/record.h"
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -49,6 +51,9 @@ public:
     std::vector<HistoryEntry> loadIndex() const; // never fails: empty on any failure
     std::optional<StoreError> writeIndex(const std::vector<HistoryEntry>& entries) const;
     std::optional<ScanResult> load(const HistoryEntry& entry) const;
+    // The snapshot's text, under the same checks as `load`, handed to `feed` in pieces; false
+    // when the file cannot be read as a whole or `feed` says stop (returns false).
+    bool read(const HistoryEntry& entry, const std::function<bool(std::string_view)>& feed) const;
     std::optional<StoreError> remove(const HistoryEntry& entry) const; // `delete` in C++ is taken
 
     static std::string kind(const Target& target);

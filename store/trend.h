@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace tokiro::Records {
@@ -47,6 +48,32 @@ public:
 
     // The tree of `records[column]`. Calls for different columns may run at the same time.
     void add(std::size_t column, const Node& root);
+
+    // Reads the snapshot text of one record, fed in pieces, straight into its column, without
+    // building the tree: the column gets what `add` takes from the tree `readSnapshot` makes of
+    // the same text, and stays unread where that reader refuses the text. A text whose figures
+    // a single pass cannot settle (a name given after its children, children given twice, sums
+    // that reach the limits of 64 bits) asks for its tree instead, and leaves the column as it
+    // was. Readers of different columns may run at the same time; the builder must outlive them.
+    class Reader {
+    public:
+        enum class Outcome { read, refused, needsTree };
+
+        Reader(TrendBuilder& builder, std::size_t column);
+        ~Reader();
+        Reader(const Reader&) = delete;
+        Reader& operator=(const Reader&) = delete;
+
+        // False once the text is refused or needs its tree; later calls do nothing.
+        bool feed(std::string_view piece);
+        // After the last piece; `whole` false when the text was cut short (a read failed).
+        Outcome finish(bool whole = true);
+
+    private:
+        struct Impl;
+        std::unique_ptr<Impl> impl_;
+    };
+
     Trend finish() &&;
 
 private:
@@ -54,10 +81,23 @@ private:
     std::vector<std::string> keys_; // the paths as a record keeps them
 };
 
+// A record's text: handed to `feed` in pieces; false when it cannot be read as a whole or
+// `feed` said stop.
+using RecordText =
+    std::function<bool(const HistoryEntry&, const std::function<bool(std::string_view)>& feed)>;
+
 // The trend of `records` (oldest first): each tree read by `load` (none when it cannot be
 // read), walked and dropped before the next, at most `parallel` trees held at once.
 Trend buildTrend(std::vector<HistoryEntry> records, std::vector<std::string> paths,
                  const std::function<std::shared_ptr<const ScanResult>(const HistoryEntry&)>& load,
                  int parallel = 2);
+
+// The trend of `records` (oldest first) as `buildTrend` gives it, from their texts: a tree that
+// `known` has in memory (none for the others) is walked, every other record is read by `text`
+// without building its tree, at most `parallel` at once. A record that needs its tree after
+// all is built from its text again, one such tree at a time.
+Trend readTrend(std::vector<HistoryEntry> records, std::vector<std::string> paths,
+                const std::function<std::shared_ptr<const ScanResult>(const HistoryEntry&)>& known,
+                const RecordText& text, int parallel);
 
 } // namespace tokiro::Records

@@ -196,6 +196,56 @@ TEST(ImportReader, ReadsInPiecesOfAnySize) {
     }
 }
 
+// Every node's name and size in pre-order, and the loose buckets of each folder.
+std::string shape(const Node& n) {
+    std::string out = n.name + "=" + std::to_string(n.size);
+    for (auto [c, bytes] : n.loose.entries())
+        out += " " + std::to_string(id(c)) + ":" + std::to_string(bytes);
+    for (const auto& c : n.children)
+        out += "\n" + shape(*c);
+    return out;
+}
+
+// A file is read into one buffer, each piece overwriting the last: what the tree keeps must not
+// point into a piece once it has been fed.
+TEST(ImportReader, KeepsNothingOfAPieceItWasFed) {
+    const std::string text = ncdu(R"([{"name":"/pieces","dsize":4096},
+        {"name":"a film of some length.mp4","dsize":3002368},{"name":"short.mov","dsize":3002368},
+        [{"name":"a folder","dsize":4096},{"name":"caf\u00e9 au lait.bin","dsize":3002368},
+         {"name":"small.txt","dsize":4096}]])");
+    const std::string whole = shape(*imported(text).result.root);
+    for (std::size_t piece : {1u, 5u, 16u, 40u}) {
+        Exchange::ImportReader reader;
+        std::string buffer(piece, '\0');
+        for (std::size_t i = 0; i < text.size(); i += piece) {
+            const std::string_view part = std::string_view(text).substr(i, piece);
+            buffer.replace(0, part.size(), part);
+            ASSERT_TRUE(reader.feed(std::string_view(buffer).substr(0, part.size()))) << piece;
+            buffer.assign(piece, '#');
+        }
+        auto got = reader.finish();
+        ASSERT_TRUE(std::holds_alternative<Exchange::Imported>(got)) << piece;
+        EXPECT_EQ(shape(*std::get<Exchange::Imported>(got).result.root), whole) << piece;
+    }
+}
+
+// Wherever a slash or a NUL stands in a name, short or long, the name is refused.
+TEST(ImportReader, RefusesASlashOrANulAnywhereInAName) {
+    for (std::size_t length : {1u, 7u, 8u, 9u, 15u, 16u, 17u, 255u}) {
+        const std::string fine(length, '\xe9');
+        auto kept = Exchange::importText(ncdu(R"([{"name":"/"},{"name":")" + fine + R"("}])"));
+        EXPECT_TRUE(std::holds_alternative<Exchange::Imported>(kept)) << length;
+        for (std::size_t at = 0; at < length; ++at)
+            for (std::string bad : {"/", "\\u0000"}) {
+                const std::string name = fine.substr(0, at) + bad + fine.substr(at + 1);
+                auto got = Exchange::importText(ncdu(R"([{"name":"/"},{"name":")" + name + R"("}])"));
+                auto* error = std::get_if<Exchange::ImportError>(&got);
+                ASSERT_TRUE(error) << length << " " << at << " " << bad;
+                EXPECT_EQ(error->failure, ImportFailure::badName) << length << " " << at << " " << bad;
+            }
+    }
+}
+
 TEST(ImportFile, RefusesWhatIsNoExportFileBeforeParsing) {
     test::TempDir dir;
     const CancelFlag never;

@@ -25,9 +25,16 @@ TEST(ClassifyFile, ByLastExtensionLowerCased) {
         {"", C::other},
         {"\xff\xfe.zip", C::archives},
         {"名前.mp4", C::videos},
+        {".zip", C::other}, // a hidden name, not an extension
+        {"a/.zip", C::other},
+        {"a.b/.zip", C::other},
+        {"saved.zip/", C::archives},
+        {"x.jpegjpegjpegjpeg", C::other},
     };
     for (const auto& c : cases)
         EXPECT_EQ(Classify::file(c.name), c.expected) << c.name;
+    // Names are bytes: a NUL after a known extension makes another one.
+    EXPECT_EQ(Classify::file(std::string_view("x.jpg\0", 6)), C::other);
 }
 
 TEST(ClassifyFolder, RulesApplyInOrder) {
@@ -120,6 +127,8 @@ TEST(ClassifyFile, PlatformPackages) {
     EXPECT_EQ(Classify::file("tool_1.0_amd64.deb"), C::archives);
     EXPECT_EQ(Classify::file("x.rpm"), C::archives);
     EXPECT_EQ(Classify::file("org.app.flatpakref"), C::archives);
+    EXPECT_EQ(Classify::file("org.app.FLATPAKREF"), C::archives);
+    EXPECT_EQ(Classify::file("org.app.flatpakrex"), C::other); // differs past its eighth byte
     EXPECT_EQ(Classify::file("core.snap"), C::archives);
     EXPECT_EQ(Classify::file("Editor.AppImage"), C::apps);
 #else
