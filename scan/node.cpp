@@ -260,8 +260,11 @@ Node& NodeLoose::node() {
 void Name::set(Arena& arena, std::string_view name, std::size_t room) {
     if (name.size() < outOfLine && name.size() < room) {
         tag_ = static_cast<unsigned char>(name.size());
-        if (!name.empty()) std::memcpy(bytes_, name.data(), name.size()); // an empty view may hold no pointer
-        bytes_[name.size()] = 0;
+        // Through a plain pointer: the bytes may run on past the array into those made with the
+        // node.
+        unsigned char* at = bytes_;
+        if (!name.empty()) std::memcpy(at, name.data(), name.size()); // an empty view may hold no pointer
+        at[name.size()] = 0;
         return;
     }
     const auto n = static_cast<std::uint32_t>(name.size());
