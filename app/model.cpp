@@ -246,7 +246,7 @@ void Model::importFile(const std::string& path) {
             outcome->summary.emplace(*imported.result.root);
             outcome->copy =
                 Memory::share(ScanResult(Tree::clone(*imported.result.root), imported.result.unreadable));
-            outcome->target = Target::imported(imported.result.root->name, Exchange::originLabel(path));
+            outcome->target = Target::imported(imported.result.root->name.str(), Exchange::originLabel(path));
             // The record's time is when the other machine was scanned, so that exports imported
             // out of order still compare oldest to newest.
             if (imported.timestamp > 0 && Records::isValidDate(imported.timestamp))

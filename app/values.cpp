@@ -44,7 +44,7 @@ QList<NodeRef> NodeRef::children() const {
     std::vector<Node*> sorted;
     sorted.reserve(node_->children.size());
     for (const auto& c : node_->children)
-        sorted.push_back(c.get());
+        sorted.push_back(c);
     std::stable_sort(sorted.begin(), sorted.end(),
                      [](const Node* a, const Node* b) { return a->size > b->size; });
     out.reserve(static_cast<qsizetype>(sorted.size()));

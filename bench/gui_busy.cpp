@@ -96,7 +96,7 @@ std::size_t nodesOf(const Node& root) {
         work.pop_back();
         ++count;
         for (const auto& c : n->children)
-            work.push_back(c.get());
+            work.push_back(c);
     }
     return count;
 }

@@ -24,7 +24,7 @@ std::size_t nodes(const tokiro::Node& root) {
         stack.pop_back();
         ++n;
         for (const auto& c : node->children)
-            stack.push_back(c.get());
+            stack.push_back(c);
     }
     return n;
 }

@@ -38,7 +38,7 @@ std::unique_ptr<Node> bigFolder() {
                 Node* sub = at->addChild("s" + std::to_string(k), k == 0, Category::other);
                 sub->size = at->size / (k == 0 ? 3 : 40);
             }
-            at = at->children.front().get();
+            at = at->children.front();
         }
         total += child->size;
     }

@@ -37,6 +37,16 @@ long maxRssKb() {
     return u.ru_maxrss;
 }
 
+// Resident bytes now, once freed memory is given back: a tree's nodes are mapped by its arena
+// outside the allocator, so the allocator's own count would miss them.
+std::size_t residentBytes() {
+    ::malloc_trim(0);
+    std::ifstream statm("/proc/self/statm");
+    std::size_t pages = 0, resident = 0;
+    statm >> pages >> resident;
+    return resident * static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+}
+
 // 100 folders × 10 folders × 999 files, all large enough to stay nodes: 1,001,101 nodes.
 // `later` is the same place some time after: a file in 97 grown, one in 101 gone, one batch new.
 std::unique_ptr<Node> generate(bool later = false) {
@@ -96,7 +106,7 @@ void walk(const Node& node, const std::string& path, WalkMap& into) {
         // Children go on the stack in reverse so that they are recorded in tree order, and a
         // later duplicate overwrites an earlier one.
         for (auto it = item.node->children.rbegin(); it != item.node->children.rend(); ++it)
-            pending.push_back({it->get(), Paths::join(item.path, (*it)->name), key});
+            pending.push_back({*it, Paths::join(item.path, (*it)->name), key});
         Walked walked{item.node->size, item.node->isDirectory, std::move(item.parent), {}};
         if (key != item.path) walked.path = std::move(item.path);
         into.insert_or_assign(std::move(key), std::move(walked));
@@ -105,8 +115,8 @@ void walk(const Node& node, const std::string& path, WalkMap& into) {
 
 std::vector<Change> diff(const Node& oldRoot, const Node& newRoot, std::int64_t minimum, std::size_t limit) {
     WalkMap before, after;
-    walk(oldRoot, oldRoot.name, before);
-    walk(newRoot, newRoot.name, after);
+    walk(oldRoot, oldRoot.name.str(), before);
+    walk(newRoot, newRoot.name.str(), after);
 
     struct Row {
         const std::string* path;
@@ -244,11 +254,12 @@ int diffChild(const std::string& kind, int leaves, const std::string& algorithm)
 // Child mode: load one record and report peak memory and the bytes the tree holds.
 int loadChild(const std::string& dir, const std::string& id) {
     long before = maxRssKb();
-    auto heapBefore = mallinfo2().uordblks;
+    const std::size_t residentBefore = residentBytes();
     Store store(dir);
     auto result = store.load({id, 0, "folder", "/", 0, 0});
-    auto heapAfter = mallinfo2().uordblks;
-    std::printf("%ld %ld %zu\n", before, maxRssKb(), result ? heapAfter - heapBefore : 0);
+    const long peak = maxRssKb();
+    const std::size_t residentAfter = residentBytes();
+    std::printf("%ld %ld %zu\n", before, peak, result ? residentAfter - residentBefore : 0);
     return result ? 0 : 1;
 }
 

@@ -37,7 +37,7 @@ struct Builder {
         auto& picked = pickedByRing[ring - 1];
         picked.clear();
         for (const auto& child : folder.children)
-            if (angleOf(*child) >= minDegrees) picked.push_back(child.get());
+            if (angleOf(*child) >= minDegrees) picked.push_back(child);
         std::stable_sort(picked.begin(), picked.end(),
                          [](const Node* a, const Node* b) { return a->size > b->size; });
 

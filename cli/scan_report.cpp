@@ -64,7 +64,7 @@ int printScan(const std::string& path, bool saveTest) {
         while (place.size() > 1 && place.back() == '/')
             place.pop_back();
         if (!error) {
-            result->root->name = place;
+            result->root->rename(place);
             runSaveTest(place, *result);
         }
     }

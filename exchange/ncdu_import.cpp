@@ -202,9 +202,11 @@ public:
         }
         // A folder: every child is known, so its size is final.
         if (!f.node) return fail(ImportFailure::malformed, ec);
+        auto& pending = pending_[static_cast<std::size_t>(f.depth)];
         const LooseSums& sums = loose_.back();
-        if (sums.present) f.node->loose = Loose::fromDense(sums.present, sums.bytes);
+        if (sums.present) pending.loose = Loose::fromDense(sums.present, sums.bytes);
         loose_.pop_back();
+        pending.settle(*arena_, *f.node);
         WalkRules::finishFolder(*f.node);
         path_.resize(f.pathLength);
         next();
@@ -541,6 +543,8 @@ private:
         Entry& e = entry_;
         if (e.dev) f.dev = *e.dev;
         const bool isRoot = frames_.size() == 2;
+        if (pending_.size() <= static_cast<std::size_t>(f.depth))
+            pending_.resize(static_cast<std::size_t>(f.depth) + 1);
         if (isRoot) {
             if (!isRootPath(e.name)) return fail(ImportFailure::relativeRoot, ec);
             path_ = e.name;
@@ -548,15 +552,18 @@ private:
             out.result.root = std::make_unique<Node>(std::string(e.name), true, category, nullptr);
             out.result.root->size = e.dsize;
             f.node = out.result.root.get();
+            arena_ = &out.result.root->arena();
         } else {
             if (!isFileName(e.name)) return fail(ImportFailure::badName, ec);
-            Node& parent = *frames_[frames_.size() - 2].node;
+            const Frame& above = frames_[frames_.size() - 2];
+            Node& parent = *above.node;
             if (path_.size() != 1) path_ += '/';
             path_ += e.name;
             auto category = Classify::folder(e.name, path_, parent.category);
             if (++nodes_ > maxNodes) return fail(ImportFailure::tooMany, ec);
             f.node =
-                WalkRules::addNode(parent, parent.children, std::string(e.name), true, category, e.dsize);
+                WalkRules::addNode(*arena_, parent, pending_[static_cast<std::size_t>(above.depth)].children,
+                                   e.name, true, category, e.dsize);
         }
         ++f.index;
         return true;
@@ -583,10 +590,14 @@ private:
             fail(ImportFailure::tooMany, ec);
             return;
         }
-        WalkRules::place(parent, parent.children, parent.loose, std::string(e.name), file);
+        auto& into = pending_[static_cast<std::size_t>(folder.depth)];
+        WalkRules::place(*arena_, parent, into.children, into.loose, e.name, file);
     }
 
     std::vector<Frame> frames_;
+    Arena* arena_ = nullptr; // the root's, which every node is made in
+    // What each open folder holds so far, by depth: it takes it in one step when it closes.
+    std::vector<WalkRules::Pending> pending_;
     std::size_t skipping_ = 0;
     bool started_ = false;
     Key key_ = Key::other;

@@ -23,7 +23,7 @@ void checkTrend(std::string_view text, const tokiro::ScanResult* tree) {
             pending.pop_back();
             paths.push_back(node->path());
             for (const auto& child : node->children)
-                pending.push_back(child.get());
+                pending.push_back(child);
         }
     }
     TrendBuilder fromText({tokiro::HistoryEntry{}}, paths);

@@ -58,8 +58,7 @@ void HardLinks::settle() {
     std::sort(touched.begin(), touched.end());
     touched.erase(std::unique(touched.begin(), touched.end()), touched.end());
     for (Node* folder : touched)
-        std::erase_if(folder->children,
-                      [&](const std::unique_ptr<Node>& c) { return dropped.count(c.get()) > 0; });
+        folder->children.eraseIf([&](const Node* c) { return dropped.count(c) > 0; });
     links.clear();
 }
 

@@ -81,7 +81,7 @@ long systemList(int folder, void* buffer, std::size_t size) {
 // The listing of one large folder is stat'ed in chunks by several threads; each chunk's nodes and
 // loose bytes are kept apart and joined to the folder in listing order after the walk.
 struct ListingPart {
-    std::vector<std::unique_ptr<Node>> children;
+    std::vector<Node*> children;
     Loose loose;
 };
 struct BigFolder {
@@ -110,6 +110,9 @@ struct ListingBuffer {
 };
 
 struct alignas(64) Worker {
+    // The nodes this thread makes, without a lock; the tree adopts them after the walk.
+    Arena arena;
+    WalkRules::Pending pending; // of the folder at hand
     ListingBuffer buffer;
     ListingBuffer second;
     HardLinks links;
@@ -159,7 +162,7 @@ void pathOf(const Node* node, std::string& out, std::vector<const Node*>& chain)
     chain.clear();
     for (; node->parent; node = node->parent)
         chain.push_back(node);
-    out = node->name;
+    out = node->name.view();
     std::string step;
     for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
         appendChild(step, out, (*it)->name);
@@ -380,7 +383,7 @@ private:
         w.lengths.assign(depth, 0);
         w.lengths[depth - 1] = w.openChain[depth - 1]->name.size();
         for (std::size_t i = depth - 1; i-- > 0;) {
-            const std::string& above = w.openChain[i + 1]->name;
+            const Name& above = w.openChain[i + 1]->name;
             const bool slash = i + 2 == depth && !above.empty() && above.back() == '/';
             w.lengths[i] = w.lengths[i + 1] - (slash ? 1 : 0) + 1 + w.openChain[i]->name.size();
         }
@@ -458,7 +461,9 @@ private:
         if (second <= 0) {
             const int why = errno;
             // The common case: the whole listing came in one read.
-            statEntries(w, task, dir, w.buffer.data(), first, 0, node->children, node->loose);
+            statEntries(w, task, dir, w.buffer.data(), first, 0, w.pending.children, w.pending.loose);
+            w.pending.settle(w.arena, *node);
+            pool_.pushAll(w.found);
             if (second < 0) w.unreadableAt(w.path, why);
             return;
         }
@@ -477,6 +482,7 @@ private:
             // Past a few chunks per thread waiting, stat here: the listing buffers stay bounded.
             if (b->inFlight.load(std::memory_order_acquire) >= static_cast<int>(2 * most_)) {
                 statEntries(w, task, dir, data, length, position, p->children, p->loose);
+                pool_.pushAll(w.found);
                 return;
             }
             b->inFlight.fetch_add(1, std::memory_order_acq_rel);
@@ -503,14 +509,14 @@ private:
         if (dir)
             statEntries(w, task, dir, task.chunk.data(), static_cast<long>(task.chunk.size()),
                         task.firstPosition, task.part->children, task.part->loose);
+        pool_.pushAll(w.found);
         task.chunk = {};
         task.big->inFlight.fetch_sub(1, std::memory_order_acq_rel);
     }
 
     // The one place an entry of a listing becomes part of the tree.
     void statEntries(Worker& w, const Task& task, const std::shared_ptr<DirHandle>& dir, const char* data,
-                     long length, std::uint64_t position, std::vector<std::unique_ptr<Node>>& children,
-                     Loose& loose) {
+                     long length, std::uint64_t position, std::vector<Node*>& children, Loose& loose) {
         Node* folder = task.node;
         for (long offset = 0; offset < length;) {
             const auto* d = reinterpret_cast<const struct dirent64*>(data + offset);
@@ -534,7 +540,7 @@ private:
                 w.count(WalkRules::allocatedBytes(st));
                 ++w.folders;
                 appendChild(w.childPath, w.path, name);
-                Node* child = WalkRules::addFolder(*folder, children, name, w.childPath, st);
+                Node* child = WalkRules::addFolder(w.arena, *folder, children, name, w.childPath, st);
                 if (st.st_dev != rootDev_) continue; // another device: the folder's own size only
                 auto frame = std::make_shared<const Frame>(Frame{task.frame, here, st.st_dev, st.st_ino});
                 // Past the descriptors kept for the threads' own opens, the sub-folder opens by
@@ -550,14 +556,13 @@ private:
                 // A large one is placed now and dropped if another sighting comes first; a small
                 // one's bytes wait for the settling.
                 w.entries.store(w.entries.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
-                Node* node = f.large ? WalkRules::place(*folder, children, loose, name, f) : nullptr;
+                Node* node = f.large ? WalkRules::place(w.arena, *folder, children, loose, name, f) : nullptr;
                 w.links.add(st.st_ino, task.frame, here, folder, node, f.category, f.bytes);
                 continue;
             }
             w.count(f.bytes);
-            WalkRules::place(*folder, children, loose, name, f);
+            WalkRules::place(w.arena, *folder, children, loose, name, f);
         }
-        pool_.pushAll(w.found);
     }
 
     const dev_t rootDev_;
@@ -620,19 +625,26 @@ std::optional<ScanResult> scanParallel(const std::string& path, const CancelFlag
     result.entries = 1; // the root
     result.folders = 1;
     HardLinks links;
+    Arena& arena = root->arena();
+    std::vector<Node*> joined;
     for (auto& w : walk->workers()) {
         result.unreadable += w->unreadable;
         *result.entries += w->entries.load(std::memory_order_relaxed);
         *result.folders += w->folders;
         std::move(w->places.begin(), w->places.end(), std::back_inserter(result.places));
-        for (auto& big : w->bigFolders)
+        for (auto& big : w->bigFolders) {
+            joined.clear();
+            Loose loose;
             for (auto& part : big->parts) {
-                for (auto& c : part->children)
-                    big->node->children.push_back(std::move(c));
+                joined.insert(joined.end(), part->children.begin(), part->children.end());
                 for (const auto& [category, bytes] : part->loose.entries())
-                    big->node->loose.add(category, bytes);
+                    loose.add(category, bytes);
             }
+            big->node->setChildren(arena, joined);
+            big->node->loose.assign(arena, loose);
+        }
         w->bigFolders.clear();
+        arena.adopt(w->arena);
         links.take(w->links);
     }
     links.settle();

@@ -53,14 +53,17 @@ std::unique_ptr<Node> graft(ScanResult& result, Node& folder, ScanResult fresh) 
     const std::string path = Paths::plain(folder.path());
     auto former = std::make_unique<Node>(folder.name, true, folder.category, folder.parent);
     former->size = folder.size;
-    former->loose = std::move(folder.loose);
+    former->loose = folder.loose;
     former->children = std::move(folder.children);
 
+    // The walk's nodes join this tree's arena, so they live as long as the tree.
     Node& now = *fresh.root;
+    Arena& arena = folder.arena();
+    arena.adopt(now.arena());
     folder.children = std::move(now.children);
-    for (auto& c : folder.children)
+    for (Node* c : folder.children)
         c->parent = &folder;
-    folder.loose = std::move(now.loose);
+    folder.loose.assign(arena, now.loose);
     folder.category = now.category;
     folder.size = now.size;
     for (Node* a = folder.parent; a; a = a->parent)

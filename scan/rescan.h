@@ -31,8 +31,9 @@ std::optional<ScanResult> walk(const Request& request, const CancelFlag& cancel)
 // and children become the walk's, the size difference is carried to the root, and the
 // unreadable places below the folder are the walk's. Entries, folders and duration no longer
 // describe one walk and become unknown, unless the folder is the root. The caller makes the
-// summary again. Returns a node that owns the folder's former children: handles may still
-// point into them, so the caller keeps it while the tree is shown.
+// summary again. Returns a node that holds the folder's former children: handles may still
+// point into them, so the caller keeps it while the tree is shown. They stay in the tree's
+// arena until the tree is freed, so the node must not outlive the tree.
 std::unique_ptr<Node> graft(ScanResult& result, Node& folder, ScanResult fresh);
 
 } // namespace tokiro::Rescan

@@ -51,8 +51,16 @@ std::optional<ScanResult> scanSerial(const std::string& path, const CancelFlag& 
     if (!walk.fts) return std::nullopt;
 
     std::vector<Node*> stack;
-    std::vector<const FTSENT*> entered; // beside `stack`: the walk's entry for each open folder
+    std::vector<const FTSENT*> entered;      // beside `stack`: the walk's entry for each open folder
+    std::vector<WalkRules::Pending> pending; // beside `stack`: what each open folder holds so far
     std::unique_ptr<Node> root;
+    Arena* arena = nullptr;
+    // Closes the innermost open folder: it takes its children and loose bytes in one step.
+    auto close = [&] {
+        pending[stack.size() - 1].settle(*arena, *stack.back());
+        stack.pop_back();
+        entered.pop_back();
+    };
     std::int64_t unreadable = 0;
     std::vector<UnreadablePlace> places;
     auto unreadableAt = [&](const FTSENT* e) {
@@ -71,9 +79,9 @@ std::optional<ScanResult> scanSerial(const std::string& path, const CancelFlag& 
         case FTS_DP:
             // Its sub-folders were finished before it: every child is final.
             if (!stack.empty()) {
-                WalkRules::finishFolder(*stack.back());
-                stack.pop_back();
-                entered.pop_back();
+                Node* folder = stack.back();
+                close();
+                WalkRules::finishFolder(*folder);
             }
             continue;
         case FTS_DNR:
@@ -82,10 +90,7 @@ std::optional<ScanResult> scanSerial(const std::string& path, const CancelFlag& 
             // entry for it: pop it here instead.
             // The entry is the very one that entered the folder; matching it, rather than its
             // path text, also holds for a root spelled with extra slashes.
-            if (!stack.empty() && entered.back() == e) {
-                stack.pop_back();
-                entered.pop_back();
-            }
+            if (!stack.empty() && entered.back() == e) close();
             continue;
         case FTS_ERR:
         case FTS_NS:
@@ -118,7 +123,8 @@ std::optional<ScanResult> scanSerial(const std::string& path, const CancelFlag& 
             if (!parent) return std::nullopt; // the scanned path is not a folder
             std::string name = Paths::lastPathComponent(p);
             const auto f = WalkRules::file(*parent, name, *st);
-            WalkRules::place(*parent, parent->children, parent->loose, std::move(name), f);
+            auto& into = pending[stack.size() - 1];
+            WalkRules::place(*arena, *parent, into.children, into.loose, name, f);
             continue;
         }
 
@@ -128,19 +134,23 @@ std::optional<ScanResult> scanSerial(const std::string& path, const CancelFlag& 
         std::string base = Paths::lastPathComponent(p);
         Node* node;
         if (parent) {
-            node = WalkRules::addFolder(*parent, parent->children, std::move(base), p, *st);
+            node = WalkRules::addFolder(*arena, *parent, pending[stack.size() - 1].children, base, p, *st);
         } else {
             if (root) continue; // one root per walk
             auto category = Classify::folder(base, p, inherited);
             root = std::make_unique<Node>(e->fts_level == 0 ? path : base, true, category, nullptr);
             node = root.get();
             node->size = allocated;
+            arena = &root->arena();
         }
         bytes += allocated;
         ++folders;
         stack.push_back(node);
         entered.push_back(e);
+        if (pending.size() < stack.size()) pending.resize(stack.size());
     }
+    while (!stack.empty())
+        close();
 
     if (cancel.isCancelled() || !root) return std::nullopt;
     ScanResult result{std::move(root), unreadable};

@@ -61,7 +61,7 @@ public:
                 stack.pop_back();
                 continue;
             }
-            const Node* child = top.node->children[top.next++].get();
+            const Node* child = top.node->children[top.next++];
             visit(*child);
             stack.push_back({child, 0});
         }

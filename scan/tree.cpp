@@ -9,23 +9,25 @@
 namespace tokiro::Tree {
 
 std::unique_ptr<Node> clone(const Node& node) {
-    auto copy = [](const Node& from, Node* parent) {
-        auto n = std::make_unique<Node>(from.name, from.isDirectory, from.category, parent);
-        n->size = from.size;
-        n->loose = from.loose;
-        return n;
-    };
-    auto root = copy(node, nullptr);
+    auto root = std::make_unique<Node>(node.name, node.isDirectory, node.category, nullptr);
+    Arena& arena = root->arena();
+    root->size = node.size;
+    root->loose.assign(arena, node.loose);
     // Iterative: real trees can be deeper than a thread's stack likes.
     std::vector<std::pair<const Node*, Node*>> work{{&node, root.get()}};
+    std::vector<Node*> kids;
     while (!work.empty()) {
         auto [from, to] = work.back();
         work.pop_back();
-        to->children.reserve(from->children.size());
-        for (const auto& child : from->children) {
-            to->children.push_back(copy(*child, to));
-            work.emplace_back(child.get(), to->children.back().get());
+        kids.clear();
+        for (const Node* child : from->children) {
+            Node* n = Node::make(arena, child->name, child->isDirectory, child->category, to);
+            n->size = child->size;
+            n->loose.assign(arena, child->loose);
+            kids.push_back(n);
+            work.emplace_back(child, n);
         }
+        to->setChildren(arena, kids);
     }
     return root;
 }
@@ -35,9 +37,7 @@ bool attached(const Node* node, const Node* root) {
     for (const Node* n = node; n != root; n = n->parent) {
         const Node* p = n->parent;
         if (!p) return false;
-        const bool listed =
-            std::any_of(p->children.begin(), p->children.end(), [n](const auto& c) { return c.get() == n; });
-        if (!listed) return false;
+        if (std::find(p->children.begin(), p->children.end(), n) == p->children.end()) return false;
     }
     return true;
 }
@@ -50,15 +50,10 @@ bool within(const Node* node, const Node* ancestor) {
 
 std::unique_ptr<Node> detach(Node* node) {
     Node* parent = node ? node->parent : nullptr;
-    if (!parent) return nullptr;
-    auto& kids = parent->children;
-    auto it = std::find_if(kids.begin(), kids.end(), [node](const auto& c) { return c.get() == node; });
-    if (it == kids.end()) return nullptr;
-    std::unique_ptr<Node> owned = std::move(*it);
-    kids.erase(it);
+    if (!parent || !parent->children.erase(node)) return nullptr;
     for (Node* a = parent; a; a = a->parent)
-        a->size = subtractSizes(a->size, owned->size);
-    return owned;
+        a->size = subtractSizes(a->size, node->size);
+    return std::unique_ptr<Node>(node);
 }
 
 } // namespace tokiro::Tree

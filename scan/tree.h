@@ -19,6 +19,7 @@ bool within(const Node* node, const Node* ancestor);
 
 // Takes `node` out of its parent's children (by identity) and subtracts its size from every
 // ancestor. Returns the owning pointer; null when `node` has no parent or is not its child.
+// The node stays in its tree's arena: the pointer frees nothing, and must not outlive the tree.
 std::unique_ptr<Node> detach(Node* node);
 
 } // namespace tokiro::Tree

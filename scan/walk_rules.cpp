@@ -17,25 +17,32 @@ File file(const Node& folder, std::string_view name, std::int64_t bytes) {
                 bytes > smallFileBlocks * blockBytes};
 }
 
-Node* addNode(Node& folder, std::vector<std::unique_ptr<Node>>& children, std::string name, bool isDirectory,
-              std::optional<Category> category, std::int64_t bytes) {
-    children.push_back(std::make_unique<Node>(std::move(name), isDirectory, category, &folder));
-    Node* node = children.back().get();
+void Pending::settle(Arena& arena, Node& folder) {
+    folder.setChildren(arena, children);
+    folder.loose.assign(arena, loose);
+    children.clear();
+    loose = {};
+}
+
+Node* addNode(Arena& arena, Node& folder, std::vector<Node*>& children, std::string_view name,
+              bool isDirectory, std::optional<Category> category, std::int64_t bytes) {
+    Node* node = Node::make(arena, name, isDirectory, category, &folder);
     node->size = bytes;
+    children.push_back(node);
     return node;
 }
 
-Node* place(Node& folder, std::vector<std::unique_ptr<Node>>& children, Loose& loose, std::string name,
+Node* place(Arena& arena, Node& folder, std::vector<Node*>& children, Loose& loose, std::string_view name,
             const File& f) {
-    if (f.large) return addNode(folder, children, std::move(name), false, f.category, f.bytes);
+    if (f.large) return addNode(arena, folder, children, name, false, f.category, f.bytes);
     loose.add(f.category, f.bytes);
     return nullptr;
 }
 
-Node* addFolder(Node& folder, std::vector<std::unique_ptr<Node>>& children, std::string name,
+Node* addFolder(Arena& arena, Node& folder, std::vector<Node*>& children, std::string_view name,
                 std::string_view path, const struct stat& st) {
     auto category = Classify::folder(name, path, folder.category);
-    return addNode(folder, children, std::move(name), true, category, allocatedBytes(st));
+    return addNode(arena, folder, children, name, true, category, allocatedBytes(st));
 }
 
 void finishFolder(Node& folder) {
@@ -50,7 +57,7 @@ void finishTree(Node& root) {
     while (!stack.empty()) {
         auto& [node, next] = stack.back();
         if (next < node->children.size()) {
-            Node* child = node->children[next++].get();
+            Node* child = node->children[next++];
             if (child->isDirectory) stack.emplace_back(child, 0);
             continue;
         }

@@ -40,19 +40,29 @@ File file(const Node& folder, std::string_view name, const struct stat& st);
 // The same for a file known only by its allocated bytes (read from another program's export).
 File file(const Node& folder, std::string_view name, std::int64_t bytes);
 
-// A new child of `folder` of `bytes` own size, appended to `children` (the folder's, or those of
-// a piece of its listing that joins it later).
-Node* addNode(Node& folder, std::vector<std::unique_ptr<Node>>& children, std::string name, bool isDirectory,
-              std::optional<Category> category, std::int64_t bytes);
+// What a builder gathers for one folder until its listing is over, when the folder takes it in
+// one step: its children in listing order and its loose bytes.
+struct Pending {
+    std::vector<Node*> children;
+    Loose loose;
+
+    // `folder`'s children and loose bytes become these, in `arena`; this starts afresh.
+    void settle(Arena& arena, Node& folder);
+};
+
+// A new child of `folder` of `bytes` own size, made in `arena` and appended to `children` (the
+// folder's pending ones, or those of a piece of its listing that joins it later).
+Node* addNode(Arena& arena, Node& folder, std::vector<Node*>& children, std::string_view name,
+              bool isDirectory, std::optional<Category> category, std::int64_t bytes);
 
 // A counted file: a node among `children` when large (returned), otherwise its bytes in
 // `loose`'s bucket for its category (null).
-Node* place(Node& folder, std::vector<std::unique_ptr<Node>>& children, Loose& loose, std::string name,
+Node* place(Arena& arena, Node& folder, std::vector<Node*>& children, Loose& loose, std::string_view name,
             const File& f);
 
 // A sub-folder of `folder` whose path in the walk's spelling is `path`, at its own allocation;
 // the folder-size pass adds its contents.
-Node* addFolder(Node& folder, std::vector<std::unique_ptr<Node>>& children, std::string name,
+Node* addFolder(Arena& arena, Node& folder, std::vector<Node*>& children, std::string_view name,
                 std::string_view path, const struct stat& st);
 
 // The folder-size pass for one folder whose children are all final: its size, until now its own

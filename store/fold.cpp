@@ -57,24 +57,40 @@ void fold(const Node& node, Loose& into, std::optional<Category> fallback) {
         auto childFallback = n->category ? n->category : nFallback;
         for (auto it = n->children.rbegin(); it != n->children.rend(); ++it) {
             rest -= (*it)->size;
-            pending.emplace_back(it->get(), childFallback);
+            pending.emplace_back(*it, childFallback);
         }
         if (rest > 0) into.add(n->category.value_or(nFallback.value_or(Category::other)), clamp128(rest));
     }
 }
 
+namespace {
+
+Node* build(Arena& arena, Node& out, const NodeRecord& record, int depth) {
+    out.size = record.size;
+    Loose loose;
+    for (const auto& [raw, bytes] : record.loose)
+        if (auto c = categoryFromRaw(raw)) loose.set(*c, bytes);
+    out.loose.assign(arena, loose);
+    if (depth < maxDepth) {
+        std::vector<Node*> kids;
+        kids.reserve(record.children.size());
+        for (const auto& child : record.children) {
+            Node* n = Node::make(arena, nodeName(child.name, depth + 1), child.isDirectory,
+                                 child.category ? categoryFromRaw(*child.category) : std::nullopt, &out);
+            kids.push_back(build(arena, *n, child, depth + 1));
+        }
+        out.setChildren(arena, kids);
+    }
+    return &out;
+}
+
+} // namespace
+
 std::unique_ptr<Node> node(const NodeRecord& record, Node* parent, int depth) {
     auto out =
         std::make_unique<Node>(nodeName(record.name, depth), record.isDirectory,
                                record.category ? categoryFromRaw(*record.category) : std::nullopt, parent);
-    out->size = record.size;
-    for (const auto& [raw, bytes] : record.loose)
-        if (auto c = categoryFromRaw(raw)) out->loose.set(*c, bytes);
-    if (depth < maxDepth) {
-        out->children.reserve(record.children.size());
-        for (const auto& child : record.children)
-            out->children.push_back(node(child, out.get(), depth + 1));
-    }
+    build(out->arena(), *out, record, depth);
     return out;
 }
 

@@ -323,7 +323,8 @@ public:
         switch (f.kind) {
         case Frame::top:
             if (f.key == Key::root) {
-                root = std::make_unique<Node>(std::string(), false, std::nullopt, nullptr);
+                root = std::make_unique<Node>(std::string_view(), false, std::nullopt, nullptr);
+                arena_ = &root->arena();
                 f.seen |= bit(Key::root);
                 frames_.push_back({Frame::object, root.get(), 0});
                 return true;
@@ -334,7 +335,8 @@ public:
             if (f.key == Key::other) return skip();
             return false;
         case Frame::kids: {
-            Node* child = f.node->addChild(std::string(), false, std::nullopt);
+            Node* child = Node::make(*arena_, {}, false, std::nullopt, f.node);
+            kids_[static_cast<std::size_t>(f.depth)].push_back(child);
             frames_.push_back({Frame::object, child, f.depth + 1});
             return true;
         }
@@ -370,6 +372,9 @@ public:
             if (f.key == Key::k) {
                 f.node->children.clear();
                 if (f.depth >= maxDepth) return skip();
+                if (kids_.size() <= static_cast<std::size_t>(f.depth))
+                    kids_.resize(static_cast<std::size_t>(f.depth) + 1);
+                kids_[static_cast<std::size_t>(f.depth)].clear();
                 frames_.push_back({Frame::kids, f.node, f.depth});
                 return true;
             }
@@ -401,9 +406,9 @@ public:
             return complete;
         case Frame::object:
             if ((f.seen & required(Frame::object)) != required(Frame::object)) return false;
-            if (f.depth > 0)
-                f.node->name = nodeName(std::move(f.node->name), f.depth);
-            else if (!isValidPath(f.node->name))
+            if (f.depth > 0) {
+                if (!isValidName(f.node->name)) f.node->rename(*arena_, invalidName);
+            } else if (!isValidPath(f.node->name))
                 return false; // the root's name is the scanned path: without one the tree is nobody's
             return true;
         case Frame::pair:
@@ -415,9 +420,14 @@ public:
                 }
             return true;
         case Frame::loose:
-            f.node->loose = Loose::fromDense(pendingPresent_, pendingBytes_);
+            f.node->loose.assign(*arena_, Loose::fromDense(pendingPresent_, pendingBytes_));
             return true;
-        case Frame::kids:
+        case Frame::kids: {
+            auto& kids = kids_[static_cast<std::size_t>(f.depth)];
+            f.node->setChildren(*arena_, kids);
+            kids.clear();
+            return true;
+        }
         case Frame::places:
             return true;
         case Frame::place:
@@ -520,7 +530,10 @@ private:
         switch (f.key) {
         case Key::n:
             if (v.type != Scalar::string) return false;
-            n.name.assign(v.text);
+            if (f.depth > 0)
+                n.rename(*arena_, v.text);
+            else
+                n.rename(v.text);
             break;
         case Key::d:
             if (v.type != Scalar::boolean) return false;
@@ -540,7 +553,7 @@ private:
             break;
         case Key::l:
             if (v.type != Scalar::null) return false;
-            n.loose = Loose{};
+            n.loose.clear();
             break;
         case Key::k:
             if (v.type != Scalar::null) return false;
@@ -556,6 +569,9 @@ private:
     }
 
     std::vector<Frame> frames_;
+    Arena* arena_ = nullptr; // the root's, which every node is made in
+    // The children read so far of the "k" array open at each depth, set whole when it closes.
+    std::vector<std::vector<Node*>> kids_;
     // The loose pairs of the array being read ("l" arrays do not nest): one allocation per node.
     std::uint16_t pendingPresent_ = 0;
     std::int64_t pendingBytes_[categoryCount] = {};

@@ -16,7 +16,7 @@ std::vector<const Node*> listed(const Node& folder, std::size_t limit) {
     // thread, not a copy and a sort of them all.
     Largest rows(limit);
     for (const auto& c : folder.children)
-        rows.offer(c.get());
+        rows.offer(c);
     return std::move(rows).nodes();
 }
 

@@ -177,13 +177,13 @@ TEST(ModelTrash, OfTwoSameNamedChildrenOnlyTheMovedOneGoes) {
         n->size = size;
         r.root->size += n->size;
     }
-    Node* first = r.root->children[0].get();
-    Node* second = r.root->children[1].get();
+    Node* first = r.root->children[0];
+    Node* second = r.root->children[1];
     Summary summary(*r.root);
     m.apply(std::move(r), std::move(summary));
     m.trash(second);
     ASSERT_EQ(m.result()->root->children.size(), 1u);
-    EXPECT_EQ(m.result()->root->children[0].get(), first);
+    EXPECT_EQ(m.result()->root->children[0], first);
     EXPECT_EQ(m.result()->root->size, size);
 }
 
@@ -357,7 +357,7 @@ TEST(ModelTrash, ANameWithANulMovesNothingAndShowsNothing) {
                 m.apply(std::move(r), std::move(summary), way == Way::record);
             }
             ASSERT_EQ(m.result()->root->children.size(), 1u) << label;
-            Node* item = m.result()->root->children[0].get();
+            Node* item = m.result()->root->children[0];
             m.trash(item);
             // A reader may keep the name, or mark it as invalid: refused either way.
             const bool marked = way == Way::recordFile && m.message() == mendedName;
@@ -401,7 +401,7 @@ TEST(ModelTrash, FromARecordANameThatWasNotUtf8IsNeitherMovedNorShown) {
             openRecord(m, entry);
             ASSERT_TRUE(m.message().isEmpty()) << m.message().toStdString();
             ASSERT_EQ(m.result()->root->children.size(), 2u);
-            Node* row = m.result()->root->children[i].get();
+            Node* row = m.result()->root->children[i];
             ASSERT_EQ(row->name, "\xEF\xBF\xBD.bin");
             act(row);
             EXPECT_EQ(m.message(), mendedName) << action << " " << row->size;

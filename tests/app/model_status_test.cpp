@@ -189,7 +189,7 @@ TEST(ModelOpen, OpensDocumentsAndFoldersButNothingThatWouldRun) {
         }
     }
     rig.desk.answers = false;
-    m.openItem(tree.root->children[0].get());
+    m.openItem(tree.root->children[0]);
     EXPECT_EQ(m.message(), QStringLiteral("開けなかった（開くアプリが見つからない）"));
 }
 

@@ -105,7 +105,7 @@ inline std::string makePlace(const std::string& name) {
 
 inline Node* child(Node* parent, const std::string& name) {
     for (auto& c : parent->children)
-        if (c->name == name) return c.get();
+        if (c->name == name) return c;
     return nullptr;
 }
 

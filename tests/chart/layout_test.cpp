@@ -45,10 +45,10 @@ TEST(Layout, WorkedExampleInPreOrderWithRemainders) {
                              {"1-4", "b", 1, 180, 324},
                              {"1-5", "小さい分", 1, 324, 360},
                          });
-    const Node* a = root->children[0].get();
+    const Node* a = root->children[0];
     EXPECT_EQ(arcs[0].node, a);
-    EXPECT_EQ(arcs[1].node, a->children[0].get());
-    EXPECT_EQ(arcs[4].node, root->children[1].get());
+    EXPECT_EQ(arcs[1].node, a->children[0]);
+    EXPECT_EQ(arcs[4].node, root->children[1]);
     for (int i : {3, 5}) {
         EXPECT_TRUE(arcs[i].isSmall());
         EXPECT_EQ(arcs[i].bytes, 10);
@@ -226,8 +226,7 @@ TEST(Layout, RingCountLimitsTheDepth) {
     Node holder("/h", true, Category::other, nullptr);
     holder.size = 10;
     Node* file = addFile(holder, "file", 10);
-    file->children.push_back(std::make_unique<Node>("bogus", false, Category::other, file));
-    file->children.back()->size = 10;
+    file->addChild("bogus", false, Category::other)->size = 10;
     expectSegments(Sunburst::layout(holder), {{"1-0", "file", 1, 0, 360}});
 }
 
@@ -289,7 +288,7 @@ void referenceAdd(std::vector<Arc>& out, const Node& n, int ring, double from, d
     if (n.size <= 0) return;
     std::vector<const Node*> sorted;
     for (const auto& c : n.children)
-        sorted.push_back(c.get());
+        sorted.push_back(c);
     std::stable_sort(sorted.begin(), sorted.end(),
                      [](const Node* x, const Node* y) { return x->size > y->size; });
     const double span = to - from;
@@ -300,7 +299,7 @@ void referenceAdd(std::vector<Arc>& out, const Node& n, int ring, double from, d
             static_cast<double>(std::min(c->size, n.size)) * span / static_cast<double>(n.size);
         if (angle < 3.5) break;
         const auto paint = Sunburst::color(Sunburst::rainbow(s + angle * 0.5, ring, dark));
-        out.push_back({std::to_string(ring) + "-" + std::to_string(out.size()), c, c->name, c->size, s,
+        out.push_back({std::to_string(ring) + "-" + std::to_string(out.size()), c, c->name.str(), c->size, s,
                        s + angle, ring, paint.rgb, paint.light, 1});
         if (ring < levels && c->isDirectory && !c->children.empty())
             referenceAdd(out, *c, ring + 1, s, s + angle, dark, levels);

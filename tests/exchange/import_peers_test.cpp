@@ -30,13 +30,13 @@ std::string describe(const ScanResult& r) {
     for (const auto& [c, bytes] : Summary(*r.root).totals)
         out << "category " << id(c) << " " << bytes << "\n";
     std::map<std::string, std::int64_t> folders;
-    std::vector<std::pair<const Node*, std::string>> stack{{r.root.get(), r.root->name}};
+    std::vector<std::pair<const Node*, std::string>> stack{{r.root.get(), r.root->name.str()}};
     while (!stack.empty()) {
         auto [n, path] = stack.back();
         stack.pop_back();
         folders[path] = n->size;
         for (const auto& c : n->children)
-            if (c->isDirectory) stack.emplace_back(c.get(), path + "/" + c->name);
+            if (c->isDirectory) stack.emplace_back(c, path + "/" + c->name.str());
     }
     for (const auto& [path, size] : folders)
         out << "folder " << path << " " << size << "\n";

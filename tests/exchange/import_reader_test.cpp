@@ -16,7 +16,7 @@ using Exchange::ImportFailure;
 
 const Node* child(const Node& n, const std::string& name) {
     for (const auto& c : n.children)
-        if (c->name == name) return c.get();
+        if (c->name == name) return c;
     return nullptr;
 }
 

@@ -82,7 +82,7 @@ TEST(HardLinks, TheFirstSightingInPreorderKeepsTheFileWhoeverSawItFirst) {
             for (const Node* folder : {&fx.root, fx.early, fx.late, fx.inner}) {
                 std::vector<const Node*> files;
                 for (const auto& child : folder->children)
-                    if (!child->isDirectory) files.push_back(child.get());
+                    if (!child->isDirectory) files.push_back(child);
                 if (large && folder == keeper) {
                     ASSERT_EQ(files.size(), 1u) << folder->name;
                     EXPECT_EQ(files[0], nodes[c.keep]);

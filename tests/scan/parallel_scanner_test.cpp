@@ -28,7 +28,7 @@ namespace {
 // The first difference between two trees, or "" when they match node for node.
 std::string difference(const Node& a, const Node& b) {
     const std::string where = a.path();
-    if (a.name != b.name) return where + ": name differs from " + b.name;
+    if (a.name != b.name) return where + ": name differs from " + b.name.str();
     if (a.isDirectory != b.isDirectory) return where + ": kind differs";
     if (a.size != b.size) return where + ": size " + std::to_string(a.size) + " vs " + std::to_string(b.size);
     if (a.category != b.category) return where + ": category differs";

@@ -25,7 +25,7 @@ void describe(const Node& n, std::ostringstream& out, int depth = 0) {
     out << '\n';
     std::vector<const Node*> kids;
     for (const auto& c : n.children)
-        kids.push_back(c.get());
+        kids.push_back(c);
     std::sort(kids.begin(), kids.end(), [](const Node* a, const Node* b) { return a->name < b->name; });
     for (const Node* c : kids)
         describe(*c, out, depth + 1);
@@ -177,7 +177,7 @@ TEST(Rescan, UnreadablePlacesBelowTheFolderAreTheNewWalks) {
         ::chmod((root + "/a/open").c_str(), 0);
         Node* a = nullptr;
         for (auto& c : shown->root->children)
-            if (c->name == "a") a = c.get();
+            if (c->name == "a") a = c;
         CancelFlag flag;
         auto fresh = Rescan::walk(Rescan::request(*a), flag);
         if (!fresh) return std::string("no rescan");
@@ -207,7 +207,7 @@ TEST(Rescan, AHardLinkSharedWithTheRestOfTheTreeCountsInBoth) {
     // The folder where the whole walk did not count it (the one it met second).
     Node* z = nullptr;
     for (auto& c : shown->root->children)
-        if (c->children.empty()) z = c.get();
+        if (c->children.empty()) z = c;
     ASSERT_TRUE(z);
     const std::int64_t rootBefore = shown->root->size;
     CancelFlag flag;

@@ -23,7 +23,7 @@ std::optional<ScanResult> scanPath(const std::string& path) {
 
 const Node* child(const Node& n, const std::string& name) {
     for (const auto& c : n.children)
-        if (c->name == name) return c.get();
+        if (c->name == name) return c;
     return nullptr;
 }
 
@@ -108,7 +108,7 @@ TEST(Scanner, HardLinksCountOnceAndSymlinksAsThemselves) {
     // Whichever link the walk meets first keeps the bytes; the other is neither node nor loose.
     EXPECT_EQ(a->children.size() + b->children.size(), 1u);
     EXPECT_TRUE(a->loose.empty() && b->loose.empty());
-    const Node* kept = a->children.empty() ? b->children.at(0).get() : a->children.at(0).get();
+    const Node* kept = a->children.empty() ? b->children.at(0) : a->children.at(0);
     EXPECT_EQ(kept->size, allocated(dir / "a/movie.mp4"));
     EXPECT_EQ(kept->category, Category::videos);
     // Only the link's own allocation, classified by the link's name.

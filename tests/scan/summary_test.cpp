@@ -182,14 +182,14 @@ TEST(Largest, KeepsWhatAStableSortCutToTheLimitKeeps) {
             add(&root, ("n" + std::to_string(i)).c_str(), false, Category::other, k.size(i));
         std::vector<const Node*> expected;
         for (const auto& c : root.children)
-            expected.push_back(c.get());
+            expected.push_back(c);
         std::stable_sort(expected.begin(), expected.end(),
                          [](const Node* a, const Node* b) { return a->size > b->size; });
         expected.resize(std::min(expected.size(), k.limit));
 
         Largest largest(k.limit);
         for (const auto& c : root.children)
-            largest.offer(c.get());
+            largest.offer(c);
         EXPECT_EQ(largest.nodes(), expected) << k.what;
     }
 }

@@ -45,7 +45,7 @@ void expectSameTree(const Node& want, const Node& got, const Node* gotParent) {
     EXPECT_EQ(got.parent, gotParent);
     ASSERT_EQ(got.children.size(), want.children.size());
     for (std::size_t i = 0; i < want.children.size(); ++i) {
-        EXPECT_NE(got.children[i].get(), want.children[i].get());
+        EXPECT_NE(got.children[i], want.children[i]);
         expectSameTree(*want.children[i], *got.children[i], &got);
     }
 }
@@ -88,7 +88,7 @@ TEST(Tree, CloneOfADeepChainKeepsEveryLevel) {
     auto copy = Tree::clone(*root);
     int levels = 0;
     const Node* c = copy.get();
-    for (; !c->children.empty(); c = c->children[0].get())
+    for (; !c->children.empty(); c = c->children[0])
         ++levels;
     EXPECT_EQ(levels, depth);
     EXPECT_EQ(c->size, 7);

@@ -16,6 +16,14 @@ struct stat entry(std::int64_t blocks, nlink_t links) {
     return st;
 }
 
+// A node added to `folder` at once, for trees whose sizes are what a case is about.
+Node* addNode(Node& folder, const char* name, bool isDirectory, std::optional<Category> category,
+              std::int64_t bytes) {
+    Node* n = folder.addChild(name, isDirectory, category);
+    n->size = bytes;
+    return n;
+}
+
 } // namespace
 
 TEST(WalkRules, EachFileBecomesANodeLooseBytesOrIsHeldBack) {
@@ -49,10 +57,12 @@ TEST(WalkRules, EachFileBecomesANodeLooseBytesOrIsHeldBack) {
         EXPECT_EQ(WalkRules::isHeldBack(st), c.outcome == heldBackNode || c.outcome == heldBackLoose);
         EXPECT_EQ(f.large, c.outcome == node || c.outcome == heldBackNode);
 
-        Node* placed = WalkRules::place(folder, folder.children, folder.loose, c.name, f);
+        WalkRules::Pending pending;
+        Node* placed = WalkRules::place(folder.arena(), folder, pending.children, pending.loose, c.name, f);
+        pending.settle(folder.arena(), folder);
         if (f.large) {
             ASSERT_EQ(folder.children.size(), 1u);
-            EXPECT_EQ(placed, folder.children[0].get());
+            EXPECT_EQ(placed, folder.children[0]);
             EXPECT_EQ(placed->name, c.name);
             EXPECT_EQ(placed->size, c.blocks * 512);
             EXPECT_EQ(placed->category, c.category);
@@ -71,9 +81,11 @@ TEST(WalkRules, EachFileBecomesANodeLooseBytesOrIsHeldBack) {
 TEST(WalkRules, SubFoldersTakeTheirCategoryFromNameAndParent) {
     Node root("/r", true, std::nullopt, nullptr);
     const struct stat st = entry(8, 2); // a folder's link count means nothing here
-    Node* plain = WalkRules::addFolder(root, root.children, "plain", "/r/plain", st);
-    Node* app = WalkRules::addFolder(root, root.children, "Tool.app", "/r/Tool.app", st);
-    Node* inner = WalkRules::addFolder(*app, app->children, "Contents", "/r/Tool.app/Contents", st);
+    WalkRules::Pending top, inside;
+    Node* plain = WalkRules::addFolder(root.arena(), root, top.children, "plain", "/r/plain", st);
+    Node* app = WalkRules::addFolder(root.arena(), root, top.children, "Tool.app", "/r/Tool.app", st);
+    Node* inner =
+        WalkRules::addFolder(root.arena(), *app, inside.children, "Contents", "/r/Tool.app/Contents", st);
     EXPECT_EQ(plain->category, std::nullopt);
     EXPECT_EQ(app->category, C::apps);
     EXPECT_EQ(inner->category, C::apps);
@@ -90,13 +102,13 @@ TEST(WalkRules, AFolderIsItsOwnSizeItsLooseBytesItsFilesAndItsSubFolders) {
     Node root("/r", true, std::nullopt, nullptr);
     root.size = 10;
     root.loose.add(C::other, 1);
-    Node* a = WalkRules::addNode(root, root.children, "a", true, std::nullopt, 20);
-    WalkRules::addNode(root, root.children, "big", false, C::other, 700);
+    Node* a = addNode(root, "a", true, std::nullopt, 20);
+    addNode(root, "big", false, C::other, 700);
     a->loose.add(C::music, 3);
-    Node* b = WalkRules::addNode(*a, a->children, "b", true, std::nullopt, 40);
+    Node* b = addNode(*a, "b", true, std::nullopt, 40);
     b->loose.add(C::photos, 5);
     b->loose.add(C::videos, 6);
-    WalkRules::addNode(*b, b->children, "file", false, C::other, 1000);
+    addNode(*b, "file", false, C::other, 1000);
 
     WalkRules::finishTree(root);
     EXPECT_EQ(b->size, 40 + 5 + 6 + 1000);
@@ -106,7 +118,7 @@ TEST(WalkRules, AFolderIsItsOwnSizeItsLooseBytesItsFilesAndItsSubFolders) {
 
     // One folder at a time gives the same, once its sub-folders are done.
     Node again("/r", true, std::nullopt, nullptr);
-    Node* sub = WalkRules::addNode(again, again.children, "sub", true, std::nullopt, 20);
+    Node* sub = addNode(again, "sub", true, std::nullopt, 20);
     sub->loose.add(C::music, 3);
     WalkRules::finishFolder(*sub);
     WalkRules::finishFolder(again);
@@ -117,11 +129,11 @@ TEST(WalkRules, FolderSizesSaturateInsteadOfWrapping) {
     constexpr auto max = std::numeric_limits<std::int64_t>::max();
     Node root("/r", true, std::nullopt, nullptr);
     root.size = 4096;
-    Node* a = WalkRules::addNode(root, root.children, "a", true, std::nullopt, max / 2);
-    WalkRules::addNode(*a, a->children, "x", false, C::other, max / 2);
-    WalkRules::addNode(*a, a->children, "y", false, C::other, max / 2);
+    Node* a = addNode(root, "a", true, std::nullopt, max / 2);
+    addNode(*a, "x", false, C::other, max / 2);
+    addNode(*a, "y", false, C::other, max / 2);
     a->loose.add(C::other, max);
-    WalkRules::addNode(root, root.children, "z", false, C::other, max);
+    addNode(root, "z", false, C::other, max);
 
     WalkRules::finishTree(root);
     EXPECT_EQ(a->size, max);

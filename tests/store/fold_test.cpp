@@ -124,7 +124,7 @@ TEST(Fold, RebuildingStopsAtDepth64) {
     auto root = Records::node(record, nullptr, 0);
     int depth = 0;
     const Node* n = root.get();
-    for (; !n->children.empty(); n = n->children[0].get()) {
+    for (; !n->children.empty(); n = n->children[0]) {
         EXPECT_EQ(n->children[0]->parent, n);
         ++depth;
     }
@@ -147,7 +147,7 @@ std::unique_ptr<Node> build(const std::string& rootName, std::int64_t rootSize,
                 path.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
             Node* next = nullptr;
             for (auto& c : at->children)
-                if (c->name == part) next = c.get();
+                if (c->name == part) next = c;
             if (!next) next = at->addChild(part, folder || slash != std::string::npos, std::nullopt);
             at = next;
             if (slash == std::string::npos) break;

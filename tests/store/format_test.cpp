@@ -365,7 +365,7 @@ TEST(RecordFormat, DepthIsBounded) {
     int depth = 0;
     const Node* n = result->root.get();
     while (!n->children.empty()) {
-        n = n->children[0].get();
+        n = n->children[0];
         ++depth;
     }
     EXPECT_EQ(depth, 64);
@@ -383,7 +383,7 @@ TEST(RecordFormat, DepthIsBounded) {
     auto written = Records::readSnapshot(Records::encodeSnapshot(ScanResult{std::move(root), 0}));
     ASSERT_TRUE(written);
     depth = 0;
-    for (n = written->root.get(); !n->children.empty(); n = n->children[0].get())
+    for (n = written->root.get(); !n->children.empty(); n = n->children[0])
         ++depth;
     EXPECT_EQ(depth, 64);
     EXPECT_EQ(n->size, 200'000'000 - 64);

@@ -315,7 +315,7 @@ TEST_F(StoreTest, ARecordNoReaderWouldTakeIsNotWritten) {
                                            {"place too long", "/t", "/" + std::string(5'000, 'x')}}) {
         SCOPED_TRACE(c.what);
         auto root = test::exampleTree();
-        root->name = c.root;
+        root->rename(c.root);
         ScanResult result{std::move(root), 0};
         auto outcome = store.save(result, Target::folder(c.place), DiskSpace{1, 0}, 1'000);
         ASSERT_TRUE(std::holds_alternative<StoreError>(outcome));

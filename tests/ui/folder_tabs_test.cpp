@@ -357,7 +357,7 @@ TEST(FolderTabs, ADeepBreadcrumbShortensTheAncestorsBeforeTheCurrentFolder) {
     scanAndSave(w.m(), top);
     Node* n = w.m().result()->root.get();
     while (!n->children.empty() && n->children.front()->isDirectory)
-        n = n->children.front().get();
+        n = n->children.front();
     ASSERT_EQ(n->name, "いちばん下の現在のフォルダの名前");
     w.m().setTab(1);
     w.m().setFolder(w.m().ref(n));
@@ -587,9 +587,9 @@ TEST(FolderTabs, DifferenceTabShowsGrowthRedAndVanishedGreen) {
         auto* row = Window::named(list, QStringLiteral("change:") + QString::fromStdString(path));
         return row ? Window::named(row, QStringLiteral("revealChange")) : nullptr;
     };
-    const std::string grown = w.m().result()->root->name + "/new.bin";
+    const std::string grown = w.m().result()->root->name.str() + "/new.bin";
     // The comparison names the vanished file inside the removed folder.
-    const std::string gone = w.m().result()->root->name + "/old/big.bin";
+    const std::string gone = w.m().result()->root->name.str() + "/old/big.bin";
     ASSERT_NE(delta(grown), nullptr);
     ASSERT_NE(delta(gone), nullptr) << [&] {
         std::string rows;
@@ -730,8 +730,8 @@ TEST(FolderTabs, TheTrendStripShowsEachRecordAndChoosesTheBase) {
     ASSERT_NE(list, nullptr);
     QQuickItem* spark = nullptr;
     ASSERT_TRUE(waitFor([&] {
-        auto* row =
-            Window::named(list, QString::fromStdString("change:" + w.m().result()->root->name + "/new.bin"));
+        auto* row = Window::named(
+            list, QString::fromStdString("change:" + w.m().result()->root->name.str() + "/new.bin"));
         spark = row ? Window::named(row, "sparkline") : nullptr;
         return spark && spark->isVisible();
     }));

@@ -84,7 +84,7 @@ TEST(FolderList, AHundredThousandChildrenListTheLargestTwoHundred) {
 
 TEST(FolderList, CrumbsRunFromTheRootToTheCurrentFolder) {
     auto root = exampleTree();
-    Node* a = root->children[0].get();
+    Node* a = root->children[0];
     Node* deep = addFolder(*a, "deep", 1);
     EXPECT_EQ(names(crumbs(*deep)), (std::vector<std::string>{"/t", "a", "deep"}));
     EXPECT_EQ(names(crumbs(*root)), (std::vector<std::string>{"/t"}));
