@@ -47,7 +47,10 @@ private:
         Chunk* next;
         Arena* arena;
     };
-    static constexpr std::size_t chunkBytes = 64 * 1024;
+    // Each chunk is a mapping of its own, and Linux allows a process about 65,000 of them: at
+    // 1 MiB that is room for trees of tens of millions of nodes. Pages a chunk has not reached
+    // cost nothing, so a large chunk wastes no memory.
+    static constexpr std::size_t chunkBytes = 1024 * 1024;
     void* allocateNew(std::size_t bytes, std::size_t align);
 
     Chunk* chunks_ = nullptr;
