@@ -1,6 +1,7 @@
 #include "exchange/ncdu_export.h"
 
 #include "scan/paths.h"
+#include "scan/scanner.h"
 
 #include <algorithm>
 #include <atomic>
@@ -522,10 +523,9 @@ private:
     const dev_t rootDev_;
     const int out_;
     const ExportOptions& options_;
-    // Past eight the threads mostly wait on each other and on the kernel's locks: the walk is no
-    // faster, and each one holds text and a heap of its own.
-    const unsigned threads_ =
-        options_.threads ? options_.threads : std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
+    // As many as the CPUs the process may run on, but past eight the threads mostly wait on each other and on
+    // the kernel's locks: the walk is no faster, and each one holds text and a heap of its own.
+    const unsigned threads_ = options_.threads ? options_.threads : std::min(Scanner::availableCpus(), 8u);
     // Folders kept open for their sub-folders, at most a share of what the process may open.
     std::atomic<int> kept_{0};
     const int keepLimit_ = options_.keptFolders >= 0 ? options_.keptFolders : keepLimit();
