@@ -613,6 +613,16 @@ ExportOutcome writeNcduExport(const std::string& folder, int out, const ExportOp
 
 ExportOutcome exportNcdu(const std::string& folder, const std::string& file, const ExportOptions& options) {
     if (file == "-") return writeNcduExport(folder, STDOUT_FILENO, options);
+    // A device or a pipe named as the file (/dev/null, /dev/stdout, a FIFO) is written as it is:
+    // a rename would put a plain file in its place.
+    if (struct stat st; ::stat(file.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) {
+        const int fd = ::open(file.c_str(), O_WRONLY | O_CLOEXEC);
+        if (fd < 0) return {ExportOutcome::Kind::writeFailed, errno};
+        auto outcome = writeNcduExport(folder, fd, options);
+        if (::close(fd) != 0 && outcome.kind == ExportOutcome::Kind::done)
+            outcome = {ExportOutcome::Kind::writeFailed, errno};
+        return outcome;
+    }
 
     // Beside the file, so that the rename stays on its file system.
     const auto slash = file.rfind('/');

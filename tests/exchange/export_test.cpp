@@ -13,7 +13,9 @@
 #include <sched.h>
 #include <set>
 #include <sys/mount.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 using namespace tokiro;
@@ -304,6 +306,37 @@ TEST(ExportFile, TheFileAppearsWholeOrNotAtAll) {
     EXPECT_EQ(outcome.kind, ExportOutcome::Kind::done);
     EXPECT_EQ(test::namesIn(out), (std::set<std::string>{"export.json", "a folder", "link"}));
     EXPECT_TRUE(test::entriesOf(test::parseExport(test::contents(file))).count("a.txt"));
+}
+
+// A pipe or a device named as the file stays what it is and gets the text; before, the text
+// went to a file beside it that was renamed over it (as root, over /dev/null too).
+TEST(ExportFile, APipeNamedAsTheFileIsWrittenNotReplaced) {
+    test::TempDir dir;
+    test::writeFile(dir / "a.txt", 10);
+    const std::string fifo = dir / "pipe";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    // A writer held here, so that opening the reading end does not wait and the reader sees the
+    // end once this is closed after the export, even when nothing else wrote.
+    const int held = ::open(fifo.c_str(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(held, 0);
+    const int readEnd = ::open(fifo.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(readEnd, 0);
+    std::string text;
+    std::thread reader([&] {
+        char buffer[4096];
+        for (ssize_t n; (n = ::read(readEnd, buffer, sizeof buffer)) > 0;)
+            text.append(buffer, static_cast<std::size_t>(n));
+        ::close(readEnd);
+    });
+    const auto outcome = Exchange::exportNcdu(dir.path(), fifo);
+    ::close(held);
+    reader.join();
+    EXPECT_EQ(outcome.kind, ExportOutcome::Kind::done);
+    struct stat st {};
+    ASSERT_EQ(::lstat(fifo.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+    ASSERT_FALSE(text.empty());
+    EXPECT_TRUE(test::entriesOf(test::parseExport(text)).count("a.txt")) << text;
 }
 
 TEST(ExportFile, AFailedWriteIsReported) {
