@@ -305,15 +305,19 @@ bool Children::erase(const Node* child) {
 }
 
 void Children::set(Arena& arena, std::span<Node* const> nodes) {
-    if (nodes.empty()) {
+    std::copy(nodes.begin(), nodes.end(), make(arena, nodes.size()).begin());
+}
+
+std::span<Node*> Children::make(Arena& arena, std::size_t count) {
+    if (count == 0) {
         items_ = nullptr;
-        return;
+        return {};
     }
     auto* head =
-        static_cast<std::uint32_t*>(arena.allocate(2 * sizeof(std::uint32_t) + nodes.size_bytes(), 8));
-    head[0] = head[1] = static_cast<std::uint32_t>(nodes.size());
+        static_cast<std::uint32_t*>(arena.allocate(2 * sizeof(std::uint32_t) + count * sizeof(Node*), 8));
+    head[0] = head[1] = static_cast<std::uint32_t>(count);
     items_ = reinterpret_cast<Node**>(head + 2);
-    std::copy(nodes.begin(), nodes.end(), items_);
+    return {items_, count};
 }
 
 void Children::push(Arena& arena, Node* node) {

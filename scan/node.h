@@ -289,6 +289,7 @@ private:
     friend class Node;
     std::uint32_t* header() const { return reinterpret_cast<std::uint32_t*>(items_) - 2; }
     void set(Arena& arena, std::span<Node* const> nodes);
+    std::span<Node*> make(Arena& arena, std::size_t count);
     void push(Arena& arena, Node* node);
 
     Node** items_ = nullptr;
@@ -338,6 +339,8 @@ public:
     // The folder's children become `nodes`, in that order, in an exact array; their parents are
     // the caller's to set.
     void setChildren(Arena& arena, std::span<Node* const> nodes) { children.set(arena, nodes); }
+    // The same for `count` children that the caller then writes into every slot, in order.
+    std::span<Node*> makeChildren(Arena& arena, std::size_t count) { return children.make(arena, count); }
 
     // Appends a new child and returns it; the caller sets its size.
     Node* addChild(std::string_view childName, bool childIsDirectory, std::optional<Category> childCategory);

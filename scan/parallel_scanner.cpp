@@ -90,15 +90,53 @@ struct BigFolder {
     std::atomic<int> inFlight{0};
 };
 
+// A part of a large folder's listing, to stat into `part`.
+struct Chunk {
+    BigFolder* big;
+    ListingPart* part;
+    std::vector<char> bytes;
+    std::uint64_t firstPosition;
+};
+
+// A sub-folder met in a listing: its frame is made when a thread takes it, so a folder waiting
+// in the queue costs only this.
+struct SubFolder {
+    Node* node;
+    std::uint64_t position;
+    ino_t ino;
+};
+
+// What a thread takes: a folder to read, or a chunk of a large folder's listing.
 struct Task {
     Node* node = nullptr;
-    std::shared_ptr<const Frame> frame;
-    std::shared_ptr<DirHandle> dir; // the parent folder for a folder task (null: open by path)
-    // Set for a chunk of a large folder's listing: its entries to stat into `part`.
-    BigFolder* big = nullptr;
-    ListingPart* part = nullptr;
-    std::vector<char> chunk{};
-    std::uint64_t firstPosition = 0;
+    // A folder's parent's (none for the root) until the folder makes its own; a chunk's folder's.
+    FrameRef frame;
+    std::shared_ptr<DirHandle> dir; // the folder a sub-folder opens from (null: open by path)
+    std::uint64_t position = 0;
+    ino_t ino = 0;
+    std::unique_ptr<Chunk> chunk;
+};
+
+// The sub-folders of one listing, or one chunk, queued together.
+struct Batch {
+    FrameRef frame; // of the folder listed
+    std::shared_ptr<DirHandle> dir;
+    std::vector<SubFolder> subs;
+    std::size_t next = 0;
+    std::unique_ptr<Chunk> chunk;
+
+    std::size_t left() const { return chunk ? 1 : subs.size() - next; }
+    // Each chunk makes sub-folders to read: those go first, so that they do not pile up.
+    bool canWait() const { return chunk != nullptr; }
+    Task take() {
+        if (chunk) {
+            Node* node = chunk->big->node;
+            return Task{node, std::move(frame), std::move(dir), 0, 0, std::move(chunk)};
+        }
+        const SubFolder& s = subs[next++];
+        if (next < subs.size()) return Task{s.node, frame, dir, s.position, s.ino, nullptr};
+        return Task{s.node, std::move(frame), std::move(dir), s.position, s.ino, nullptr};
+    }
 };
 
 // Left uninitialised: the kernel fills what a listing needs, and a worker that never reads
@@ -117,7 +155,7 @@ struct alignas(64) Worker {
     ListingBuffer second;
     HardLinks links;
     std::vector<std::unique_ptr<BigFolder>> bigFolders;
-    std::vector<Task> found; // sub-folders of the listing at hand, queued together
+    std::vector<SubFolder> found; // of the listing at hand, queued together
     // The folder at hand's path and a sub-folder's, rebuilt here rather than carried in each
     // task: a string made by one thread and freed by another costs both of them.
     std::string path;
@@ -195,7 +233,7 @@ public:
 
     // Runs the walk from `start`; calls `progress` on this thread only, never after it returns.
     // True when the walk went through to the end, false when cancelled.
-    static bool run(const std::shared_ptr<Walk>& self, Task start, const CancelFlag& cancel,
+    static bool run(const std::shared_ptr<Walk>& self, Batch start, const CancelFlag& cancel,
                     const Progress& progress, std::int64_t rootBytes) {
         Walk& walk = *self;
         walk.pool_.push(std::move(start));
@@ -318,15 +356,15 @@ private:
     // Closes the folders that stay open only for queued tasks; those tasks open by path instead.
     void unpinQueued() {
         std::vector<std::shared_ptr<DirHandle>> dropped; // closed once the pool's lock is let go
-        pool_.forEachQueued([&](Task& t) {
-            if (t.dir) dropped.push_back(std::move(t.dir));
+        pool_.forEachQueued([&](Batch& b) {
+            if (b.dir) dropped.push_back(std::move(b.dir));
         });
     }
 
     void work(Worker& w) {
         w.tid.store(static_cast<pid_t>(::syscall(SYS_gettid)), std::memory_order_release);
         pool_.serve([&](Task& task) {
-            if (task.big)
+            if (task.chunk)
                 statChunk(w, task);
             else
                 readFolder(w, task);
@@ -374,7 +412,7 @@ private:
         w.openChain.clear();
         w.frames.clear();
         const Frame* f = task.frame.get();
-        for (const Node* n = task.node; n; n = n->parent, f = f->parent.get()) {
+        for (const Node* n = task.node; n; n = n->parent, f = f->parent()) {
             w.openChain.push_back(n);
             w.frames.push_back(f);
         }
@@ -443,9 +481,22 @@ private:
         folderFresh_ = true;
     }
 
+    // Queues the sub-folders `w` found in a listing of the folder at `frame`.
+    void queueFound(Worker& w, const FrameRef& frame, const std::shared_ptr<DirHandle>& dir) {
+        if (w.found.empty()) return;
+        Batch batch;
+        batch.frame = frame;
+        // Past the descriptors kept for the threads' own opens, the sub-folders open by their
+        // paths instead of keeping this folder open.
+        if (descriptors_.inUse() < pinLimit_) batch.dir = dir;
+        batch.subs.swap(w.found);
+        pool_.push(std::move(batch));
+    }
+
     void readFolder(Worker& w, Task& task) {
         pathOf(task.node, w.path, w.chain);
-        if (task.frame->parent) announce(w.path); // the root was reported before the walk
+        if (task.node->parent) announce(w.path); // the root was reported before the walk
+        task.frame = Frame::make(std::move(task.frame), task.position, task.ino);
         auto dir = open(w, task, false);
         if (!dir) return;
         task.frame->handle = dir;
@@ -463,7 +514,7 @@ private:
             // The common case: the whole listing came in one read.
             statEntries(w, task, dir, w.buffer.data(), first, 0, w.pending.children, w.pending.loose);
             w.pending.settle(w.arena, *node);
-            pool_.pushAll(w.found);
+            queueFound(w, task.frame, dir);
             if (second < 0) w.unreadableAt(w.path, why);
             return;
         }
@@ -480,13 +531,18 @@ private:
             b->parts.push_back(std::move(part));
             const std::uint64_t position = chunkNumber++ * chunkStride;
             // Past a few chunks per thread waiting, stat here: the listing buffers stay bounded.
-            if (b->inFlight.load(std::memory_order_acquire) >= static_cast<int>(2 * most_)) {
+            const auto most = static_cast<int>(std::max<std::size_t>(1, started_.load(std::memory_order_acquire)));
+            if (b->inFlight.load(std::memory_order_acquire) >= most) {
                 statEntries(w, task, dir, data, length, position, p->children, p->loose);
-                pool_.pushAll(w.found);
+                p->children.shrink_to_fit();
+                queueFound(w, task.frame, dir);
                 return;
             }
             b->inFlight.fetch_add(1, std::memory_order_acq_rel);
-            Task chunk{node, task.frame, dir, b, p, std::vector<char>(data, data + length), position};
+            Batch chunk;
+            chunk.frame = task.frame;
+            chunk.dir = dir;
+            chunk.chunk.reset(new Chunk{b, p, std::vector<char>(data, data + length), position});
             pool_.push(std::move(chunk));
         };
         handOut(w.buffer.data(), first);
@@ -506,12 +562,16 @@ private:
         pathOf(task.node, w.path, w.chain);
         // A chunk whose folder was closed for want of descriptors opens it again.
         std::shared_ptr<DirHandle> dir = task.dir ? task.dir : open(w, task, true);
-        if (dir)
-            statEntries(w, task, dir, task.chunk.data(), static_cast<long>(task.chunk.size()),
-                        task.firstPosition, task.part->children, task.part->loose);
-        pool_.pushAll(w.found);
-        task.chunk = {};
-        task.big->inFlight.fetch_sub(1, std::memory_order_acq_rel);
+        Chunk& chunk = *task.chunk;
+        if (dir) {
+            statEntries(w, task, dir, chunk.bytes.data(), static_cast<long>(chunk.bytes.size()),
+                        chunk.firstPosition, chunk.part->children, chunk.part->loose);
+            chunk.part->children.shrink_to_fit();
+        }
+        queueFound(w, task.frame, dir);
+        BigFolder* big = chunk.big;
+        task.chunk.reset();
+        big->inFlight.fetch_sub(1, std::memory_order_acq_rel);
     }
 
     // The one place an entry of a listing becomes part of the tree.
@@ -536,18 +596,13 @@ private:
                 w.unreadableAt(w.childPath, why);
                 continue;
             }
-            if (S_ISDIR(st.st_mode) && !isCycle(task.frame.get(), st.st_dev, st.st_ino)) {
+            if (S_ISDIR(st.st_mode) && (st.st_dev != rootDev_ || !isCycle(task.frame.get(), st.st_ino))) {
                 w.count(WalkRules::allocatedBytes(st));
                 ++w.folders;
                 appendChild(w.childPath, w.path, name);
                 Node* child = WalkRules::addFolder(w.arena, *folder, children, name, w.childPath, st);
                 if (st.st_dev != rootDev_) continue; // another device: the folder's own size only
-                auto frame = std::make_shared<const Frame>(Frame{task.frame, here, st.st_dev, st.st_ino});
-                // Past the descriptors kept for the threads' own opens, the sub-folder opens by
-                // its path instead of keeping this folder open.
-                std::shared_ptr<DirHandle> parent;
-                if (descriptors_.inUse() < pinLimit_) parent = dir;
-                w.found.push_back(Task{child, std::move(frame), std::move(parent)});
+                w.found.push_back(SubFolder{child, here, st.st_ino});
                 continue;
             }
 
@@ -557,7 +612,7 @@ private:
                 // one's bytes wait for the settling.
                 w.entries.store(w.entries.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
                 Node* node = f.large ? WalkRules::place(w.arena, *folder, children, loose, name, f) : nullptr;
-                w.links.add(st.st_ino, task.frame, here, folder, node, f.category, f.bytes);
+                w.links.add(st.st_ino, task.frame.get(), here, folder, node, f.category, f.bytes);
                 continue;
             }
             w.count(f.bytes);
@@ -578,7 +633,7 @@ private:
     int pinLimit_ = 0;
     std::vector<std::unique_ptr<Worker>> workers_;
 
-    WorkPool<Task> pool_;
+    WorkPool<Task, Batch> pool_;
 
     std::atomic<bool> wantFolder_{true};
     std::mutex folderMutex_;
@@ -616,9 +671,9 @@ std::optional<ScanResult> scanParallel(const std::string& path, const CancelFlag
     if (cancel.isCancelled()) return std::nullopt;
     if (progress) progress(1, 0, path);
 
-    const bool whole = Walk::run(
-        walk, Task{root, std::make_shared<const Frame>(Frame{nullptr, 0, st.st_dev, st.st_ino}), nullptr},
-        cancel, progress, rootBytes);
+    Batch start;
+    start.subs.push_back(SubFolder{root, 0, st.st_ino});
+    const bool whole = Walk::run(walk, std::move(start), cancel, progress, rootBytes);
     if (!whole || cancel.isCancelled()) return std::nullopt;
 
     ScanResult result;
@@ -626,21 +681,24 @@ std::optional<ScanResult> scanParallel(const std::string& path, const CancelFlag
     result.folders = 1;
     HardLinks links;
     Arena& arena = root->arena();
-    std::vector<Node*> joined;
     for (auto& w : walk->workers()) {
         result.unreadable += w->unreadable;
         *result.entries += w->entries.load(std::memory_order_relaxed);
         *result.folders += w->folders;
         std::move(w->places.begin(), w->places.end(), std::back_inserter(result.places));
         for (auto& big : w->bigFolders) {
-            joined.clear();
+            std::size_t count = 0;
+            for (const auto& part : big->parts)
+                count += part->children.size();
+            // Each piece is let go as soon as it is in the folder's array.
+            Node** out = big->node->makeChildren(arena, count).data();
             Loose loose;
             for (auto& part : big->parts) {
-                joined.insert(joined.end(), part->children.begin(), part->children.end());
+                out = std::copy(part->children.begin(), part->children.end(), out);
                 for (const auto& [category, bytes] : part->loose.entries())
                     loose.add(category, bytes);
+                part.reset();
             }
-            big->node->setChildren(arena, joined);
             big->node->loose.assign(arena, loose);
         }
         w->bigFolders.clear();

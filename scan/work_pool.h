@@ -5,36 +5,30 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>
-#include <iterator>
 #include <mutex>
 #include <vector>
 
 namespace tokiro::Scanner {
 
 // The tasks a fixed set of threads share, and the end of their work: finished once no task is
-// queued and none is at hand, or stopped when told to. Tasks are taken newest first, so a walk
-// goes deep, which keeps few folders open and few tasks waiting.
-template <class Task> class WorkPool {
+// queued and none is at hand, or stopped when told to. Tasks are queued in batches (a
+// folder's sub-folders, say), each held once however many tasks it gives: `Batch::take()` hands
+// out the next task, `Batch::left()` counts the rest. The newest batch gives its tasks first, so
+// a walk goes deep, which keeps few folders open and few tasks waiting; a batch whose
+// `Batch::canWait()` is true (the next piece of a long listing, which would only make more
+// tasks) is taken only when no other one is queued.
+template <class Task, class Batch> class WorkPool {
 public:
-    void push(Task task) {
-        {
-            std::lock_guard lock(mutex_);
-            queue_.push_back(std::move(task));
-        }
-        changed_.notify_one();
-    }
-
-    // One lock and only as many wake-ups as there are idle threads to take the tasks. Leaves
-    // `tasks` empty.
-    void pushAll(std::vector<Task>& tasks) {
-        if (tasks.empty()) return;
+    // One lock and only as many wake-ups as there are idle threads to take the tasks.
+    void push(Batch batch) {
+        const std::size_t tasks = batch.left();
+        if (tasks == 0) return;
         std::size_t wake;
         {
             std::lock_guard lock(mutex_);
-            std::move(tasks.begin(), tasks.end(), std::back_inserter(queue_));
-            wake = std::min<std::size_t>(tasks.size(), idle_);
+            (batch.canWait() ? later_ : queue_).push_back(std::move(batch));
+            wake = std::min<std::size_t>(tasks, idle_);
         }
-        tasks.clear();
         while (wake-- > 0)
             changed_.notify_one();
     }
@@ -64,11 +58,13 @@ public:
             {
                 std::unique_lock lock(mutex_);
                 ++idle_;
-                changed_.wait(lock, [this] { return stopped_ || finished_ || !queue_.empty(); });
+                changed_.wait(lock, [this] { return stopped_ || finished_ || !empty(); });
                 --idle_;
                 if (stopped_ || finished_) break;
-                task = std::move(queue_.back());
-                queue_.pop_back();
+                auto& from = queue_.empty() ? later_ : queue_;
+                Batch& newest = from.back();
+                task = newest.take();
+                if (newest.left() == 0) from.pop_back();
                 ++busy_;
             }
             handle(task);
@@ -76,7 +72,7 @@ public:
             {
                 std::lock_guard lock(mutex_);
                 --busy_;
-                if (busy_ == 0 && queue_.empty()) done = finished_ = true;
+                if (busy_ == 0 && empty()) done = finished_ = true;
             }
             if (done) {
                 changed_.notify_all();
@@ -109,10 +105,10 @@ public:
         return stopped_;
     }
 
-    // Tasks waiting for a thread, and threads at a task.
+    // Batches with tasks waiting for a thread, and threads at a task.
     std::size_t queued() {
         std::lock_guard lock(mutex_);
-        return queue_.size();
+        return queue_.size() + later_.size();
     }
     int working() {
         std::lock_guard lock(mutex_);
@@ -125,19 +121,23 @@ public:
         return over_.wait_for(lock, timeout, [this] { return running_ == 0; });
     }
 
-    // Calls `f(Task&)` on every queued task, under the pool's lock.
+    // Calls `f(Batch&)` on every queued batch, under the pool's lock.
     template <class F> void forEachQueued(const F& f) {
         std::lock_guard lock(mutex_);
-        for (Task& t : queue_)
-            f(t);
+        for (auto* batches : {&queue_, &later_})
+            for (Batch& b : *batches)
+                f(b);
     }
 
 private:
+    bool empty() const { return queue_.empty() && later_.empty(); }
+
     std::atomic<bool> halt_{false};
     std::mutex mutex_;
     std::condition_variable changed_; // serving threads: a task arrived, or the work is over
     std::condition_variable over_;    // others: the work is over, or a thread left
-    std::vector<Task> queue_;
+    std::vector<Batch> queue_;
+    std::vector<Batch> later_;
     int busy_ = 0;
     int running_ = 0;
     std::size_t idle_ = 0;

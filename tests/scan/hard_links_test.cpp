@@ -15,16 +15,16 @@ struct Fixture {
     Node* early = root.addChild("early", true, std::nullopt);
     Node* late = root.addChild("late", true, std::nullopt);
     Node* inner = early->addChild("inner", true, std::nullopt);
-    std::shared_ptr<const Frame> rootFrame = std::make_shared<const Frame>(Frame{nullptr, 0, 1, 1});
-    std::shared_ptr<const Frame> earlyFrame = std::make_shared<const Frame>(Frame{rootFrame, 0, 1, 2});
-    std::shared_ptr<const Frame> lateFrame = std::make_shared<const Frame>(Frame{rootFrame, 1, 1, 3});
-    std::shared_ptr<const Frame> innerFrame = std::make_shared<const Frame>(Frame{earlyFrame, 4, 1, 4});
+    FrameRef rootFrame = Frame::make({}, 0, 1);
+    FrameRef earlyFrame = Frame::make(rootFrame, 0, 2);
+    FrameRef lateFrame = Frame::make(rootFrame, 1, 3);
+    FrameRef innerFrame = Frame::make(earlyFrame, 4, 4);
 
-    std::shared_ptr<const Frame> frameOf(const Node* folder) const {
-        if (folder == early) return earlyFrame;
-        if (folder == late) return lateFrame;
-        if (folder == inner) return innerFrame;
-        return rootFrame;
+    const Frame* frameOf(const Node* folder) const {
+        if (folder == early) return earlyFrame.get();
+        if (folder == late) return lateFrame.get();
+        if (folder == inner) return innerFrame.get();
+        return rootFrame.get();
     }
 };
 
@@ -74,8 +74,10 @@ TEST(HardLinks, TheFirstSightingInPreorderKeepsTheFileWhoeverSawItFirst) {
                          large ? 4'000'000 : 4096);
             }
             // Another inode in the same folders is settled on its own.
-            first.add(43, fx.lateFrame, 1, fx.late, nullptr, Category::music, 100);
+            first.add(43, fx.lateFrame.get(), 1, fx.late, nullptr, Category::music, 100);
             first.take(second);
+            // The walk lets go of its frames before the settling: the sightings keep what they need.
+            fx.rootFrame = fx.earlyFrame = fx.lateFrame = fx.innerFrame = {};
             first.settle();
 
             const Node* keeper = fx.*c.sightings[c.keep].folder;
