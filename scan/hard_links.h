@@ -101,8 +101,8 @@ public:
     // One sighting: the file at `position` in the listing of `folder` (placed at `frame`); `node`
     // is its node when large, already among the folder's children (or a piece of its listing
     // that joins them), otherwise null and its bytes wait here.
-    void add(ino_t ino, const Frame* frame, std::uint64_t position, Node* folder, Node* node, Category category,
-             std::int64_t bytes) {
+    void add(ino_t ino, const Frame* frame, std::uint64_t position, Node* folder, Node* node,
+             Category category, std::int64_t bytes) {
         if (runs_.empty()) runs_.emplace_back();
         runs_.back().push_back(Link{ino, frame->holdForSighting(), position, folder, node, bytes, category});
     }

@@ -531,7 +531,8 @@ private:
             b->parts.push_back(std::move(part));
             const std::uint64_t position = chunkNumber++ * chunkStride;
             // Past a few chunks per thread waiting, stat here: the listing buffers stay bounded.
-            const auto most = static_cast<int>(std::max<std::size_t>(1, started_.load(std::memory_order_acquire)));
+            const auto most =
+                static_cast<int>(std::max<std::size_t>(1, started_.load(std::memory_order_acquire)));
             if (b->inFlight.load(std::memory_order_acquire) >= most) {
                 statEntries(w, task, dir, data, length, position, p->children, p->loose);
                 p->children.shrink_to_fit();
