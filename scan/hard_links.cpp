@@ -100,10 +100,10 @@ void HardLinks::settle() {
         }
         for (const Link* l : group) {
             if (l == first) {
-                if (!l->node) l->folder->loose.add(l->category, l->bytes);
-            } else if (l->node) {
-                dropped.insert(l->node);
-                touched.push_back(l->folder);
+                if (!l->large) l->at->loose.add(l->category, l->bytes);
+            } else if (l->large) {
+                dropped.insert(l->at);
+                touched.push_back(l->folder());
             }
         }
     }

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <sys/types.h>
 #include <utility>
@@ -104,7 +105,8 @@ public:
     void add(ino_t ino, const Frame* frame, std::uint64_t position, Node* folder, Node* node,
              Category category, std::int64_t bytes) {
         if (runs_.empty()) runs_.emplace_back();
-        runs_.back().push_back(Link{ino, frame->holdForSighting(), position, folder, node, bytes, category});
+        runs_.back().push_back(Link{ino, frame->holdForSighting(), position, node ? node : folder, bytes,
+                                    category, node != nullptr});
     }
 
     // Takes over another thread's sightings, without copying them.
@@ -121,15 +123,17 @@ private:
         ino_t ino;
         const Frame* frame; // the folder holding it
         std::uint64_t position;
-        Node* folder;
-        Node* node; // its node when large (already among the folder's children), otherwise null
+        Node* at; // its node when large (already among the folder's children), otherwise its folder
         std::int64_t bytes;
         Category category;
+        bool large;
+
+        Node* folder() const { return large ? at->parent : at; }
     };
 
     // Each thread's sightings as it made them; sorted by inode and merged only when settled, so
-    // a scan with many links never holds two copies of them.
-    std::vector<std::vector<Link>> runs_;
+    // a scan with many links never holds two copies of them, nor a list's room to grow.
+    std::vector<std::deque<Link>> runs_;
 };
 
 } // namespace tokiro::Scanner

@@ -530,7 +530,7 @@ private:
             ListingPart* p = part.get();
             b->parts.push_back(std::move(part));
             const std::uint64_t position = chunkNumber++ * chunkStride;
-            // Past a few chunks per thread waiting, stat here: the listing buffers stay bounded.
+            // Past a chunk per thread waiting, stat here: the copies of the listing stay bounded.
             const auto most =
                 static_cast<int>(std::max<std::size_t>(1, started_.load(std::memory_order_acquire)));
             if (b->inFlight.load(std::memory_order_acquire) >= most) {
