@@ -534,9 +534,7 @@ private:
             const auto most =
                 static_cast<int>(std::max<std::size_t>(1, started_.load(std::memory_order_acquire)));
             if (b->inFlight.load(std::memory_order_acquire) >= most) {
-                statEntries(w, task, dir, data, length, position, p->children, p->loose);
-                p->children.shrink_to_fit();
-                queueFound(w, task.frame, dir);
+                statPart(w, task, dir, data, length, position, *p);
                 return;
             }
             b->inFlight.fetch_add(1, std::memory_order_acq_rel);
@@ -564,15 +562,21 @@ private:
         // A chunk whose folder was closed for want of descriptors opens it again.
         std::shared_ptr<DirHandle> dir = task.dir ? task.dir : open(w, task, true);
         Chunk& chunk = *task.chunk;
-        if (dir) {
-            statEntries(w, task, dir, chunk.bytes.data(), static_cast<long>(chunk.bytes.size()),
-                        chunk.firstPosition, chunk.part->children, chunk.part->loose);
-            chunk.part->children.shrink_to_fit();
-        }
-        queueFound(w, task.frame, dir);
+        if (dir)
+            statPart(w, task, dir, chunk.bytes.data(), static_cast<long>(chunk.bytes.size()),
+                     chunk.firstPosition, *chunk.part);
         BigFolder* big = chunk.big;
         task.chunk.reset();
         big->inFlight.fetch_sub(1, std::memory_order_acq_rel);
+    }
+
+    // A piece of a large folder's listing into its part, which is kept until the walk is over
+    // and so made exact; the sub-folders met are queued.
+    void statPart(Worker& w, const Task& task, const std::shared_ptr<DirHandle>& dir, const char* data,
+                  long length, std::uint64_t position, ListingPart& part) {
+        statEntries(w, task, dir, data, length, position, part.children, part.loose);
+        part.children.shrink_to_fit();
+        queueFound(w, task.frame, dir);
     }
 
     // The one place an entry of a listing becomes part of the tree.
