@@ -1,6 +1,7 @@
 #pragma once
 
 #include "scan/node.h"
+#include "scan/tree.h"
 
 #include <cstdint>
 #include <memory>
@@ -19,7 +20,7 @@ namespace tokiro::Exchange {
 // well below it.
 inline constexpr std::int64_t maxImportBytes = 1'000'000'000;
 // Folder levels below the root; the parser recurses once per level of JSON nesting.
-inline constexpr int maxImportDepth = 512;
+inline constexpr int maxImportDepth = Tree::maxDepth;
 // Nodes (folders and large files) of one tree: a real export of ten million files has about a
 // million, while a crafted gigabyte of empty folders would take gigabytes of memory.
 inline constexpr std::size_t maxImportNodes = 4'000'000;

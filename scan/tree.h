@@ -6,6 +6,11 @@
 
 namespace tokiro::Tree {
 
+// The deepest a tree goes below its root (the root is 0), for every reader and writer of trees:
+// the walks do not enter a folder at this depth, and records and exports deeper are refused, so
+// whatever one part writes another reads back.
+inline constexpr int maxDepth = 512;
+
 // A deep copy of the subtree under `node`, its root without a parent. Background jobs work on
 // copies so that the main thread may patch the tree on screen meanwhile.
 std::unique_ptr<Node> clone(const Node& node);
