@@ -4,6 +4,7 @@
 #include "scan/paths.h"
 #include "store/format.h"
 
+#include <QLocale>
 #include <algorithm>
 #include <climits>
 #include <cmath>
@@ -64,6 +65,16 @@ bool NodeRef::isWithin(const NodeRef& ancestor) const {
 QDateTime dateOf(double seconds) {
     if (!Records::isValidDate(seconds)) return {};
     return QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(std::floor(seconds * 1000.0)));
+}
+
+QString dateText(const QDateTime& date, bool withTime) {
+    if (!date.isValid()) return {};
+    const QDateTime local = date.toLocalTime();
+    // A date of another year reads as this year's without its year.
+    const bool thisYear = local.date().year() == QDate::currentDate().year();
+    QString format = thisYear ? QStringLiteral("M/d") : QStringLiteral("yyyy/M/d");
+    if (withTime) format += QStringLiteral(" HH:mm");
+    return QLocale(QLocale::Japanese, QLocale::Japan).toString(local, format);
 }
 
 QDateTime EntryRef::date() const {

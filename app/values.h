@@ -70,6 +70,9 @@ private:
 // Seconds since 1970 as a date; invalid when not finite or beyond the records' range, where
 // the milliseconds would not fit a qint64 or a calendar.
 QDateTime dateOf(double seconds);
+// "M/d", with " HH:mm" when `withTime`, in local time; "yyyy/M/d" for a date of another year
+// than this one. Empty for an invalid date.
+QString dateText(const QDateTime& date, bool withTime);
 
 // A record of the index as QML reads it.
 class EntryRef {

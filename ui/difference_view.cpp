@@ -59,9 +59,7 @@ std::vector<CategoryStep> largestSteps(const Records::TrendColumn& before, const
 }
 
 QString day(double seconds) {
-    const QDateTime date = dateOf(seconds);
-    if (!date.isValid()) return {};
-    return QLocale(QLocale::Japanese, QLocale::Japan).toString(date.toLocalTime(), QStringLiteral("M/d"));
+    return dateText(dateOf(seconds), false);
 }
 
 namespace {

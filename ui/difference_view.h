@@ -35,7 +35,7 @@ struct CategoryStep {
 // first (equal ones in declared order); none that stayed the same.
 std::vector<CategoryStep> largestSteps(const Records::TrendColumn& before, const Records::TrendColumn& after,
                                        std::size_t count = 3);
-// "M/d" of a record's date.
+// "M/d" of a record's date ("yyyy/M/d" for another year than this one).
 QString day(double seconds);
 // "12/14 412.3 GB、動画 +3.1 GB": the record's day and total, and what changed most since
 // `before` (none for the first). `tip` is the same on lines, with the time of day.

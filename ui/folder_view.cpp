@@ -60,6 +60,7 @@ void FolderView::setModel(Model* model) {
         connect(model_, &Model::folderChanged, this, &FolderView::refresh);
         connect(model_, &Model::resultChanged, this, &FolderView::refresh);
         connect(model_, &Model::targetChanged, this, &FolderView::refresh);
+        connect(model_, &Model::selectedChanged, this, &FolderView::selectedSizeChanged);
     }
     emit modelChanged();
     refresh();
@@ -110,6 +111,11 @@ void FolderView::refresh() {
     children_->set(std::move(children));
     children_->recolor(rowColors());
     emit changed();
+    emit selectedSizeChanged();
+}
+
+qint64 FolderView::selectedSize() const {
+    return model_ ? model_->selected().size() : 0;
 }
 
 void FolderView::go(const NodeRef& node) {

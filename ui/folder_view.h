@@ -49,6 +49,10 @@ class FolderView : public QObject {
     Q_PROPERTY(double largest READ largest NOTIFY changed)
     // Grows whenever the tree under the current folder may have changed (a Trash move).
     Q_PROPERTY(int revision READ revision NOTIFY changed)
+    // The current folder's and the selection's sizes as they are now: a Trash move or a walk of
+    // a folder changes them while the handles stay the same, which a binding would not see.
+    Q_PROPERTY(qint64 currentSize READ currentSize NOTIFY changed)
+    Q_PROPERTY(qint64 selectedSize READ selectedSize NOTIFY selectedSizeChanged)
 
 public:
     explicit FolderView(QObject* parent = nullptr);
@@ -66,6 +70,8 @@ public:
     double rest() const { return static_cast<double>(rest_); }
     double largest() const { return static_cast<double>(largest_); }
     int revision() const { return revision_; }
+    qint64 currentSize() const { return current_.size(); }
+    qint64 selectedSize() const;
 
     // Makes `node` the current folder and clears the selection.
     Q_INVOKABLE void go(const tokiro::NodeRef& node);
@@ -76,6 +82,7 @@ signals:
     void modelChanged();
     void darkChanged();
     void changed();
+    void selectedSizeChanged();
 
 private:
     void refresh();

@@ -101,7 +101,9 @@ TEST(Differences, TheCategoriesThatChangedMostFromOneRecordToTheNext) {
 }
 
 TEST(Differences, AColumnIsNamedByItsDayItsTotalAndWhatChangedMost) {
-    const double date = static_cast<double>(QDateTime(QDate(2026, 12, 14), QTime(9, 30)).toSecsSinceEpoch());
+    // A day of this year reads without its year.
+    const int year = QDate::currentDate().year();
+    const double date = static_cast<double>(QDateTime(QDate(year, 12, 14), QTime(9, 30)).toSecsSinceEpoch());
     const auto before = column(date - 86'400, {{Category::videos, 409'200'000'000}});
     const auto after = column(date, {{Category::videos, 412'300'000'000}});
     EXPECT_EQ(ui::Differences::columnLabel(after, &before), QStringLiteral("12/14 412.3 GB、動画 +3.1 GB"));
@@ -110,6 +112,11 @@ TEST(Differences, AColumnIsNamedByItsDayItsTotalAndWhatChangedMost) {
     EXPECT_EQ(ui::Differences::columnLabel(before, nullptr), QStringLiteral("12/13 409.2 GB"));
     const auto unread = column(date, {}, false);
     EXPECT_EQ(ui::Differences::columnLabel(unread, &before), QStringLiteral("12/14 読めなかった記録"));
+    // One of another year says which.
+    const double lastYear =
+        static_cast<double>(QDateTime(QDate(year - 1, 12, 31), QTime(23, 0)).toSecsSinceEpoch());
+    EXPECT_EQ(ui::Differences::columnLabel(column(lastYear, {{Category::videos, 409'200'000'000}}), nullptr),
+              QString::number(year - 1) + QStringLiteral("/12/31 409.2 GB"));
 }
 
 TEST(Differences, AnItemsSeriesHasAGapWhereItWasAbsent) {

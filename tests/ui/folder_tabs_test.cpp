@@ -188,6 +188,51 @@ TEST(FolderTabs, ChildRowsTakeTheColoursOfTheirSegments) {
     }
 }
 
+TEST(FolderTabs, TheFolderAndSelectionSizesFollowAMoveAndAWalkOfAFolder) {
+    const std::string place = emptyPlace("sizes");
+    makeDir(place + "/docs");
+    writeFile(place + "/docs/a.bin", 3'000'000);
+    writeFile(place + "/docs/b.bin", 2'000'000);
+    Window w;
+    ASSERT_NE(w.window, nullptr);
+    ASSERT_NE(w.showRing(place), nullptr);
+    Node* root = w.m().result()->root.get();
+    Node* docs = child(root, "docs");
+    w.m().setSelected(w.m().ref(docs));
+    auto* folderSize = w.find("folderSize");
+    auto* centerSize = w.find("centerSize");
+    auto* selectedSize = w.find("selectedSize");
+    ASSERT_TRUE(folderSize && centerSize && selectedSize);
+    const auto shows = [&](QQuickItem* item, const Node* node) {
+        return waitFor([&] { return item->property("text").toString() == ui::Texts::format(node->size); },
+                       2000);
+    };
+    // Each step changes the sizes of nodes whose handles stay the same.
+    const std::vector<std::pair<const char*, std::function<void()>>> steps = {
+        {"as scanned", [] {}},
+        {"a file moved to the Trash", [&] { w.m().trash(child(docs, "a.bin")); }},
+        {"the folder walked again",
+         [&] {
+             writeFile(place + "/docs/c.bin", 4'000'000);
+             w.m().rescanFolder(docs);
+             ASSERT_TRUE(waitFor([&] { return w.m().rescanning() == 0 && child(docs, "c.bin"); }));
+             w.m().setSelected(w.m().ref(docs));
+         }},
+    };
+    std::int64_t before = -1;
+    for (const auto& [label, step] : steps) {
+        step();
+        EXPECT_NE(root->size, before) << label;
+        before = root->size;
+        EXPECT_TRUE(shows(folderSize, root))
+            << label << ": " << folderSize->property("text").toString().toStdString();
+        EXPECT_TRUE(shows(centerSize, root))
+            << label << ": " << centerSize->property("text").toString().toStdString();
+        EXPECT_TRUE(shows(selectedSize, docs))
+            << label << ": " << selectedSize->property("text").toString().toStdString();
+    }
+}
+
 TEST(FolderTabs, FolderTabRefusesTheTrashWhereTheGuardDoes) {
     const std::string place = emptyPlace("guarded");
     makeDir(place + "/.git");
