@@ -1,43 +1,157 @@
-#include "app/file_actions.h"
+#include "app/disk_gate.h"
 
 #include "guard/guard.h"
 #include "scan/format.h"
 #include "scan/paths.h"
+#include "scan/tree.h"
 #include "scan/wording.h"
 #include "store/format.h"
 
+#include <QByteArray>
+#include <QMimeDatabase>
+#include <QMimeType>
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace tokiro {
 
 namespace {
 
-// Kinds of file the desktop opens by running what they hold.
+// Kinds of file the desktop opens by running what they hold, also those the shared MIME
+// database does not know by name everywhere.
 bool isLauncher(std::string_view name) {
-    static constexpr std::string_view kinds[] = {"desktop", "exe", "msi", "bat",      "cmd",       "com",
-                                                 "scr",     "jar", "run", "appimage", "flatpakref"};
+    static constexpr std::string_view kinds[] = {
+        "desktop", "kdelnk", "exe", "msi",  "msp", "bat", "cmd",      "com",        "scr",
+        "pif",     "cpl",    "msc", "lnk",  "vbs", "vbe", "js",       "jse",        "wsf",
+        "wsh",     "hta",    "ps1", "psm1", "jar", "run", "appimage", "flatpakref", "flatpak"};
     const auto dot = name.find_last_of('.');
     if (dot == std::string_view::npos || dot + 1 == name.size()) return false;
     std::string ext(name.substr(dot + 1));
     for (char& ch : ext)
         if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch + 32);
-    for (auto kind : kinds)
-        if (ext == kind) return true;
+    return std::ranges::find(kinds, std::string_view(ext)) != std::end(kinds);
+}
+
+// Types that are programs, scripts, launchers, installers or packages, or whose type inherits
+// one: a script's type inherits application/x-executable in the shared MIME database.
+bool isCodeType(const QMimeType& type) {
+    static const char* const kinds[] = {"application/x-executable",
+                                        "application/x-sharedlib",
+                                        "application/x-pie-executable",
+                                        "application/x-shellscript",
+                                        "application/x-desktop",
+                                        "application/x-ms-dos-executable",
+                                        "application/x-msdownload",
+                                        "application/x-ms-shortcut",
+                                        "application/x-msi",
+                                        "application/x-bat",
+                                        "text/vbscript",
+                                        "application/x-powershell",
+                                        "application/javascript",
+                                        "application/x-php",
+                                        "text/tcl",
+                                        "application/x-java-archive",
+                                        "application/x-java-jnlp-file",
+                                        "application/vnd.debian.binary-package",
+                                        "application/x-rpm",
+                                        "application/vnd.flatpak",
+                                        "application/vnd.flatpak.ref",
+                                        "application/vnd.flatpak.repo",
+                                        "application/vnd.snap",
+                                        "application/vnd.appimage",
+                                        "application/x-iso9660-appimage",
+                                        "application/x-xar",
+                                        "text/x-ms-regedit"};
+    if (!type.isValid()) return false;
+    for (const char* kind : kinds)
+        if (type.inherits(QString::fromLatin1(kind))) return true;
     return false;
 }
 
-bool runsCode(const std::string& name, const struct stat& st) {
-    if (S_ISDIR(st.st_mode)) return false;
-    return (st.st_mode & (S_IXUSR | S_IXGRP | S_IXOTH)) != 0 || isLauncher(name);
+// The type the desktop would see in the file at `path` (a regular file, not followed), from its
+// name and from its first bytes, each on its own: a name may hide what the bytes are.
+bool holdsCode(const std::string& path, const std::string& name) {
+    static const QMimeDatabase types;
+    const QString fileName = QString::fromUtf8(name);
+    for (const QMimeType& type : types.mimeTypesForFileName(fileName))
+        if (isCodeType(type)) return true;
+    constexpr int flags = O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
+    int fd = -1;
+#ifdef O_NOATIME
+    // Reading the head must not mark the file as read; only its owner may ask for that.
+    fd = ::open(path.c_str(), flags | O_NOATIME);
+    if (fd < 0 && errno == EPERM)
+#endif
+        fd = ::open(path.c_str(), flags);
+    // Unreadable here: whatever opens it cannot read it either, and its name said no code.
+    if (fd < 0) return false;
+    QByteArray head;
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+        // Far enough for the magic of disc images, which sits past 32 KiB.
+        head.resize(40 * 1024);
+        qsizetype got = 0;
+        while (got < head.size()) {
+            const ssize_t n = ::read(fd, head.data() + got, static_cast<std::size_t>(head.size() - got));
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) break;
+            got += n;
+        }
+        head.truncate(got);
+    }
+    ::close(fd);
+    return isCodeType(types.mimeTypeForData(head)) ||
+           isCodeType(types.mimeTypeForFileNameAndData(fileName, head));
 }
+
+bool runsCode(const std::string& path, const std::string& name, const struct stat& st) {
+    if (S_ISDIR(st.st_mode)) return false;
+    if ((st.st_mode & (S_IXUSR | S_IXGRP | S_IXOTH)) != 0 || isLauncher(name)) return true;
+    return S_ISREG(st.st_mode) && holdsCode(path, name);
+}
+
+// A name the clipboard would carry as something else than text: a line break, an escape
+// sequence a terminal would act on, a C1 control.
+bool hasControl(std::string_view path) {
+    for (std::size_t i = 0; i < path.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(path[i]);
+        if (byte < 0x20 || byte == 0x7f) return true;
+        if (byte == 0xc2 && i + 1 < path.size()) {
+            const auto next = static_cast<unsigned char>(path[i + 1]);
+            if (next >= 0x80 && next <= 0x9f) return true;
+        }
+    }
+    return false;
+}
+
+struct timespec changeTime(const struct stat& st) {
+#ifdef __APPLE__
+    return st.st_ctimespec;
+#else
+    return st.st_ctim;
+#endif
+}
+
+double secondsOf(const struct timespec& t) {
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
+}
+
+bool sameTime(const struct timespec& a, const struct timespec& b) {
+    return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
+
+enum class OnDisk { same, changed, gone };
 
 } // namespace
 
 // A record keeps U+FFFD for each byte of a name that was not UTF-8, and a name that could not
 // be a file name as `invalidName`: such a path names some other item on disk, or none.
-bool FileActions::mended(const std::string& path) {
+bool DiskGate::mended(const std::string& path) {
     if (path.find("\xEF\xBF\xBD") != std::string::npos) return true;
     const std::string_view invalid = Records::invalidName;
     for (std::size_t at = path.find(invalid); at != std::string::npos; at = path.find(invalid, at + 1)) {
@@ -47,101 +161,192 @@ bool FileActions::mended(const std::string& path) {
     return false;
 }
 
-namespace {
+void DiskGate::setTree(Origin origin, const Node* root, double began) {
+    origin_ = root ? origin : Origin::none;
+    root_ = root;
+    began_ = began;
+    walkedAgain_.clear();
+    own_.clear();
+}
 
-// Whether the item at `path` is still the one a node stands for: the entry itself (a link stays
-// a link), of the same kind, and a file of the same allocated size. Scanned nodes always match.
-enum class OnDisk { same, changed, gone };
+void DiskGate::walkedAgain(const Node* folder, double began) {
+    walkedAgain_.emplace_back(folder, began);
+}
 
-OnDisk compare(const std::string& path, bool isDirectory, std::int64_t size) {
+std::optional<std::string_view> DiskGate::walkRefusal(const Target& target) const {
+    // Its root names a folder of another machine: walking that path here would scan something else.
+    if (target.kind() == Target::Kind::imported) return Wording::foreignTree;
+    return std::nullopt;
+}
+
+std::optional<std::string_view> DiskGate::pathRefusal(Action action, const std::string& path) const {
+    if (origin_ == Origin::none) return Wording::openGone;
+    if (action != Action::copyPath && origin_ == Origin::imported) return Wording::foreignTree;
+    if (Paths::hasNul(path) || (storedNames() && mended(path))) return Wording::mendedName;
+    return std::nullopt;
+}
+
+std::optional<std::string_view> DiskGate::refusal(Action action, const std::string& path) const {
+    if (action != Action::reveal) return Wording::foreignTree;
+    return pathRefusal(action, path);
+}
+
+std::optional<std::string_view> DiskGate::refusal(Action action, const Node& node) const {
+    const std::string path = Paths::plain(node.path());
+    if (action == Action::trash && Paths::hasNul(path)) return Wording::refusedTip;
+    if (auto refused = pathRefusal(action, path)) return refused;
+    switch (action) {
+    case Action::trash:
+        if (Paths::hasNul(path) || !Guard::canTrash(path)) return Wording::refusedTip;
+        break;
+    case Action::open:
+        return openRefusal(path);
+    case Action::copyPath:
+        if (Records::storedText(path) != path) return Wording::pathNotText;
+        if (hasControl(path)) return Wording::pathHasControl;
+        break;
+    case Action::rescan:
+        if (!node.isDirectory) return Wording::cannotRescan;
+        break;
+    case Action::reveal:
+        break;
+    }
+    return std::nullopt;
+}
+
+bool DiskGate::isOwn(const Node& node) const {
+    return root_ && Tree::attached(&node, root_);
+}
+
+double DiskGate::walkBegan(const Node& node) const {
+    double began = began_;
+    for (const auto& [folder, at] : walkedAgain_)
+        if (Tree::within(&node, folder)) began = std::max(began, at);
+    return began;
+}
+
+bool DiskGate::changedSince(const struct stat& st, double since) const {
+    if (secondsOf(changeTime(st)) <= since) return false;
+    return std::ranges::none_of(own_, [&st](const Stamp& s) {
+        return s.device == st.st_dev && s.inode == st.st_ino && sameTime(s.changed, changeTime(st));
+    });
+}
+
+void DiskGate::remember(const std::string& folder) {
     struct stat st {};
-    if (::lstat(path.c_str(), &st) != 0) return errno == ENOENT ? OnDisk::gone : OnDisk::changed;
-    if (S_ISDIR(st.st_mode) != isDirectory) return OnDisk::changed;
-    if (isDirectory) return OnDisk::same;
-    const bool same = size >= 0 && size % 512 == 0 && static_cast<std::int64_t>(st.st_blocks) == size / 512;
-    return same ? OnDisk::same : OnDisk::changed;
+    if (::lstat(folder.c_str(), &st) != 0) return;
+    std::erase_if(own_, [&st](const Stamp& s) { return s.device == st.st_dev && s.inode == st.st_ino; });
+    // A long session of moves keeps its latest folders only.
+    constexpr std::size_t kept = 256;
+    if (own_.size() == kept) own_.erase(own_.begin());
+    own_.push_back({st.st_dev, st.st_ino, changeTime(st)});
 }
 
-std::string refusal(std::string_view text) {
-    return std::string(text);
-}
-
-} // namespace
-
-Alert FileActions::trashAlert(const std::string& path, std::int64_t size) {
+Alert DiskGate::trashAlert(const std::string& path, std::int64_t size) {
     return Alert{std::string(Wording::trashQuestionOpen) + Paths::lastPathComponent(path) +
                      std::string(Wording::trashQuestionClose),
                  Paths::display(path) + "\n" + tokiro::format(size) + std::string(Wording::trashNote),
                  std::string(Wording::cancelLabel), std::string(Wording::trashLabel)};
 }
 
-FileActions::TrashOutcome FileActions::trash(const std::string& path, std::int64_t size, bool isDirectory,
-                                             bool storedNames) {
+DiskGate::TrashOutcome DiskGate::trash(const Node& node) {
+    if (!isOwn(node)) return {};
+    const std::string path = Paths::plain(node.path());
+    const std::int64_t size = node.size;
+    const bool isDirectory = node.isDirectory;
+    const double since = walkBegan(node);
     // No real name holds a NUL, and every call below would read the path only up to it.
-    if (Paths::hasNul(path)) return {false, refusal(Wording::guardRefuses)};
+    if (Paths::hasNul(path)) return {false, std::string(Wording::guardRefuses)};
+    if (auto refused = pathRefusal(Action::trash, path)) return {false, std::string(*refused)};
     const std::string home = Paths::homeDirectory();
-    if (!Guard::canTrashResolved(path, home)) return {false, refusal(Wording::guardRefuses)};
-    if (storedNames && mended(path)) return {false, refusal(Wording::mendedName)};
+    if (!Guard::canTrashResolved(path, home)) return {false, std::string(Wording::guardRefuses)};
     if (!confirmation_.confirm(trashAlert(path, size))) return {};
     // The answer may have taken long: the place may have changed on disk meanwhile.
-    if (!Guard::canTrashResolved(path, home)) return {false, refusal(Wording::guardRefuses)};
-    switch (compare(path, isDirectory, size)) {
-    case OnDisk::same:
-        break;
-    case OnDisk::gone:
+    if (!Guard::canTrashResolved(path, home)) return {false, std::string(Wording::guardRefuses)};
+    // Still the item the node stands for: the entry itself (a link stays a link), of the same
+    // kind, a file of the same allocated size, and nothing changed its status since it was seen.
+    struct stat st {};
+    OnDisk now = OnDisk::same;
+    if (::lstat(path.c_str(), &st) != 0)
+        now = errno == ENOENT ? OnDisk::gone : OnDisk::changed;
+    else if (S_ISDIR(st.st_mode) != isDirectory || changedSince(st, since))
+        now = OnDisk::changed;
+    else if (!isDirectory)
+        now = size >= 0 && size % 512 == 0 && static_cast<std::int64_t>(st.st_blocks) == size / 512
+                  ? OnDisk::same
+                  : OnDisk::changed;
+    if (now == OnDisk::gone)
         return {false,
                 std::string(Wording::alreadyGone) + Paths::display(path) +
                     std::string(Wording::alreadyGoneNote),
                 true};
-    case OnDisk::changed:
-        return {false, refusal(Wording::notTheShownItem)};
-    }
+    if (now == OnDisk::changed) return {false, std::string(Wording::notTheShownItem)};
     if (auto error = trasher_.moveToTrash(path)) return {false, std::string(Wording::cannotTrash) + *error};
+    // The move changed the status of the folder that held the item: that change is ours.
+    remember(Paths::parentPath(path));
     return {true, std::string(Wording::trashed) + Paths::display(path) + "（" + tokiro::format(size) + "）"};
 }
 
-std::optional<std::string_view> FileActions::reveal(const std::string& path, bool storedNames) {
-    if (Paths::hasNul(path) || (storedNames && mended(path))) return Wording::mendedName;
+std::optional<std::string_view> DiskGate::reveal(const Node& node) {
+    if (!isOwn(node)) return Wording::foreignTree;
+    return reveal(Paths::plain(node.path()));
+}
+
+std::optional<std::string_view> DiskGate::reveal(const std::string& path) {
+    if (auto refused = pathRefusal(Action::reveal, path)) return refused;
     // Nothing on screen would tell that no file manager or launcher answered.
     if (!revealer_.reveal(path)) return Wording::cannotReveal;
     return std::nullopt;
 }
 
-std::optional<std::string> FileActions::chooseFolder() {
+std::optional<std::string> DiskGate::chooseFolder() {
     return folderChooser_.chooseFolder(std::string(Wording::chooseLabel));
 }
 
-std::optional<std::string_view> FileActions::openRefusal(const std::string& path) {
+std::optional<std::string_view> DiskGate::openRefusal(const std::string& path) {
     struct stat st {};
     if (Paths::hasNul(path) || ::lstat(path.c_str(), &st) != 0) return Wording::openGone;
     if (S_ISLNK(st.st_mode)) {
-        // The desktop follows the link: what it opens is the target.
+        // The desktop follows the link: what it opens is the target, under either name.
         struct stat target {};
         if (::stat(path.c_str(), &target) != 0) return Wording::openGone;
         char* real = ::realpath(path.c_str(), nullptr);
-        const std::string targetName = real ? Paths::lastPathComponent(real) : std::string();
+        if (!real) return Wording::openGone;
+        const std::string realPath = real;
         std::free(real);
-        if (isLauncher(Paths::lastPathComponent(path)) || runsCode(targetName, target))
+        if (S_ISDIR(target.st_mode)) return std::nullopt;
+        if (isLauncher(Paths::lastPathComponent(path)) ||
+            runsCode(realPath, Paths::lastPathComponent(realPath), target))
             return Wording::openRunsCode;
+        for (const QMimeType& type :
+             QMimeDatabase().mimeTypesForFileName(QString::fromUtf8(Paths::lastPathComponent(path))))
+            if (isCodeType(type)) return Wording::openRunsCode;
         return std::nullopt;
     }
-    if (runsCode(Paths::lastPathComponent(path), st)) return Wording::openRunsCode;
+    if (runsCode(path, Paths::lastPathComponent(path), st)) return Wording::openRunsCode;
     return std::nullopt;
 }
 
-std::optional<std::string_view> FileActions::open(const std::string& path, bool storedNames) {
-    if (Paths::hasNul(path) || (storedNames && mended(path))) return Wording::mendedName;
+std::optional<std::string_view> DiskGate::open(const Node& node) {
+    if (!isOwn(node)) return Wording::foreignTree;
+    const std::string path = Paths::plain(node.path());
+    if (auto refused = pathRefusal(Action::open, path)) return refused;
     // Judged right before asking: the file may have changed since the menu was drawn.
     if (auto refused = openRefusal(path)) return refused;
     if (!desktop_.open(path)) return Wording::cannotOpenItem;
     return std::nullopt;
 }
 
-std::optional<std::string_view> FileActions::copyPath(const std::string& path, bool storedNames) {
-    if (Paths::hasNul(path) || (storedNames && mended(path))) return Wording::mendedName;
-    if (Records::storedText(path) != path) return Wording::pathNotText;
-    desktop_.copy(path);
+std::optional<std::string_view> DiskGate::copyPath(const Node& node) {
+    if (auto refused = refusal(Action::copyPath, node)) return refused;
+    desktop_.copy(Paths::plain(node.path()));
     return std::nullopt;
+}
+
+std::variant<Rescan::Request, std::string_view> DiskGate::rescan(const Node& folder) const {
+    if (!isOwn(folder)) return Wording::foreignTree;
+    if (auto refused = refusal(Action::rescan, folder)) return *refused;
+    return Rescan::request(folder);
 }
 
 } // namespace tokiro

@@ -1,28 +1,67 @@
 #pragma once
 
 #include "app/services.h"
+#include "scan/node.h"
+#include "scan/rescan.h"
+#include "scan/target.h"
 
 #include <cstdint>
+#include <ctime>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <sys/stat.h>
+#include <variant>
+#include <vector>
 
 namespace tokiro {
 
-// What the user may do to an item on disk: move it to the Trash, show it in the file manager,
-// choose a folder to scan. Each acts on exactly the path it judged, and refuses a path with a
-// NUL byte. `storedNames`: the path is built from a record's names, so one the record mended
-// (U+FFFD for bytes that were not UTF-8, or the invalid-name mark) names another item and is
-// neither moved nor shown. Runs on the main thread; the services must outlive it.
-class FileActions {
+// The one way from the window to this machine's disk: every action that touches or opens an
+// item (Trash, reveal, open, a walk of a folder or of the place again) asks here first and is
+// done from here, so that what the tree on screen may act on is decided in one place. The gate
+// knows where the tree came from:
+// - a scan: its names are the file system's bytes;
+// - a record of this machine: its names are text the record kept, so one the record mended
+//   (U+FFFD for bytes that were not UTF-8, or the invalid-name mark) names another item;
+// - an import: another machine's tree, whose paths name nothing here, even where a folder of
+//   the same path exists.
+// Each action judges again right before it acts, and acts on exactly the path it judged; a
+// path with a NUL byte is refused. Runs on the main thread; the services must outlive it.
+class DiskGate {
 public:
-    FileActions(Confirmation& confirmation, FolderChooser& folderChooser, Revealer& revealer,
-                Trasher& trasher, Desktop& desktop)
+    enum class Origin { none, scan, record, imported };
+    enum class Action { trash, reveal, open, copyPath, rescan };
+
+    DiskGate(Confirmation& confirmation, FolderChooser& folderChooser, Revealer& revealer, Trasher& trasher,
+             Desktop& desktop)
         : confirmation_(confirmation)
         , folderChooser_(folderChooser)
         , revealer_(revealer)
         , trasher_(trasher)
         , desktop_(desktop) {}
+
+    // The tree now on screen (none: null root), where it came from, and when its walk began
+    // (seconds since 1970): an item on disk whose status changed after that is not the item
+    // the tree shows.
+    void setTree(Origin origin, const Node* root, double began);
+    // `folder`, of the tree on screen, was walked again from `began` on.
+    void walkedAgain(const Node* folder, double began);
+    Origin origin() const { return origin_; }
+    // The tree on screen turned out to be of another origin (another machine's).
+    void setOrigin(Origin origin) {
+        if (root_) origin_ = origin;
+    }
+    // The names on screen are a record's text (or unknown, with nothing on screen).
+    bool storedNames() const { return origin_ != Origin::scan; }
+
+    // May I? The reason to show when not, else nothing. Cheap enough for a row's binding: only
+    // `open` reads the disk (the item's type, from its name and first bytes).
+    [[nodiscard]] std::optional<std::string_view> refusal(Action action, const Node& node) const;
+    // The same for a path the tree names without a node of its own (an unreadable place, an
+    // item of a comparison): it can only be revealed.
+    [[nodiscard]] std::optional<std::string_view> refusal(Action action, const std::string& path) const;
+    // Whether `target` may be walked here: another machine's place names nothing on this disk.
+    [[nodiscard]] std::optional<std::string_view> walkRefusal(const Target& target) const;
 
     struct TrashOutcome {
         bool moved = false;
@@ -32,23 +71,25 @@ public:
         bool gone = false;
     };
 
+    // Do it. The node must be of the tree on screen.
     // The guard judges, the user confirms, the guard judges again, and right before the move the
-    // item on disk must still be the node's (kind, allocated size). The confirmation runs a
-    // nested event loop: anything the caller holds may change meanwhile.
-    TrashOutcome trash(const std::string& path, std::int64_t size, bool isDirectory, bool storedNames);
-    // The message to show instead, when the path cannot be shown.
-    std::optional<std::string_view> reveal(const std::string& path, bool storedNames);
+    // item on disk must still be the node's: the same kind, for a file the same allocated size,
+    // and no change of its status since the walk began (a folder renamed into its place has
+    // one). The confirmation runs a nested event loop: anything the caller holds may change
+    // meanwhile, so the node is not read after it.
+    [[nodiscard]] TrashOutcome trash(const Node& node);
+    // Each answers the message to show instead, when refused or when it failed.
+    [[nodiscard]] std::optional<std::string_view> reveal(const Node& node);
+    [[nodiscard]] std::optional<std::string_view> reveal(const std::string& path);
+    [[nodiscard]] std::optional<std::string_view> open(const Node& node);
+    [[nodiscard]] std::optional<std::string_view> copyPath(const Node& node);
+    // What the walk of `folder` alone needs, or why it may not be walked.
+    [[nodiscard]] std::variant<Rescan::Request, std::string_view> rescan(const Node& folder) const;
     std::optional<std::string> chooseFolder();
-    // Opens the item with the desktop's application for it. Refused (the message to show) for
-    // what opening would run: a file with an execute bit, a launcher (.desktop, .exe, .jar …),
-    // or a link to one; also for a path that is gone or named as `reveal` refuses.
-    std::optional<std::string_view> open(const std::string& path, bool storedNames);
-    // The path on the clipboard as text; refused when it is no text (bytes that are not UTF-8)
-    // or when the name is one a record mended.
-    std::optional<std::string_view> copyPath(const std::string& path, bool storedNames);
 
     // Why the item at `path` must not be opened from here, read from the disk now; nothing when
-    // it may be.
+    // it may be: a file with an execute bit, a launcher, script, installer or package (by name
+    // and by content, through the shared MIME database), or a link to one.
     static std::optional<std::string_view> openRefusal(const std::string& path);
     // The path holds a name a record mended (see the class comment).
     static bool mended(const std::string& path);
@@ -57,11 +98,34 @@ public:
     bool confirm(const Alert& alert) { return confirmation_.confirm(alert); }
 
 private:
+    // An item's status as a stat gave it, to tell a change this gate made from one it did not.
+    struct Stamp {
+        dev_t device;
+        ino_t inode;
+        struct timespec changed;
+    };
+
+    std::optional<std::string_view> pathRefusal(Action action, const std::string& path) const;
+    bool isOwn(const Node& node) const;
+    // When the walk that found `node` began: the whole walk's, or a later walk of a folder
+    // holding it.
+    double walkBegan(const Node& node) const;
+    // The item's status changed after `since`, other than by a move this gate made.
+    bool changedSince(const struct stat& st, double since) const;
+    void remember(const std::string& folder);
+
     Confirmation& confirmation_;
     FolderChooser& folderChooser_;
     Revealer& revealer_;
     Trasher& trasher_;
     Desktop& desktop_;
+
+    Origin origin_ = Origin::none;
+    const Node* root_ = nullptr;
+    double began_ = 0;
+    std::vector<std::pair<const Node*, double>> walkedAgain_;
+    // The folders whose status the gate's own moves changed, latest last.
+    std::vector<Stamp> own_;
 };
 
 } // namespace tokiro

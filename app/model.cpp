@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QLocale>
 #include <algorithm>
+#include <chrono>
 #include <utility>
 
 namespace tokiro {
@@ -20,6 +21,12 @@ namespace {
 
 QString text(std::string_view s) {
     return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
+}
+
+// Seconds since 1970, for the start of a walk: an item changed after it is not the one found.
+double now() {
+    using namespace std::chrono;
+    return duration<double>(system_clock::now().time_since_epoch()).count();
 }
 
 QString count(std::int64_t n) {
@@ -42,8 +49,8 @@ std::shared_ptr<const ScanResult> copyOf(const ScanResult& r) {
 Model::Model(Services services, QObject* parent)
     : QObject(parent)
     , services_(std::move(services))
-    , files_(services_.confirmation, services_.folderChooser, services_.revealer, services_.trasher,
-             services_.desktop)
+    , gate_(services_.confirmation, services_.folderChooser, services_.revealer, services_.trasher,
+            services_.desktop)
     , records_(services_.store, this)
     , space_(DiskSpace::current()) {
     Memory::shareArenas();
@@ -96,9 +103,8 @@ std::shared_ptr<CancelFlag> Model::renewCancel() {
 // --- scan lifecycle
 
 void Model::start(const Target& target) {
-    // Its root names a folder of another machine: walking that path here would scan something else.
-    if (target.kind() == Target::Kind::imported) {
-        setMessage(text(Wording::foreignTree));
+    if (auto refused = gate_.walkRefusal(target)) {
+        setMessage(text(*refused));
         return;
     }
     setTarget(target);
@@ -115,7 +121,7 @@ void Model::start(const Target& target) {
     setCompareBase(std::nullopt);
     setMessage({});
 
-    launch(*QThreadPool::globalInstance(), [this, outbox = records_.outbox(), flag, target] {
+    launch(*QThreadPool::globalInstance(), [this, outbox = records_.outbox(), flag, target, began = now()] {
         auto progress = [this, &outbox, &flag](std::int64_t count, std::int64_t bytes,
                                                const std::string& folder) {
             outbox->post([this, flag, count, bytes, folder] {
@@ -136,11 +142,11 @@ void Model::start(const Target& target) {
             outcome->copy = copyOf(*found);
             outcome->result = std::move(found);
         }
-        outbox->post([this, flag, target, outcome] {
+        outbox->post([this, flag, target, outcome, began] {
             if (flag->isCancelled()) return;
             setScanning(false);
             if (outcome->result && outcome->summary) {
-                apply(std::move(*outcome->result), std::move(*outcome->summary));
+                apply(std::move(*outcome->result), std::move(*outcome->summary), false, began);
                 shown_->copy = outcome->copy;
                 shown_->scanned = static_cast<double>(QDateTime::currentMSecsSinceEpoch()) / 1000;
                 emit statusChanged();
@@ -157,10 +163,11 @@ void Model::stop() {
     setScanning(false);
 }
 
-void Model::apply(ScanResult result, Summary summary, bool fromRecord) {
+void Model::apply(ScanResult result, Summary summary, bool fromRecord, std::optional<double> began) {
     auto shown = std::make_shared<Shown>();
     shown->result = std::move(result);
     shown->fromRecord = fromRecord;
+    shown->began = began.value_or(now());
     setResult(std::move(shown));
     // Choose before the summary moves in; the first declared category wins a tie.
     std::optional<Category> largest;
@@ -189,8 +196,12 @@ DiskSpace Model::spaceOf(const Target& target) const {
 void Model::leaveResults() {
     setResult(nullptr);
     setSummary(std::nullopt);
-    // Another machine's disk is unknown; the start screen shows this one's again.
-    if (imported()) setSpace(DiskSpace::current());
+    // Another machine's disk is unknown; the start screen shows this one's again, as for the
+    // whole disk, not the other machine's place.
+    if (imported()) {
+        setTarget(Target::wholeDisk());
+        setSpace(DiskSpace::current());
+    }
 }
 
 // --- records
@@ -206,7 +217,9 @@ void Model::open(const HistoryEntry& entry) {
             return;
         }
         setTarget(Store::target(entry));
-        apply(std::move(*outcome->first), std::move(*outcome->second), true);
+        // The record was saved once its walk was over: the walk began its duration before.
+        const double began = entry.date - std::max(0.0, outcome->first->seconds.value_or(0));
+        apply(std::move(*outcome->first), std::move(*outcome->second), true, began);
         setSpace(DiskSpace{entry.total, entry.free});
         setCurrentEntry(entry);
         setChanges(std::nullopt);
@@ -282,10 +295,18 @@ void Model::save(std::shared_ptr<const ScanResult> copy, const Target& target, s
                           setMessage(text(Wording::cannotSave) + text(error->description));
                           return;
                       }
+                      const HistoryEntry& entry = std::get<HistoryEntry>(outcome);
+                      // An import older than its place's newest records is pruned by its own save.
+                      const bool kept = std::ranges::any_of(
+                          index, [&entry](const HistoryEntry& e) { return e.id == entry.id; });
                       setHistory(std::move(index));
-                      dropTrends(std::get<HistoryEntry>(outcome).path);
+                      dropTrends(entry.path);
                       // Only while the saved tree is still the one on screen.
                       const auto still = saved.lock();
+                      if (!kept) {
+                          if (still && still == shown_) setMessage(text(Wording::notKept));
+                          return;
+                      }
                       if (!still || still != shown_) {
                           // Another record of the place may be on screen: its strip gains a column.
                           loadTrend();
@@ -468,9 +489,7 @@ QString Model::when(double seconds) {
 }
 
 QString Model::when(const QDateTime& date) {
-    if (!date.isValid()) return {};
-    return QLocale(QLocale::Japanese, QLocale::Japan)
-        .toString(date.toLocalTime(), QStringLiteral("M/d HH:mm"));
+    return dateText(date, true);
 }
 
 QString Model::title(const HistoryEntry& entry) {
@@ -490,19 +509,53 @@ QString Model::signedFormat(qint64 delta) {
 // --- files
 
 Alert Model::trashAlert(const std::string& path, std::int64_t size) {
-    return FileActions::trashAlert(path, size);
+    return DiskGate::trashAlert(path, size);
+}
+
+namespace {
+
+DiskGate::Action actionOf(Model::FileAction action) {
+    switch (action) {
+    case Model::FileAction::Trash:
+        return DiskGate::Action::trash;
+    case Model::FileAction::Reveal:
+        return DiskGate::Action::reveal;
+    case Model::FileAction::Open:
+        return DiskGate::Action::open;
+    case Model::FileAction::CopyPath:
+        return DiskGate::Action::copyPath;
+    case Model::FileAction::Rescan:
+        return DiskGate::Action::rescan;
+    }
+    return DiskGate::Action::reveal;
+}
+
+QString reason(const std::optional<std::string_view>& refused) {
+    return refused ? text(*refused) : QString();
+}
+
+} // namespace
+
+QString Model::refusal(FileAction action, const NodeRef& node) const {
+    const Node* n = node.node();
+    if (!n) return text(Wording::openGone);
+    return reason(gate_.refusal(actionOf(action), *n));
+}
+
+QString Model::changeRefusal(const ChangeValue& change) const {
+    return reason(gate_.refusal(DiskGate::Action::reveal, Paths::plain(change.change().path)));
+}
+
+QString Model::placeRefusal(const PlaceValue& place) const {
+    return reason(gate_.refusal(DiskGate::Action::reveal, Paths::plain(place.place().path)));
 }
 
 void Model::trash(Node* node) {
     if (!node) return;
-    if (imported()) {
-        setMessage(text(Wording::foreignTree));
-        return;
-    }
     // The alert runs a nested event loop in which a finished open or scan may replace the tree:
     // afterwards the node is reached again through a handle that knows whether it still lives.
     const NodeRef handle = ref(node);
-    auto outcome = files_.trash(Paths::plain(node->path()), node->size, node->isDirectory, storedNames());
+    auto outcome = gate_.trash(*node);
     if (!outcome.moved && !outcome.gone) {
         if (!outcome.message.empty()) setMessage(text(outcome.message));
         return;
@@ -530,54 +583,43 @@ void Model::trash(Node* node) {
 
 void Model::reveal(const Node* node) {
     if (!node) return;
-    if (imported()) {
-        setMessage(text(Wording::foreignTree));
-        return;
-    }
-    if (auto refused = files_.reveal(Paths::plain(node->path()), storedNames())) setMessage(text(*refused));
+    if (auto refused = gate_.reveal(*node)) setMessage(text(*refused));
 }
 
 void Model::revealChange(const ChangeValue& change) {
     // Nothing to show once it is gone.
     if (change.change().after <= 0) return;
-    if (imported()) {
-        setMessage(text(Wording::foreignTree));
-        return;
-    }
     // A change names its item by the scanned bytes only when the tree on screen is a scan.
-    if (auto refused = files_.reveal(Paths::plain(change.change().path), storedNames()))
-        setMessage(text(*refused));
+    if (auto refused = gate_.reveal(Paths::plain(change.change().path))) setMessage(text(*refused));
 }
 
 void Model::chooseFolder() {
-    if (auto path = files_.chooseFolder()) start(Target::folder(*path));
+    if (auto path = gate_.chooseFolder()) start(Target::folder(*path));
 }
 
 void Model::revealPlace(const PlaceValue& place) {
-    if (auto refused = files_.reveal(Paths::plain(place.place().path), storedNames()))
-        setMessage(text(*refused));
+    if (auto refused = gate_.reveal(Paths::plain(place.place().path))) setMessage(text(*refused));
 }
 
 void Model::openItem(const Node* node) {
     if (!node) return;
-    if (auto refused = files_.open(Paths::plain(node->path()), storedNames())) setMessage(text(*refused));
+    if (auto refused = gate_.open(*node)) setMessage(text(*refused));
 }
 
 void Model::copyPath(const Node* node) {
     if (!node) return;
-    const std::string path = Paths::plain(node->path());
-    if (auto refused = files_.copyPath(path, storedNames())) {
+    if (auto refused = gate_.copyPath(*node)) {
         setMessage(text(*refused));
         return;
     }
-    setMessage(text(Wording::pathCopied) + QString::fromUtf8(Paths::display(path)));
+    setMessage(text(Wording::pathCopied) + QString::fromUtf8(Paths::display(Paths::plain(node->path()))));
 }
 
 void Model::rescanFolder(Node* folder) {
-    if (!folder || !folder->isDirectory || !owns(folder)) return;
-    const std::string path = Paths::plain(folder->path());
-    if (Paths::hasNul(path) || (storedNames() && FileActions::mended(path))) {
-        setMessage(text(Wording::mendedName));
+    if (!folder) return;
+    auto allowed = gate_.rescan(*folder);
+    if (auto* refused = std::get_if<std::string_view>(&allowed)) {
+        setMessage(text(*refused));
         return;
     }
     const NodeRef handle = ref(folder);
@@ -586,38 +628,39 @@ void Model::rescanFolder(Node* folder) {
     auto flag = records_.cancel();
     ++rescanning_;
     emit rescanningChanged();
-    launch(*QThreadPool::globalInstance(),
-           [this, outbox = records_.outbox(), flag, handle, on, request = Rescan::request(*folder)] {
-               auto fresh = std::make_shared<std::optional<ScanResult>>(Rescan::walk(request, *flag));
-               outbox->post([this, flag, handle, on, fresh, path = request.path] {
-                   --rescanning_;
-                   emit rescanningChanged();
-                   const auto still = on.lock();
-                   if (flag->isCancelled() || !still || still != shown_) return;
-                   Node* live = handle.node();
-                   // Taken out meanwhile (a Trash move, or a walk of a folder above it).
-                   if (!live || !Tree::attached(live, shown_->result.root.get())) return;
-                   if (!*fresh) {
-                       setMessage(text(Wording::cannotRescan));
-                       return;
-                   }
-                   const std::int64_t before = live->size;
-                   shown_->detached.push_back(Rescan::graft(shown_->result, *live, std::move(**fresh)));
-                   shown_->partial = true;
-                   // Comparisons and the scan job's copy are of the tree before the walk.
-                   shown_->copy.reset();
-                   shown_->compared.clear();
-                   emit resultChanged();
-                   const Node* root = shown_->result.root.get();
-                   if (folder_ && !Tree::attached(folder_, root)) setFolderNode(live);
-                   if (selected_ && !Tree::attached(selected_, root)) setSelectedNode(nullptr);
-                   setSummary(Summary(*root));
-                   setSpace(DiskSpace::holding(target_.path()));
-                   setMessage(text(Wording::rescanned) + QString::fromUtf8(Paths::display(path)) + "（" +
-                              signedFormat(subtractSizes(live->size, before)) + "）");
-                   if (tab_ == differenceTab) loadDiff();
-               });
-           });
+    launch(*QThreadPool::globalInstance(), [this, outbox = records_.outbox(), flag, handle, on,
+                                            request = std::get<Rescan::Request>(allowed), began = now()] {
+        auto fresh = std::make_shared<std::optional<ScanResult>>(Rescan::walk(request, *flag));
+        outbox->post([this, flag, handle, on, fresh, began, path = request.path] {
+            --rescanning_;
+            emit rescanningChanged();
+            const auto still = on.lock();
+            if (flag->isCancelled() || !still || still != shown_) return;
+            Node* live = handle.node();
+            // Taken out meanwhile (a Trash move, or a walk of a folder above it).
+            if (!live || !Tree::attached(live, shown_->result.root.get())) return;
+            if (!*fresh) {
+                setMessage(text(Wording::cannotRescan));
+                return;
+            }
+            const std::int64_t before = live->size;
+            shown_->detached.push_back(Rescan::graft(shown_->result, *live, std::move(**fresh)));
+            shown_->partial = true;
+            gate_.walkedAgain(live, began);
+            // Comparisons and the scan job's copy are of the tree before the walk.
+            shown_->copy.reset();
+            shown_->compared.clear();
+            emit resultChanged();
+            const Node* root = shown_->result.root.get();
+            if (folder_ && !Tree::attached(folder_, root)) setFolderNode(live);
+            if (selected_ && !Tree::attached(selected_, root)) setSelectedNode(nullptr);
+            setSummary(Summary(*root));
+            setSpace(DiskSpace::holding(target_.path()));
+            setMessage(text(Wording::rescanned) + QString::fromUtf8(Paths::display(path)) + "（" +
+                       signedFormat(subtractSizes(live->size, before)) + "）");
+            if (tab_ == differenceTab) loadDiff();
+        });
+    });
 }
 
 QString Model::statusLine() const {
@@ -686,10 +729,6 @@ QList<ChangeValue> Model::changes() const {
     return out;
 }
 
-bool Model::storedNames() const {
-    return !shown_ || shown_->fromRecord;
-}
-
 bool Model::owns(const Node* node) const {
     return hasResult() && Tree::attached(node, shown_->result.root.get());
 }
@@ -708,6 +747,13 @@ void Model::setResult(std::shared_ptr<Shown> shown) {
     setSelectedNode(nullptr);
     visited_.clear();
     auto old = std::exchange(shown_, std::move(shown));
+    // What the new tree may act on: nothing once no tree is shown, nothing here for another
+    // machine's, and a record's names only where the record did not mend them.
+    const auto origin = !shown_                                    ? DiskGate::Origin::none
+                        : target_.kind() == Target::Kind::imported ? DiskGate::Origin::imported
+                        : shown_->fromRecord                       ? DiskGate::Origin::record
+                                                                   : DiskGate::Origin::scan;
+    gate_.setTree(origin, shown_ ? shown_->result.root.get() : nullptr, shown_ ? shown_->began : 0);
     emit resultChanged();
     // Freed here unless a job still holds it (a copy held by a job gives back when it goes).
     if (old && old.use_count() == 1) {
@@ -867,6 +913,7 @@ void Model::setTrend(std::shared_ptr<const Records::Trend> trend) {
 void Model::setTarget(const Target& target) {
     if (target == target_) return;
     target_ = target;
+    if (shown_ && target_.kind() == Target::Kind::imported) gate_.setOrigin(DiskGate::Origin::imported);
     emit targetChanged();
 }
 

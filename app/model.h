@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/file_actions.h"
+#include "app/disk_gate.h"
 #include "app/records.h"
 #include "app/services.h"
 #include "app/values.h"
@@ -32,10 +32,10 @@ struct Services {
 };
 
 // The state of the main window and the actions on it. Lives on the main thread and is the only
-// writer of its fields. The record jobs (RecordJobs) and the actions on files (FileActions) are
-// done by collaborators; their outcomes come back to the main thread, and each is applied only
-// while still wanted (its job's cancel flag, the comparison token, or that the saved tree is
-// still the one on screen).
+// writer of its fields. The record jobs (RecordJobs) and the actions on this machine's disk
+// (DiskGate, which alone decides what the tree on screen may act on) are done by collaborators; their
+// outcomes come back to the main thread, and each is applied only while still wanted (its job's cancel flag,
+// the comparison token, or that the saved tree is still the one on screen).
 class Model : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -88,6 +88,10 @@ class Model : public QObject {
 public:
     static constexpr int differenceTab = 2;
 
+    // What the views may ask the gate about (see `refusal`).
+    enum class FileAction { Trash, Reveal, Open, CopyPath, Rescan };
+    Q_ENUM(FileAction)
+
     explicit Model(Services services, QObject* parent = nullptr);
     ~Model() override;
 
@@ -109,7 +113,8 @@ public:
     Q_INVOKABLE void stop();
     // Puts a finished result on screen; the model takes ownership of the tree. `fromRecord`:
     // its names are a record's text, not the file system's bytes (see trash and reveal).
-    void apply(ScanResult result, Summary summary, bool fromRecord = false);
+    // `began`: when the walk that found it began (seconds since 1970), by default now.
+    void apply(ScanResult result, Summary summary, bool fromRecord = false, std::optional<double> began = {});
     // Back to the start screen ("another place"): result and summary to none.
     Q_INVOKABLE void leaveResults();
 
@@ -123,10 +128,13 @@ public:
     void deleteRecord(const HistoryEntry& entry);
     Q_INVOKABLE void deleteRecord(const tokiro::EntryRef& entry) { deleteRecord(entry.entry()); }
 
-    // Files. Each acts on exactly the path it judged, and refuses a path with a NUL byte. From a
-    // record, an item whose path holds a name the record mended (U+FFFD for bytes that were not
-    // UTF-8, or the invalid-name mark) is neither moved nor shown: that path names another item.
-    // Right before the move, the item on disk must still be the node's (kind, allocated size).
+    // Files, each through the gate (DiskGate), which refuses what the tree on screen may not act
+    // on and says why; the reason is then the message.
+    // Why `action` is refused for `node`, empty when it may be offered: what the views show.
+    Q_INVOKABLE QString refusal(tokiro::Model::FileAction action, const tokiro::NodeRef& node) const;
+    // The same for revealing an item of a comparison or an unreadable place.
+    Q_INVOKABLE QString changeRefusal(const tokiro::ChangeValue& change) const;
+    Q_INVOKABLE QString placeRefusal(const tokiro::PlaceValue& place) const;
     void trash(Node* node);
     Q_INVOKABLE void trash(const tokiro::NodeRef& node) { trash(node.node()); }
     void reveal(const Node* node);
@@ -150,7 +158,8 @@ public:
     // the tree; clears the selection. Nothing when there is none.
     Q_INVOKABLE void back();
 
-    // Short texts of records: "M/d HH:mm" in local time (empty for a date that is no date: not
+    // Short texts of records: "M/d HH:mm" in local time, the year first for another year
+    // than this one (empty for a date that is no date: not
     // finite or beyond the records' range), and the place.
     static QString when(double seconds);
     Q_INVOKABLE static QString when(const QDateTime& date);
@@ -265,8 +274,9 @@ private:
         std::shared_ptr<const ScanResult> copy;
         // Comparisons already made of this tree, by (current record, base record).
         std::vector<RecordJobs::Compared> compared;
-        // When the walk ended, for a scan not yet saved (seconds since 1970).
+        // When the walk ended, for a scan not yet saved, and when it began (seconds since 1970).
         double scanned = 0;
+        double began = 0;
         // A folder was walked again since.
         bool partial = false;
     };
@@ -301,11 +311,9 @@ private:
     void setTrend(std::shared_ptr<const Records::Trend> trend);
     std::shared_ptr<CancelFlag> renewCancel();
     bool owns(const Node* node) const;
-    // The names on screen are a record's text (or unknown, with nothing on screen).
-    bool storedNames() const;
 
     Services services_;
-    FileActions files_;
+    DiskGate gate_;
     RecordJobs records_;
 
     DiskSpace space_;

@@ -64,6 +64,8 @@ inline constexpr std::string_view mendedName =
 inline constexpr std::string_view foreignTree = "別のパソコンの記録なので操作できない";
 inline constexpr std::string_view importing = "読み込んでいます…";
 inline constexpr std::string_view importLabel = "ファイルから読み込む…";
+// An import older than the newest records its place keeps: shown, but not kept.
+inline constexpr std::string_view notKept = "この場所の新しい5件より古いので、記録には残さなかった";
 // The context menu of an item, and why an entry is refused.
 inline constexpr std::string_view openLabel = "開く";
 inline constexpr std::string_view copyPathLabel = "パスをコピー";
@@ -74,6 +76,7 @@ inline constexpr std::string_view openGone = "もう見つからない";
 inline constexpr std::string_view cannotOpenItem = "開けなかった（開くアプリが見つからない）";
 inline constexpr std::string_view pathNotText = "名前に文字でないバイトがあるので、パスをコピーできない";
 inline constexpr std::string_view pathCopied = "パスをコピーした：";
+inline constexpr std::string_view pathHasControl = "名前に改行や制御文字があるので、パスをコピーできない";
 
 // Walking one folder again; the result on screen is no longer one walk.
 inline constexpr std::string_view cannotRescan = "調べ直せなかった。フォルダが開けるか確認してね";

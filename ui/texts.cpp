@@ -1,9 +1,7 @@
 #include "ui/texts.h"
 
-#include "app/file_actions.h"
 #include "app/model.h"
 #include "chart/segments.h"
-#include "guard/guard.h"
 #include "scan/category.h"
 #include "scan/format.h"
 #include "scan/paths.h"
@@ -187,18 +185,6 @@ QString Texts::lineBreaking(const QString& text, const QFont& font, double width
         out.append(lines.isEmpty() ? QStringList{QString()} : lines);
     }
     return out.join(QLatin1Char('\n'));
-}
-
-bool Views::canTrash(const tokiro::NodeRef& node) {
-    const Node* n = node.node();
-    return n && Guard::canTrash(Paths::plain(n->path()));
-}
-
-QString Views::openRefusal(const tokiro::NodeRef& node) {
-    const Node* n = node.node();
-    if (!n) return {};
-    const auto refused = FileActions::openRefusal(Paths::plain(n->path()));
-    return refused ? toQString(*refused) : QString();
 }
 
 QString Views::parentDisplay(const tokiro::NodeRef& node) {

@@ -94,12 +94,8 @@ class Views : public QObject {
 public:
     using QObject::QObject;
 
-    // Whether the guard lets the Trash action be offered for this node.
-    Q_INVOKABLE static bool canTrash(const tokiro::NodeRef& node);
     // The display form of the folder holding the node.
     Q_INVOKABLE static QString parentDisplay(const tokiro::NodeRef& node);
-    // Why "open" is refused for this node, read from the disk now; empty when it may be opened.
-    Q_INVOKABLE static QString openRefusal(const tokiro::NodeRef& node);
     // An empty handle, for clearing a selection.
     Q_INVOKABLE static tokiro::NodeRef none() { return {}; }
 };

@@ -432,6 +432,13 @@ TEST(ModelTrash, OnlyTheItemTheRowStandsForIsMoved) {
         fs::rename(p, p + ".real");
         makeSymlink(p + ".real", p);
     };
+    // Another item, there before the scan and alike in kind and size, renamed into the row's place
+    // (as ~/Documents could be): only its change of status tells it apart.
+    std::string standIn;
+    const auto swap = [&standIn](const std::string& p) {
+        fs::rename(p, p + ".gone");
+        fs::rename(standIn, p);
+    };
     struct Case {
         const char* label;
         bool fromRecord;
@@ -450,9 +457,20 @@ TEST(ModelTrash, OnlyTheItemTheRowStandsForIsMoved) {
         {"now a link to it", false, false, toLink, Case::refused},
         {"folder now a file", false, true, toFile, Case::refused},
         {"folder now a link to it", true, true, toLink, Case::refused},
+        {"another folder moved into its place", false, true, swap, Case::refused},
+        {"another folder moved into its place, from its record", true, true, swap, Case::refused},
+        {"a file of the same size moved into its place", false, false, swap, Case::refused},
     };
     int i = 0;
     for (const auto& c : cases) {
+        standIn = home() + "/identity-stand-in";
+        fs::remove_all(standIn);
+        if (c.folder) {
+            makeDir(standIn);
+            writeFile(standIn + "/keep.txt", 10);
+        } else {
+            writeFile(standIn, 2'000'000);
+        }
         Scanned s("identity" + std::to_string(i++));
         auto& m = s.rig.m();
         if (c.fromRecord) {
@@ -493,6 +511,19 @@ TEST(ModelTrash, OnlyTheItemTheRowStandsForIsMoved) {
         EXPECT_EQ(m.result()->root->size, rootSize) << c.label;
         EXPECT_EQ(child(row->parent, row->name), row) << c.label;
         EXPECT_FALSE(listedInTrash(path)) << c.label;
+    }
+}
+
+TEST(ModelTrash, AFolderTheWindowMovedAFileOutOfCanStillBeMovedButNotOneChangedOtherwise) {
+    for (bool otherChange : {false, true}) {
+        Scanned s(otherChange ? "own-and-other" : "own-change");
+        auto& m = s.rig.m();
+        m.trash(s.a);
+        ASSERT_TRUE(m.message().startsWith(QStringLiteral("ゴミ箱に入れた："))) << m.message().toStdString();
+        if (otherChange) writeFile(s.place + "/sub/arrived.bin", 10);
+        m.trash(s.sub);
+        EXPECT_EQ(exists(s.place + "/sub"), otherChange) << otherChange;
+        EXPECT_EQ(m.message() == notTheShownItem, otherChange) << m.message().toStdString();
     }
 }
 

@@ -82,29 +82,73 @@ TEST(ModelImport, ABadExportChangesNothingButTheMessage) {
 
 TEST(ModelImport, NothingOnDiskIsActedOnFromAnImportedTree) {
     Rig rig;
+    rig.answers.answer = [](const Alert&) { return true; };
     Model& m = rig.m();
     m.init(false);
     TempDir dir;
-    // The export's root is a real folder here, so a file action would find something to act on.
+    // The export's root is a real folder here, so a file action would find something to act on:
+    // a file, a folder with a file in it to walk again, and a folder the other machine could not
+    // read (an export counts it; a place of that path is revealed as the list would).
     const std::string place = makePlace("import-acts");
+    makeDir(place + "/locked");
+    writeFile(place + "/sub/new.bin", 5'000'000); // what a walk here would graft in
     const std::string path = dir / "box.json";
     std::ofstream(path) << R"([1,2,{},[{"name":")" << place
-                        << R"(","dsize":4096},{"name":"big.bin","dsize":3002368}]])";
+                        << R"(","dsize":4096},{"name":"big.bin","dsize":3002368},)"
+                        << R"([{"name":"sub","dsize":4096},{"name":"a.bin","dsize":2002944}],)"
+                        << R"([{"name":"locked","dsize":4096,"read_error":true}]]])";
     rig.chooser.exportPick = path;
     m.chooseImport();
     ASSERT_TRUE(waitFor([&] { return m.current() && m.hasChanges(); })) << m.message().toStdString();
-    Node* big = child(m.root().node(), "big.bin");
-    ASSERT_TRUE(big);
-    m.trash(big);
-    EXPECT_EQ(m.message(), foreign);
+    Node* root = m.root().node();
+    Node* big = child(root, "big.bin");
+    Node* sub = child(root, "sub");
+    ASSERT_TRUE(big && sub);
+    EXPECT_EQ(m.unreadable(), 1);
+    const PlaceValue locked(UnreadablePlace{place + "/locked", EACCES});
+    const std::int64_t rootSize = root->size;
+
+    // What the views are told: every action that reaches this disk is refused, with the reason.
+    for (auto action : {Model::FileAction::Trash, Model::FileAction::Reveal, Model::FileAction::Open,
+                        Model::FileAction::Rescan})
+        for (Node* n : {big, sub, root})
+            EXPECT_EQ(m.refusal(action, m.ref(n)), foreign) << static_cast<int>(action) << " " << n->name;
+    EXPECT_EQ(m.placeRefusal(locked), foreign);
+    EXPECT_EQ(m.changeRefusal(ChangeValue(Change{place + "/big.bin", false, 0, 3002368})), foreign);
+    // Copying a path reads nothing here.
+    EXPECT_EQ(m.refusal(Model::FileAction::CopyPath, m.ref(big)), QString());
+
+    // And what the actions do when asked all the same.
+    const std::vector<std::pair<const char*, std::function<void()>>> actions = {
+        {"trash", [&] { m.trash(big); }},
+        {"trash folder", [&] { m.trash(sub); }},
+        {"reveal", [&] { m.reveal(big); }},
+        {"open", [&] { m.openItem(big); }},
+        {"open folder", [&] { m.openItem(sub); }},
+        {"reveal place", [&] { m.revealPlace(locked); }},
+        {"reveal change",
+         [&] {
+             m.revealChange(ChangeValue(Change{place + "/big.bin", false, 0, 3002368}));
+         }},
+        {"rescan folder", [&] { m.rescanFolder(sub); }},
+        {"rescan place", [&] { m.rescan(); }},
+    };
+    for (const auto& [label, act] : actions) {
+        m.copyPath(big); // a message of its own, so that each action's shows
+        act();
+        EXPECT_EQ(m.message(), foreign) << label;
+        EXPECT_EQ(m.rescanning(), 0) << label;
+        EXPECT_FALSE(m.scanning()) << label;
+    }
     EXPECT_TRUE(rig.answers.asked.empty());
-    EXPECT_TRUE(child(m.root().node(), "big.bin"));
-    m.reveal(big);
-    EXPECT_EQ(m.message(), foreign);
     EXPECT_TRUE(rig.reveals.paths.empty());
-    m.rescan();
-    EXPECT_FALSE(m.scanning());
-    EXPECT_EQ(m.root().node()->name, place);
+    EXPECT_TRUE(rig.desk.opened.empty());
+    EXPECT_EQ(m.root().node(), root);
+    EXPECT_EQ(root->size, rootSize);
+    EXPECT_TRUE(child(root, "big.bin"));
+    EXPECT_EQ(child(sub, "new.bin"), nullptr);
+    for (const char* name : {"/big.bin", "/sub/a.bin", "/sub/new.bin", "/locked"})
+        EXPECT_EQ(::access((place + name).c_str(), F_OK), 0) << name;
 
     // Opened again from the records, it is still another machine's.
     m.leaveResults();
@@ -112,6 +156,37 @@ TEST(ModelImport, NothingOnDiskIsActedOnFromAnImportedTree) {
     ASSERT_TRUE(waitFor([&] { return m.hasResult(); }));
     EXPECT_TRUE(m.imported());
     EXPECT_EQ(m.diskSpace().total, 0);
+    m.rescanFolder(child(m.root().node(), "sub"));
+    EXPECT_EQ(m.message(), foreign);
+    EXPECT_EQ(m.rescanning(), 0);
+
+    // Back on the start screen, the header is this machine's disk again, not the import's.
+    m.leaveResults();
+    EXPECT_FALSE(m.imported());
+    EXPECT_EQ(m.target(), Target::wholeDisk());
+    EXPECT_EQ(m.diskSpace().total, DiskSpace::current().total);
+}
+
+TEST(ModelImport, AnExportOlderThanThePlacesFiveNewestIsShownButSaidNotKept) {
+    Rig rig;
+    Model& m = rig.m();
+    m.init(false);
+    TempDir dir;
+    const double week = 7 * 86'400;
+    for (int i = 1; i <= Store::keep; ++i) {
+        const double date = 1'797'000'000 + i * week;
+        importAndWait(m, writeExport(dir, "nas-2026-11-1" + std::to_string(i) + ".json", date, i), date);
+        EXPECT_TRUE(m.message().isEmpty()) << m.message().toStdString();
+    }
+    const auto history = m.historyEntries();
+    m.importFile(writeExport(dir, "nas-2026-11-01.json", 1'797'000'000, 0));
+    const QString notKept = QString::fromUtf8(Wording::notKept.data(), Wording::notKept.size());
+    ASSERT_TRUE(waitFor([&] { return m.message() == notKept; })) << m.message().toStdString();
+    // On screen, but no record of it is offered as the current one or listed.
+    EXPECT_TRUE(m.imported());
+    EXPECT_EQ(m.root().node()->size, 4096 + 30'000'768 + 4096 + 5'001'216);
+    EXPECT_FALSE(m.current());
+    EXPECT_EQ(m.historyEntries(), history);
 }
 
 } // namespace

@@ -349,8 +349,13 @@ TEST(ModelRecords, TheTrendIsKeptPerSetOfRecordsUntilOneOfThemIsSavedOrDeleted) 
 }
 
 TEST(ModelTexts, WhenAndTitle) {
-    const QDateTime local(QDate(2024, 6, 5), QTime(9, 3, 30));
+    const int year = QDate::currentDate().year();
+    const QDateTime local(QDate(year, 6, 5), QTime(9, 3, 30));
     EXPECT_EQ(Model::when(static_cast<double>(local.toSecsSinceEpoch()) + 0.5), QStringLiteral("6/5 09:03"));
+    // A date of another year, far off or just past, names its year.
+    EXPECT_EQ(Model::when(QDateTime(QDate(year - 1, 12, 31), QTime(23, 59))),
+              QString::number(year - 1) + QStringLiteral("/12/31 23:59"));
+    EXPECT_EQ(Model::when(QDateTime(QDate(9892, 3, 8), QTime(12, 26))), QStringLiteral("9892/3/8 12:26"));
     // Dates from a crafted index: no text rather than a wrapped number of milliseconds.
     const double noDates[] = {1e300, -1e300, 1e13, std::nan(""), HUGE_VAL};
     for (double seconds : noDates) {
@@ -361,7 +366,7 @@ TEST(ModelTexts, WhenAndTitle) {
     }
     EXPECT_FALSE(Model::when(8.64e12).isEmpty()); // the last date records keep
     EXPECT_EQ(EntryRef(HistoryEntry{"x", -0.5, "folder", "/x", 0, 0}).date().toMSecsSinceEpoch(), -500);
-    EXPECT_EQ(Model::when(QDateTime(QDate(2024, 12, 25), QTime(23, 59))), QStringLiteral("12/25 23:59"));
+    EXPECT_EQ(Model::when(QDateTime(QDate(year, 12, 25), QTime(23, 59))), QStringLiteral("12/25 23:59"));
     struct Case {
         std::string kind, path;
         QString title;

@@ -158,14 +158,22 @@ TEST(ModelOpen, OpensDocumentsAndFoldersButNothingThatWouldRun) {
     makeSymlink("tool", place + "/link-to-tool");
     makeSymlink("app.desktop", place + "/harmless-name");
     makeSymlink("note.txt", place + "/link-to-note");
+    // Launchers, scripts and packages without an execute bit: told by name and by content.
+    for (const char* name : {"old.kdelnk", "shortcut.lnk", "macro.vbs", "setup.ps1", "app.flatpak",
+                             "install.sh", "tool.py", "app.deb"})
+        writeFile(place + "/" + name, 10);
+    std::ofstream(place + "/script") << "#!/bin/sh\necho hello\n";
+    std::ofstream(place + "/photo.jpg") << std::string("\x7f"
+                                                       "ELF\x02\x01\x01",
+                                                       7)
+                                        << std::string(64, '\0');
+    std::ofstream(place + "/letter.txt") << "Dear reader,\nnothing to run here.\n";
     makeDir(place + "/folder");
     for (const char* name : {"note.txt", "tool", "app.desktop", "SETUP.EXE", "link-to-tool", "harmless-name",
                              "link-to-note", "folder"})
         writeFile(place + "/folder/" + name + ".pad", 1); // keeps the folder apart from the files
 
-    m.start(Target::folder(place));
-    ASSERT_TRUE(waitFor([&] { return m.hasResult(); }));
-    // Small files are no nodes: reach them by handles on nodes made for the test's own tree.
+    // Small files are no nodes of a scan: the tree on screen is made with a node for each.
     ScanResult tree{std::make_unique<Node>(place, true, std::nullopt, nullptr)};
     struct Case {
         const char* name;
@@ -176,10 +184,19 @@ TEST(ModelOpen, OpensDocumentsAndFoldersButNothingThatWouldRun) {
         {"note.txt", false, ""},       {"folder", true, ""},           {"link-to-note", false, ""},
         {"tool", false, runs},         {"app.desktop", false, runs},   {"SETUP.EXE", false, runs},
         {"link-to-tool", false, runs}, {"harmless-name", false, runs}, {"missing", false, "もう見つからない"},
+        {"old.kdelnk", false, runs},   {"shortcut.lnk", false, runs},  {"macro.vbs", false, runs},
+        {"setup.ps1", false, runs},    {"app.flatpak", false, runs},   {"install.sh", false, runs},
+        {"tool.py", false, runs},      {"app.deb", false, runs},       {"script", false, runs},
+        {"photo.jpg", false, runs},    {"letter.txt", false, ""},
     };
+    for (const auto& c : cases)
+        tree.root->addChild(c.name, c.isDirectory, std::nullopt);
+    Summary summary(*tree.root);
+    m.apply(std::move(tree), std::move(summary));
+    Node* root = m.result()->root.get();
     for (const auto& c : cases) {
         rig.desk.opened.clear();
-        Node* n = tree.root->addChild(c.name, c.isDirectory, std::nullopt);
+        Node* n = child(root, c.name);
         m.openItem(n);
         if (c.message.empty()) {
             EXPECT_EQ(rig.desk.opened, std::vector<std::string>{place + "/" + c.name}) << c.name;
@@ -189,7 +206,7 @@ TEST(ModelOpen, OpensDocumentsAndFoldersButNothingThatWouldRun) {
         }
     }
     rig.desk.answers = false;
-    m.openItem(tree.root->children[0]);
+    m.openItem(root->children[0]);
     EXPECT_EQ(m.message(), QStringLiteral("開けなかった（開くアプリが見つからない）"));
 }
 
@@ -206,4 +223,11 @@ TEST(ModelCopyPath, CopiesThePathAsTextUnlessItIsNone) {
     m.copyPath(tree.root->addChild("bad\xff", false, std::nullopt));
     EXPECT_EQ(rig.desk.copied.size(), 1u);
     EXPECT_EQ(m.message(), QStringLiteral("名前に文字でないバイトがあるので、パスをコピーできない"));
+    // A line break or an escape sequence would reach a terminal it is pasted into as such.
+    for (const char* name : {"two\nlines", "red\x1b[31m", "tab\there", "del\x7f", "c1\xc2\x9b"}) {
+        m.copyPath(tree.root->addChild(name, false, std::nullopt));
+        EXPECT_EQ(rig.desk.copied.size(), 1u) << name;
+        EXPECT_EQ(m.message(), QStringLiteral("名前に改行や制御文字があるので、パスをコピーできない"))
+            << name;
+    }
 }

@@ -178,8 +178,9 @@ Item {
                 SymbolButton {
                     objectName: "revealChange"
                     symbol: "magnifyingglass"
-                    tip: tab.model.imported ? Texts.foreignTip : Texts.revealTip
-                    available: row.change.after > 0 && !tab.model.imported
+                    readonly property string why: tab.model.changeRefusal(row.change)
+                    tip: why === "" ? Texts.revealTip : why
+                    available: row.change.after > 0 && why === ""
                     onClicked: tab.model.revealChange(row.change)
                 }
             }

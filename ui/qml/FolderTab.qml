@@ -111,7 +111,8 @@ ColumnLayout {
         Item { Layout.fillWidth: true }
         UText {
             id: folderSize
-            text: Texts.format(tab.current.size)
+            objectName: "folderSize"
+            text: Texts.format(view.currentSize)
             color: Theme.secondary
         }
     }
@@ -279,7 +280,7 @@ ColumnLayout {
                             height: 26
                             horizontalAlignment: Text.AlignHCenter
                             verticalAlignment: Text.AlignVCenter
-                            text: Texts.format(ring.active ? ring.activeBytes : tab.current.size)
+                            text: Texts.format(ring.active ? ring.activeBytes : view.currentSize)
                             size: 18
                             weight: Font.DemiBold
                             color: ring.active ? ring.activeColor : Theme.text
@@ -339,7 +340,8 @@ ColumnLayout {
                                     maximumLineCount: 1
                                 }
                                 UText {
-                                    text: Texts.format(tab.selection.size)
+                                    objectName: "selectedSize"
+                                    text: Texts.format(view.selectedSize)
                                     size: 11
                                     color: Theme.secondary
                                 }
@@ -347,16 +349,17 @@ ColumnLayout {
                             SymbolButton {
                                 objectName: "revealSelected"
                                 symbol: "magnifyingglass"
-                                available: !tab.model.imported
-                                tip: tab.model.imported ? Texts.foreignTip : Texts.revealTip
+                                readonly property string why: tab.model.refusal(Model.Reveal, tab.selection)
+                                available: why === ""
+                                tip: why === "" ? Texts.revealTip : why
                                 onClicked: tab.model.reveal(tab.selection)
                             }
                             SymbolButton {
                                 objectName: "trashSelected"
-                                readonly property bool allowed: !tab.model.imported && Views.canTrash(tab.selection)
+                                readonly property string why: tab.model.refusal(Model.Trash, tab.selection)
                                 symbol: "trash"
-                                available: allowed
-                                tip: allowed ? "ゴミ箱に入れる" : tab.model.imported ? Texts.foreignTip : Texts.refusedTip
+                                available: why === ""
+                                tip: why === "" ? "ゴミ箱に入れる" : why
                                 onClicked: tab.model.trash(tab.selection)
                             }
                         }

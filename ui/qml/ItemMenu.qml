@@ -9,8 +9,12 @@ ThemedMenu {
     id: menu
     required property Model model
     property nodeRef node
+    // The gate's answers for the item, read when the menu opens: empty when allowed.
+    property string revealWhy
     property string openWhy
-    property bool trashable
+    property string copyWhy
+    property string trashWhy
+    property string rescanWhy
     property var pending: null
 
     // Under the pointer at (x, y) of `item`.
@@ -25,8 +29,11 @@ ThemedMenu {
     }
     function prepare(target) {
         node = target
-        openWhy = Views.openRefusal(target)
-        trashable = Views.canTrash(target)
+        revealWhy = model.refusal(Model.Reveal, target)
+        openWhy = model.refusal(Model.Open, target)
+        copyWhy = model.refusal(Model.CopyPath, target)
+        trashWhy = model.refusal(Model.Trash, target)
+        rescanWhy = model.refusal(Model.Rescan, target)
     }
     function run(action) {
         pending = action
@@ -42,6 +49,8 @@ ThemedMenu {
     ItemMenuEntry {
         objectName: "menuReveal"
         text: Texts.revealTip
+        available: menu.revealWhy === ""
+        why: menu.revealWhy
         onChosen: menu.run(() => menu.model.reveal(menu.node))
     }
     ItemMenuEntry {
@@ -54,13 +63,15 @@ ThemedMenu {
     ItemMenuEntry {
         objectName: "menuCopyPath"
         text: Texts.copyPathLabel
+        available: menu.copyWhy === ""
+        why: menu.copyWhy
         onChosen: menu.run(() => menu.model.copyPath(menu.node))
     }
     ItemMenuEntry {
         objectName: "menuTrash"
         text: Texts.trashLabel
-        available: menu.trashable
-        why: Texts.refusedTip
+        available: menu.trashWhy === ""
+        why: menu.trashWhy
         onChosen: menu.run(() => menu.model.trash(menu.node))
     }
     ItemMenuEntry {
@@ -69,6 +80,8 @@ ThemedMenu {
         // Only folders are walked; a file's menu leaves the entry out.
         visible: menu.node.isDirectory
         height: visible ? implicitHeight : 0
+        available: menu.rescanWhy === ""
+        why: menu.rescanWhy
         onChosen: menu.run(() => menu.model.rescanFolder(menu.node))
     }
 }

@@ -15,7 +15,10 @@ Rectangle {
     property bool hover: hoverHandler.hovered
     // Shown as under the pointer while something else points at it (its ring segment).
     property bool marked: false
-    readonly property bool trashable: !model.imported && Views.canTrash(node)
+    // What the gate answers for this row's actions: empty when allowed, else why not.
+    readonly property string trashWhy: model.refusal(Model.Trash, node)
+    readonly property string revealWhy: model.refusal(Model.Reveal, node)
+    readonly property bool trashable: trashWhy === ""
     // Keys reach the row's actions only while the row or one of them has the focus: hidden,
     // they would take Tab stops nobody sees.
     readonly property bool keyed: activeFocus || revealButton.activeFocus || trashButton.activeFocus
@@ -112,8 +115,8 @@ Rectangle {
                 reachable: row.keyed
                 Accessible.ignored: !row.keyed
                 symbol: "magnifyingglass"
-                tip: row.model.imported ? Texts.foreignTip : Texts.revealTip
-                opacity: row.model.imported ? 0.35 : 1
+                tip: row.revealWhy === "" ? Texts.revealTip : row.revealWhy
+                opacity: row.revealWhy === "" ? 1 : 0.35
                 onClicked: row.model.reveal(row.node)
             }
             CircleButton {

@@ -73,7 +73,9 @@ Popup {
                 SymbolButton {
                     objectName: "revealPlace"
                     symbol: "magnifyingglass"
-                    tip: Texts.revealTip
+                    readonly property string why: popup.model.placeRefusal(place.modelData)
+                    available: why === ""
+                    tip: why === "" ? Texts.revealTip : why
                     onClicked: popup.model.revealPlace(place.modelData)
                 }
             }
