@@ -4,15 +4,19 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <dirent.h>
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <fstream>
 #include <optional>
 #include <sys/stat.h>
 #include <unicode/ustring.h>
 #include <unicode/uvernum.h>
+#include <unistd.h>
+#include <utility>
 #include <vector>
 
 // The names ICU's headers give its functions, which carry its version, as text.
@@ -150,11 +154,145 @@ std::vector<std::string_view> split(std::string_view s) {
     return parts;
 }
 
-// realpath(3) of `path`, or `path` itself when it cannot be resolved.
-std::string resolved(const std::string& path) {
-    char buf[PATH_MAX];
-    if (!path.empty() && ::realpath(path.c_str(), buf)) return buf;
-    return path;
+// A descriptor, closed when it goes.
+class Descriptor {
+public:
+    explicit Descriptor(int fd = -1)
+        : fd_(fd) {}
+    ~Descriptor() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    Descriptor(Descriptor&& other) noexcept
+        : fd_(std::exchange(other.fd_, -1)) {}
+    Descriptor& operator=(Descriptor&& other) noexcept {
+        if (this != &other) {
+            if (fd_ >= 0) ::close(fd_);
+            fd_ = std::exchange(other.fd_, -1);
+        }
+        return *this;
+    }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    int get() const { return fd_; }
+    explicit operator bool() const { return fd_ >= 0; }
+
+private:
+    int fd_;
+};
+
+// Folders are opened only to look names up in them: where the system has it, with a descriptor
+// that needs the search permission alone, as a path lookup does (O_RDONLY would also need the
+// permission to list). Never through a link: a folder replaced by one since it was looked at
+// fails to open instead of leading elsewhere.
+#if defined(O_PATH)
+constexpr int lookUpOnly = O_PATH;
+#elif defined(O_SEARCH)
+constexpr int lookUpOnly = O_SEARCH;
+#else
+constexpr int lookUpOnly = O_RDONLY;
+#endif
+constexpr int folderFlags = lookUpOnly | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+
+// Links followed in one resolution, as many as the kernel follows in one lookup before ELOOP.
+constexpr int maxLinks = 40;
+
+Descriptor openRoot() {
+    return Descriptor(::open("/", folderFlags));
+}
+
+// The text of the link `name` in the folder `at`; nothing when it cannot be read.
+std::optional<std::string> linkText(int at, const char* name, const struct stat& st) {
+    // st_size is the text's length on most file systems, 0 on some; a text that grew since is
+    // read again into more room.
+    std::size_t room = static_cast<std::size_t>(std::max<off_t>(st.st_size, 0)) + 1;
+    for (; room <= (std::size_t{1} << 20); room *= 2) {
+        std::string text(room, '\0');
+        const ssize_t n = ::readlinkat(at, name, text.data(), room);
+        if (n < 0) return std::nullopt;
+        if (static_cast<std::size_t>(n) < room) {
+            text.resize(static_cast<std::size_t>(n));
+            return text;
+        }
+    }
+    return std::nullopt;
+}
+
+struct Walked {
+    std::string path;  // where the item really is: absolute, no link, ".", ".." or empty component
+    struct stat st {}; // the item's, as stat(2) gives it
+    Descriptor folder; // the item's when it is a folder
+};
+
+// `path` resolved as the kernel resolves it, component by component from "/" with descriptors
+// (openat, fstatat, readlinkat): links are followed wherever they stand, their own ".." from
+// where they lead, at most `maxLinks` of them, and "x/" must be a folder. Unlike realpath(3)
+// this knows no PATH_MAX, neither for `path` nor for where it leads. Nothing when any
+// component cannot be resolved (missing, not a folder, no permission, too many links), and for
+// a relative path or one holding a NUL.
+std::optional<Walked> walk(std::string_view path) {
+    if (path.empty() || path.front() != '/' || Paths::hasNul(path)) return std::nullopt;
+    Descriptor at = openRoot();
+    if (!at) return std::nullopt;
+    std::string real;       // what `at` is, "" for "/"
+    std::string rest(path); // what is left to resolve from `next`
+    std::size_t next = 0;
+    int links = 0;
+    std::optional<struct stat> item; // the last component's, when it is no folder
+    for (;;) {
+        while (next < rest.size() && rest[next] == '/')
+            ++next;
+        if (next >= rest.size()) break;
+        const std::size_t slash = rest.find('/', next);
+        const std::size_t end = slash == std::string::npos ? rest.size() : slash;
+        const std::string name = rest.substr(next, end - next);
+        next = end; // a slash after it, if any, is still there: "x/" must be a folder
+        const bool more = next < rest.size();
+        if (name == ".") continue;
+        if (name == "..") {
+            // The kernel's "..", also at the top of a mount, and "/" above "/".
+            at = Descriptor(::openat(at.get(), "..", folderFlags));
+            if (!at) return std::nullopt;
+            if (!real.empty()) real.erase(real.rfind('/'));
+            continue;
+        }
+        struct stat st {};
+        if (::fstatat(at.get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return std::nullopt;
+        if (S_ISLNK(st.st_mode)) {
+            if (++links > maxLinks) return std::nullopt;
+            auto text = linkText(at.get(), name.c_str(), st);
+            if (!text || text->empty() || Paths::hasNul(*text)) return std::nullopt;
+            // The link's text stands in its place, followed by what came after the link.
+            rest = *text + rest.substr(next);
+            next = 0;
+            if (rest.front() == '/') {
+                at = openRoot();
+                if (!at) return std::nullopt;
+                real.clear();
+            }
+            continue;
+        }
+        if (S_ISDIR(st.st_mode)) {
+            at = Descriptor(::openat(at.get(), name.c_str(), folderFlags));
+            if (!at) return std::nullopt;
+            real += '/';
+            real += name;
+            continue;
+        }
+        if (more) return std::nullopt; // ENOTDIR: only a folder has anything below it
+        real += '/';
+        real += name;
+        item = st;
+        break;
+    }
+    Walked out;
+    out.path = real.empty() ? "/" : std::move(real);
+    if (item) {
+        out.st = *item;
+    } else {
+        if (::fstat(at.get(), &out.st) != 0) return std::nullopt;
+        out.folder = std::move(at);
+    }
+    return out;
 }
 
 // A place the rules keep whatever it is called: refused itself and with every folder holding
@@ -351,30 +489,37 @@ struct Identity {
     std::string path; // where the folder really is
 };
 
-std::optional<Identity> folderIdentity(const std::string& path, bool followLink) {
-    struct stat st {};
-    if ((followLink ? ::stat(path.c_str(), &st) : ::lstat(path.c_str(), &st)) != 0 || !S_ISDIR(st.st_mode))
-        return std::nullopt;
-    return Identity{st.st_dev, st.st_ino, resolved(path)};
+// The folder `path` leads to, links followed; nothing when it is none or cannot be resolved.
+std::optional<Identity> folderIdentity(const std::string& path) {
+    auto walked = walk(path);
+    if (!walked || !S_ISDIR(walked->st.st_mode)) return std::nullopt;
+    return Identity{walked->st.st_dev, walked->st.st_ino, std::move(walked->path)};
 }
 
 // The folders a bind mount could show again under a harmless name: the home folder, each of its
-// entries the rules refuse, and the named places with the folders holding them.
+// entries the rules refuse, and the named places with the folders holding them. `home` is
+// resolved.
 std::vector<Identity> protectedFolders(const std::string& home, const std::vector<Place>& places) {
     std::vector<Identity> folders;
     auto add = [&](const std::string& path) {
-        if (auto id = folderIdentity(path, true)) folders.push_back(std::move(*id));
+        if (auto id = folderIdentity(path)) folders.push_back(std::move(*id));
     };
-    add(home);
     auto named = [&]() -> const std::vector<Place>& { return places; };
-    if (DIR* d = ::opendir(home.c_str())) {
-        while (const dirent* entry = ::readdir(d)) {
-            const std::string_view name = entry->d_name;
-            if (name == "." || name == "..") continue;
-            const std::string path = Paths::join(home, name);
-            if (!judge(path, home, named)) add(path);
+    // Listed through its descriptor: the home folder's path may be longer than a call takes.
+    if (auto walked = walk(home); walked && walked->folder) {
+        folders.push_back(Identity{walked->st.st_dev, walked->st.st_ino, walked->path});
+        const int listing = ::openat(walked->folder.get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (DIR* d = listing < 0 ? nullptr : ::fdopendir(listing)) {
+            while (const dirent* entry = ::readdir(d)) {
+                const std::string_view name = entry->d_name;
+                if (name == "." || name == "..") continue;
+                const std::string path = Paths::join(home, name);
+                if (!judge(path, home, named)) add(path);
+            }
+            ::closedir(d);
+        } else if (listing >= 0) {
+            ::close(listing);
         }
-        ::closedir(d);
     }
     // Also those outside the home folder: shown again inside it, they are still what they are.
     const std::string prefix = home + "/";
@@ -388,28 +533,56 @@ std::vector<Identity> protectedFolders(const std::string& home, const std::vecto
     return folders;
 }
 
-// `r` judged where it really is. A folder on its way that is a protected folder under another
-// path is a bind mount of it: what lies below is judged under the folder's real path. The item
-// itself, when a folder (not followed: a link is trashed as the link), must be none of them.
+// `r` judged where it really is; `r` is a resolved folder and the item's name, `home` resolved.
+// A folder on its way that is a protected folder under another path is a bind mount of it: what
+// lies below is judged under the folder's real path. The item itself, when a folder (not
+// followed: a link is trashed as the link), must be none of them. The way is opened folder by
+// folder, never through a link; a folder on it that no longer opens so is refused, an item
+// that is gone is not (there is nothing to move, and the caller says so).
 bool passesMounts(const std::string& r, const std::string& home, const std::vector<Place>& places,
                   const std::vector<Identity>& folders) {
     auto named = [&]() -> const std::vector<Place>& { return places; };
-    for (auto slash = r.find('/', home.size() + 1);; slash = r.find('/', slash + 1)) {
-        const bool item = slash == std::string::npos;
-        const std::string here = r.substr(0, slash);
-        if (auto id = folderIdentity(here, !item)) {
-            for (const auto& folder : folders) {
-                if (folder.device != id->device || folder.inode != id->inode) continue;
+    const auto parts = split(r);
+    const std::size_t homeDepth = split(home).size();
+    if (parts.size() <= homeDepth) return false;
+    Descriptor at = openRoot();
+    if (!at) return false;
+    std::string here;
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        const std::string name(parts[i]);
+        here += '/';
+        here += name;
+        const bool item = i + 1 == parts.size();
+        struct stat st {};
+        Descriptor folder;
+        if (item) {
+            if (::fstatat(at.get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return errno == ENOENT;
+        } else {
+            folder = Descriptor(::openat(at.get(), name.c_str(), folderFlags));
+            if (!folder || ::fstat(folder.get(), &st) != 0) return false;
+        }
+        if (i >= homeDepth && S_ISDIR(st.st_mode)) {
+            for (const auto& protectedFolder : folders) {
+                if (protectedFolder.device != st.st_dev || protectedFolder.inode != st.st_ino) continue;
                 if (item) return false;
-                if (folder.path != here && !judge(standardize(folder.path + r.substr(slash)), home, named))
+                if (protectedFolder.path != here &&
+                    !judge(standardize(protectedFolder.path + r.substr(here.size())), home, named))
                     return false;
             }
         }
         if (item) return true;
+        at = std::move(folder);
     }
+    return false;
 }
 
 } // namespace
+
+std::optional<std::string> realPath(std::string_view path) {
+    auto walked = walk(path);
+    if (!walked) return std::nullopt;
+    return std::move(walked->path);
+}
 
 bool canTrash(std::string_view path, std::string_view home) {
     if (Paths::hasNul(path) || Paths::hasNul(home)) return false;
@@ -437,12 +610,15 @@ bool canTrashResolved(std::string_view path, std::string_view home) {
     if (name.empty() || name == "." || name == "..") return false;
 
     const std::string h = standardize(home);
-    const std::string hr = standardize(resolved(h));
+    // What cannot be resolved is never approved: judged as text it could be anything.
+    const auto homeReal = walk(h);
+    if (!homeReal || !homeReal->folder) return false;
+    const std::string& hr = homeReal->path;
     // The named places as given, where they really are, and under the resolved home.
     std::vector<Place> places;
     for (const auto& place : namedPlaces(h)) {
         places.push_back(place);
-        places.emplace_back(resolved(place.path), place.inside);
+        if (auto real = realPath(place.path)) places.emplace_back(*real, place.inside);
         if (hr != h && startsWith(place.path, h + "/"))
             places.emplace_back(hr + place.path.substr(h.size()), place.inside);
     }
@@ -456,7 +632,9 @@ bool canTrashResolved(std::string_view path, std::string_view home) {
     const std::string lexicalParent = lexical.substr(0, std::max<std::size_t>(lexical.rfind('/'), 1));
     const std::string parent = slash == 0 ? "/" : p.substr(0, slash);
     for (const auto& folder : {lexicalParent, parent}) {
-        const std::string r = standardize(Paths::join(resolved(folder), name));
+        const auto real = realPath(folder);
+        if (!real) return false;
+        const std::string r = standardize(Paths::join(*real, name));
         if (!judge(r, hr, named) || !passesMounts(r, hr, places, folders)) return false;
     }
     return true;

@@ -4,14 +4,18 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <memory>
 #include <optional>
 #include <sched.h>
+#include <stdexcept>
 #include <sys/mount.h>
+#include <unistd.h>
 #include <vector>
 
 using namespace tokiro;
@@ -45,6 +49,97 @@ private:
 
 void writeText(const std::string& path, const std::string& text) {
     std::ofstream(path) << text;
+}
+
+[[noreturn]] void fail(const std::string& what) {
+    throw std::runtime_error(what + ": " + std::strerror(errno));
+}
+
+// The folder where it really is (on macOS /tmp is a link to /private/tmp).
+std::string realFolder(const std::string& path) {
+    char* real = ::realpath(path.c_str(), nullptr);
+    if (!real) fail("realpath " + path);
+    std::string out = real;
+    std::free(real);
+    return out;
+}
+
+// realpath(3)'s answer, nothing where it fails.
+std::optional<std::string> libcRealpath(const std::string& path) {
+    char* real = ::realpath(path.c_str(), nullptr);
+    if (!real) return std::nullopt;
+    std::string out = real;
+    std::free(real);
+    return out;
+}
+
+std::string shown(const std::optional<std::string>& path) {
+    return path ? *path : "(none)";
+}
+
+// Below `top` (a real path): folders of 200-byte names, one inside the other, until the
+// path of the bottom one is well past PATH_MAX. Made by descriptors, as no path reaches the
+// bottom, and removed the same way.
+class LongChain {
+public:
+    explicit LongChain(const std::string& top)
+        : top_(top) {
+        int level = ::open(top.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (level < 0) fail("open " + top);
+        path = top;
+        while (path.size() <= PATH_MAX + 200) {
+            if (::mkdirat(level, name.c_str(), 0755) != 0) fail("mkdirat");
+            const int next = ::openat(level, name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            ::close(level);
+            if (next < 0) fail("openat");
+            level = next;
+            path += "/" + name;
+            ++levels;
+        }
+        bottom_ = level;
+    }
+    ~LongChain() {
+        ::close(bottom_);
+        const int top = ::open(top_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        test::removeAt(top, name.c_str());
+        ::close(top);
+    }
+    LongChain(const LongChain&) = delete;
+    LongChain& operator=(const LongChain&) = delete;
+
+    // The bottom folder, open.
+    int bottom() const { return bottom_; }
+    // The folder `n` levels below the top, and the relative path from it to the bottom.
+    std::string partway(int n) const {
+        std::string out = top_;
+        for (int i = 0; i < n; ++i)
+            out += "/" + name;
+        return out;
+    }
+    std::string belowPartway(int n) const {
+        std::string out;
+        for (int i = n; i < levels; ++i)
+            out += (out.empty() ? "" : "/") + name;
+        return out;
+    }
+
+    inline static const std::string name = std::string(200, 'd');
+    std::string path; // of the bottom folder
+    int levels = 0;
+
+private:
+    std::string top_;
+    int bottom_ = -1;
+};
+
+void linkAt(const std::string& target, int folder, const char* name) {
+    if (::symlinkat(target.c_str(), folder, name) != 0) fail(std::string("symlinkat ") + name);
+}
+
+void fileAt(int folder, const char* name) {
+    const int fd = ::openat(folder, name, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd < 0 || ::write(fd, "0123456789", 10) != 10) fail(std::string("write ") + name);
+    ::close(fd);
 }
 
 } // namespace
@@ -168,6 +263,9 @@ TEST(Guard, ResolvedFollowsLinksInTheParentAndTheHome) {
     test::makeSymlink(dir / "elsewhere/etc", home + "/work/lnk");
     test::makeDir(home + "/work/docs");
     test::makeSymlink(home + "/work/docs", home + "/Documents");
+    // Where the Trash call's reading of "lnk/../../home/work" leads: home/home/work.
+    test::makeDir(home + "/home");
+    test::makeDir(home + "/home/work");
 
     struct Case {
         std::string path;
@@ -179,7 +277,7 @@ TEST(Guard, ResolvedFollowsLinksInTheParentAndTheHome) {
         {home + "/Downloads/out/file", home, true, false},         // leaves the home folder
         {home + "/Downloads/keys", home, true, true},              // the link itself, not its target
         {dir / "homelink/Downloads/file", dir / "homelink", true, true},
-        {home + "/Downloads/missing/deeper/file", home, true, true}, // unresolvable: as given
+        {home + "/Downloads/missing/deeper/file", home, true, false}, // unresolvable: refused
         {home + "/Downloads/innocent", home, true, true},
         {home + "/.ssh/id", home, false, false},
         // The data-volume prefix names the same place and is followed through the same links.
@@ -201,6 +299,173 @@ TEST(Guard, ResolvedFollowsLinksInTheParentAndTheHome) {
     for (const auto& c : cases) {
         EXPECT_EQ(Guard::canTrash(c.path, c.home), c.plain) << c.path;
         EXPECT_EQ(Guard::canTrashResolved(c.path, c.home), c.resolved) << c.path;
+    }
+}
+
+// The walk by descriptors gives what realpath(3) gives wherever realpath can answer, and
+// fails where it fails.
+TEST(Guard, RealPathAnswersAsRealpathDoes) {
+    test::TempDir tmp;
+    const std::string dir = realFolder(tmp.path());
+    for (const char* d : {"/a", "/a/b", "/a/b/c", "/locked", "/locked/inner", "/closed", "/closed/inner"})
+        test::makeDir(dir + d);
+    ::chmod((dir + "/locked").c_str(), 0711); // looked up in, not listed
+    ::chmod((dir + "/closed").c_str(), 0700);
+    test::writeFile(dir + "/f", 10);
+    test::makeSymlink("a/b", dir + "/rel");
+    test::makeSymlink(dir + "/a/b", dir + "/abs");
+    test::makeSymlink("rel/c", dir + "/chained");
+    test::makeSymlink("a/b/..", dir + "/dotdot");
+    test::makeSymlink("../" + dir.substr(dir.rfind('/') + 1) + "/a", dir + "/a/b/c/back");
+    test::makeSymlink("f", dir + "/filelink");
+    test::makeSymlink("nowhere", dir + "/dangling");
+    test::makeSymlink("loop2", dir + "/loop1");
+    test::makeSymlink("loop1", dir + "/loop2");
+    test::makeSymlink("/", dir + "/root");
+    // l39 reaches "a" through 40 links, l40 through 41, one more than any lookup follows.
+    test::makeSymlink("a", dir + "/l0");
+    for (int i = 1; i <= 40; ++i)
+        test::makeSymlink("l" + std::to_string(i - 1), dir + "/l" + std::to_string(i));
+
+    const std::vector<std::string> paths = {
+        "/",
+        "//",
+        dir,
+        dir + "/",
+        dir + "/rel",
+        dir + "/rel/c",
+        dir + "/abs/c/",
+        dir + "/chained",
+        dir + "/dotdot",
+        dir + "/rel/../f",
+        dir + "/rel/..",
+        dir + "//a//b/./c",
+        dir + "/a/b/c/../../../f",
+        dir + "/a/b/c/back/b",
+        dir + "/a/b/c/back/..",
+        dir + "/f",
+        dir + "/f/",
+        dir + "/f/.",
+        dir + "/f/..",
+        dir + "/filelink",
+        dir + "/filelink/",
+        dir + "/dangling",
+        dir + "/loop1",
+        dir + "/loop1/x",
+        dir + "/missing",
+        dir + "/a/missing/..",
+        dir + "/root",
+        dir + "/root/..",
+        dir + "/root" + dir + "/rel",
+        dir + "/l39",
+        dir + "/l39/b",
+        dir + "/l40",
+        dir + "/locked/inner",
+        dir + "/closed/inner",
+        "/../" + dir.substr(1) + "/rel",
+    };
+    for (const auto& path : paths)
+        EXPECT_EQ(shown(Guard::realPath(path)), shown(libcRealpath(path))) << path;
+    EXPECT_EQ(shown(Guard::realPath(dir + "/l39")), dir + "/a");
+    EXPECT_FALSE(Guard::realPath(dir + "/l40"));
+    EXPECT_FALSE(Guard::realPath("a/b"));
+    EXPECT_FALSE(Guard::realPath(""));
+    EXPECT_FALSE(Guard::realPath(std::string("/tmp\0/x", 7)));
+
+    // Where permission bits hold: a folder that may be looked up in but not listed is passed
+    // as the kernel passes it, one that may not be looked up in stops both.
+    const std::string answers = test::runUnprivileged([&] {
+        std::string out;
+        for (const char* p : {"/locked/inner", "/closed/inner"})
+            out += shown(Guard::realPath(dir + p)) + "|" + shown(libcRealpath(dir + p)) + "\n";
+        return out;
+    });
+    EXPECT_EQ(answers,
+              dir + "/locked/inner|" + dir + "/locked/inner\n" +
+                  (test::isRoot() ? "(none)|(none)\n" : dir + "/closed/inner|" + dir + "/closed/inner\n"));
+}
+
+// A path longer than PATH_MAX, and a short one leading past it, are judged where they lead:
+// realpath(3) cannot resolve them, so that judging the text would take a link into ~/.ssh at
+// the bottom of a long harmless-looking chain for a harmless file.
+TEST(Guard, ResolvedJudgesPathsBeyondPathMaxWhereTheyLead) {
+    ScopedEnv config("XDG_CONFIG_HOME", nullptr);
+    ScopedEnv data("XDG_DATA_HOME", nullptr);
+    test::TempDir tmp;
+    const std::string home = realFolder(tmp.path()) + "/home";
+    for (const char* d : {"", "/.ssh", "/Downloads", "/work"})
+        test::makeDir(home + d);
+    test::writeFile(home + "/.ssh/id_rsa", 10);
+    test::makeSymlink(home + "/.ssh/id_rsa", home + "/Downloads/key");
+    test::makeSymlink(home + "/.ssh", home + "/Downloads/keys");
+
+    LongChain chain(home + "/work");
+    const std::string& deep = chain.path;
+    ASSERT_GT(deep.size(), std::size_t{PATH_MAX});
+    const int bottom = chain.bottom();
+    linkAt(home + "/.ssh/id_rsa", bottom, "key");
+    linkAt(home + "/.ssh", bottom, "keys");
+    std::string up; // from the bottom back to the home folder, then into ~/.ssh
+    for (int i = 0; i <= chain.levels; ++i)
+        up += "../";
+    linkAt(up + ".ssh", bottom, "up");
+    linkAt("loop", bottom, "loop");
+    linkAt(home, bottom, "homelink");
+    fileAt(bottom, "old.iso");
+    if (::mkdirat(bottom, "sub", 0755) != 0) fail("mkdirat sub");
+    // A short path whose real place is the chain's bottom: two links, each shorter than PATH_MAX.
+    test::makeSymlink(chain.partway(10), home + "/Downloads/into");
+    const int middle = ::open(chain.partway(10).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(middle, 0);
+    linkAt(chain.belowPartway(10), middle, "rest");
+    ::close(middle);
+
+    // realpath(3) cannot answer for these; the walk can.
+    errno = 0;
+    EXPECT_FALSE(libcRealpath(home + "/Downloads/into/rest"));
+    EXPECT_EQ(errno, ENAMETOOLONG);
+    EXPECT_FALSE(libcRealpath(deep + "/keys/id_rsa"));
+    EXPECT_EQ(shown(Guard::realPath(home + "/Downloads/into/rest")), deep);
+    EXPECT_EQ(shown(Guard::realPath(deep + "/keys/id_rsa")), home + "/.ssh/id_rsa");
+    EXPECT_EQ(shown(Guard::realPath(deep + "/key")), home + "/.ssh/id_rsa");
+    EXPECT_EQ(shown(Guard::realPath(deep + "/up")), home + "/.ssh");
+    EXPECT_EQ(shown(Guard::realPath(deep + "/sub/../old.iso")), deep + "/old.iso");
+    EXPECT_FALSE(Guard::realPath(deep + "/loop"));
+
+    struct Case {
+        std::string path;
+        std::string home;
+        bool resolved;
+    } cases[] = {
+        // Really ~/.ssh/id_rsa, through a link to ~/.ssh at the bottom or one climbing back.
+        {deep + "/keys/id_rsa", home, false},
+        {deep + "/keys/known_hosts", home, false},
+        {deep + "/up/id_rsa", home, false},
+        {home + "/Downloads/into/rest/keys/id_rsa", home, false},
+        // What cannot be resolved is refused: a file has nothing below it, a loop, a missing folder.
+        {deep + "/key/x", home, false},
+        {deep + "/loop/x", home, false},
+        {deep + "/missing/x", home, false},
+        // A home folder given through a long path is found there too.
+        {deep + "/homelink/Downloads/keys/id_rsa", deep + "/homelink", false},
+        {deep + "/homelink/work/old.zip", deep + "/homelink", true},
+        // What the guard allows when short it allows when long.
+        {deep + "/old.iso", home, true},
+        {deep + "/sub", home, true},
+        {deep + "/sub/../old.iso", home, true},
+        {home + "/Downloads/into/rest/old.iso", home, true},
+        {home + "/work/old.iso", home, true},
+        // The links themselves: a link is judged, and trashed, as a link, at any length, as its
+        // short twin in ~/Downloads is.
+        {deep + "/key", home, true},
+        {deep + "/keys", home, true},
+        {home + "/Downloads/key", home, true},
+        {home + "/Downloads/keys", home, true},
+    };
+    for (const auto& c : cases) {
+        const std::string tail = c.path.substr(c.path.rfind(LongChain::name) + 1);
+        EXPECT_TRUE(Guard::canTrash(c.path, c.home)) << tail; // the text looks harmless
+        EXPECT_EQ(Guard::canTrashResolved(c.path, c.home), c.resolved) << tail;
     }
 }
 
@@ -442,5 +707,69 @@ TEST(Guard, ResolvedSeesThroughBindMounts) {
         EXPECT_EQ(Guard::canTrashResolved(home + "/" + c.relative, home), c.expected) << c.relative;
     }
     held.clear(); // unmounted before the folders go
+}
+
+// A bind mount at the bottom of a chain longer than PATH_MAX is seen through as one near the top.
+TEST(Guard, ResolvedSeesThroughBindMountsBeyondPathMax) {
+    if (!test::isRoot()) GTEST_SKIP() << "bind mounts need root";
+    // First: a descriptor opened before would name a folder of the old namespace's mounts.
+    if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+        GTEST_SKIP() << "no private mount namespace here: " << std::strerror(errno);
+    ScopedEnv config("XDG_CONFIG_HOME", nullptr);
+    ScopedEnv data("XDG_DATA_HOME", nullptr);
+    test::TempDir tmp;
+    const std::string home = realFolder(tmp.path()) + "/home";
+    for (const char* d : {"", "/.ssh", "/work"})
+        test::makeDir(home + d);
+    test::writeFile(home + "/.ssh/id_rsa", 10);
+    LongChain chain(home + "/work");
+    for (const char* d : {"keys", "plain"})
+        if (::mkdirat(chain.bottom(), d, 0755) != 0) fail("mkdirat");
+    fileAt(chain.bottom(), "old.iso");
+    // No path reaches the mount point from "/": it is named from the bottom folder, made the
+    // working folder for the two calls.
+    class InFolder {
+    public:
+        explicit InFolder(int folder)
+            : back_(::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
+            if (back_ < 0 || ::fchdir(folder) != 0) fail("fchdir");
+        }
+        ~InFolder() {
+            if (::fchdir(back_) != 0) std::abort();
+            ::close(back_);
+        }
+        InFolder(const InFolder&) = delete;
+        InFolder& operator=(const InFolder&) = delete;
+
+    private:
+        int back_;
+    };
+    struct AtTheBottom {
+        const LongChain& chain;
+        bool mounted = false;
+        ~AtTheBottom() { // unmounted before the folders go
+            InFolder there(chain.bottom());
+            if (mounted) ::umount2("keys", MNT_DETACH);
+        }
+    } mount{chain};
+    {
+        InFolder there(chain.bottom());
+        mount.mounted = ::mount((home + "/.ssh").c_str(), "keys", nullptr, MS_BIND, nullptr) == 0;
+    }
+    if (!mount.mounted) GTEST_SKIP() << "cannot bind-mount here: " << std::strerror(errno);
+    struct Case {
+        const char* relative;
+        bool expected;
+    } cases[] = {
+        {"keys", false},        // really ~/.ssh
+        {"keys/id_rsa", false}, // really ~/.ssh/id_rsa
+        {"plain", true},
+        {"old.iso", true},
+    };
+    for (const auto& c : cases) {
+        const std::string path = chain.path + "/" + c.relative;
+        EXPECT_TRUE(Guard::canTrash(path, home)) << c.relative;
+        EXPECT_EQ(Guard::canTrashResolved(path, home), c.expected) << c.relative;
+    }
 }
 #endif
