@@ -4,11 +4,18 @@
 #include "scan/summary.h"
 #include "store/store.h"
 
+#include <boost/json/parse.hpp>
+#include <boost/json/value.hpp>
 #include <cstdio>
 #include <cstdlib>
 #include <dirent.h>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <set>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 namespace tokiro {
 
@@ -28,17 +35,37 @@ std::unique_ptr<Node> tree(std::int64_t grow) {
     return root;
 }
 
-// Regular entries of a folder; nothing when it cannot be listed.
-std::optional<int> fileCount(const std::string& path) {
+// The names in a folder; none when it cannot be listed.
+std::set<std::string> namesIn(const std::string& path) {
+    std::set<std::string> names;
     DIR* dir = ::opendir(path.c_str());
-    if (!dir) return std::nullopt;
-    int count = 0;
+    if (!dir) return names;
     while (dirent* e = ::readdir(dir)) {
         std::string name = e->d_name;
-        if (name != "." && name != "..") ++count;
+        if (name != "." && name != "..") names.insert(std::move(name));
     }
     ::closedir(dir);
-    return count;
+    return names;
+}
+
+// The ids the index file lists, in its order, read from its own text: every entry of the
+// array, also those the store's reader would leave out. Nothing when the file is missing or no
+// array of entries.
+std::optional<std::vector<std::string>> listedIds(const std::string& indexFile) {
+    std::ifstream in(indexFile, std::ios::binary);
+    if (!in) return std::nullopt;
+    const std::string text{std::istreambuf_iterator<char>(in), {}};
+    boost::json::error_code error;
+    const boost::json::value index = boost::json::parse(text, error);
+    if (error || !index.is_array()) return std::nullopt;
+    std::vector<std::string> ids;
+    for (const auto& entry : index.get_array()) {
+        const auto* object = entry.if_object();
+        const auto* id = object ? object->if_contains("id") : nullptr;
+        if (!id || !id->is_string()) return std::nullopt;
+        ids.emplace_back(id->get_string());
+    }
+    return ids;
 }
 
 class Checks {
@@ -60,6 +87,12 @@ private:
 } // namespace
 
 bool storeTest() {
+    return storeTest([](const Store& store, const ScanResult& result, const Target& target,
+                        const DiskSpace& space,
+                        double now) { return store.save(result, target, space, now); });
+}
+
+bool storeTest(const SaveRecord& save) {
     // A new private folder: a fixed name in the shared temporary folder may already be
     // someone else's folder, or a link to one.
     std::string folder = Paths::temporaryDirectory() + "tokiro-test-XXXXXX";
@@ -74,17 +107,27 @@ bool storeTest() {
     ScanResult result{std::move(oldTree), 3};
     std::vector<HistoryEntry> saved;
     for (int i = 0; i < 7; ++i) {
-        auto outcome = store.save(result, Target::folder("/t"), DiskSpace{1'000, 400}, 1'000'000.0 + i);
+        auto outcome = save(store, result, Target::folder("/t"), DiskSpace{1'000, 400}, 1'000'000.0 + i);
         if (auto* entry = std::get_if<HistoryEntry>(&outcome)) saved.push_back(*entry);
     }
     checks.check(saved.size() == 7, "保存できる");
 
+    // What the saves should have left: the five newest records (all of one place) and the index.
+    std::set<std::string> newest;
+    for (std::size_t i = saved.size() > 5 ? saved.size() - 5 : 0; i < saved.size(); ++i)
+        newest.insert(saved[i].id);
+    const auto listed = listedIds(Paths::join(store.directory(), "index.json"));
+    const std::size_t listedCount = listed ? listed->size() : 0;
+    checks.check(listed && listedCount == 5 &&
+                     std::set<std::string>(listed->begin(), listed->end()) == newest,
+                 "同じ場所は5件だけ残る（" + std::to_string(listedCount) + "件）");
     auto index = store.loadIndex();
-    checks.check(index.size() == 5, "同じ場所は5件だけ残る（" + std::to_string(index.size()) + "件）");
     bool sameNewest = (index.empty() && saved.empty()) ||
                       (!index.empty() && !saved.empty() && index.front().id == saved.back().id);
     checks.check(sameNewest, "新しい順");
-    checks.check(fileCount(store.directory()) == 6, "古いファイルが消える");
+    std::set<std::string> left = newest;
+    left.insert("index.json");
+    checks.check(newest.size() == 5 && namesIn(store.directory()) == left, "古いファイルが消える");
 
     std::optional<ScanResult> opened;
     if (!index.empty()) opened = store.load(index.front());
