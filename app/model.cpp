@@ -630,7 +630,7 @@ void Model::rescanFolder(Node* folder) {
     emit rescanningChanged();
     launch(*QThreadPool::globalInstance(), [this, outbox = records_.outbox(), flag, handle, on,
                                             request = std::get<Rescan::Request>(allowed), began = now()] {
-        auto fresh = std::make_shared<std::optional<ScanResult>>(Rescan::walk(request, *flag));
+        auto fresh = std::make_shared<Rescan::Outcome>(Rescan::walk(request, *flag));
         outbox->post([this, flag, handle, on, fresh, began, path = request.path] {
             --rescanning_;
             emit rescanningChanged();
@@ -639,12 +639,17 @@ void Model::rescanFolder(Node* folder) {
             Node* live = handle.node();
             // Taken out meanwhile (a Trash move, or a walk of a folder above it).
             if (!live || !Tree::attached(live, shown_->result.root.get())) return;
-            if (!*fresh) {
+            if (const auto* refused = std::get_if<Rescan::Refusal>(fresh.get())) {
+                setMessage(text(refused->reason));
+                return;
+            }
+            auto* walked = std::get_if<ScanResult>(fresh.get());
+            if (!walked) {
                 setMessage(text(Wording::cannotRescan));
                 return;
             }
             const std::int64_t before = live->size;
-            shown_->detached.push_back(Rescan::graft(shown_->result, *live, std::move(**fresh)));
+            shown_->detached.push_back(Rescan::graft(shown_->result, *live, std::move(*walked)));
             shown_->partial = true;
             gate_.walkedAgain(live, began);
             // Comparisons and the scan job's copy are of the tree before the walk.

@@ -55,6 +55,7 @@ std::string joined(std::string_view reason, const std::string& system) {
 } // namespace
 
 std::string readFailureText(int code) {
+    if (code == tooDeepError) return "深すぎるので開かなかった";
     return joined(japaneseRead(code), std::generic_category().message(code));
 }
 

@@ -11,8 +11,14 @@ namespace tokiro {
 // strerror's text when given (GIO's message, say).
 std::string failureText(int code, std::string_view systemText = {});
 
+// The code a walk keeps, among the errno values of its unreadable places, for a folder it did
+// not enter because it lies Tree::maxDepth below the scanned place: no system's errno, and
+// within the codes a record keeps (0 to 4095).
+inline constexpr int tooDeepError = 4095;
+
 // Why a walk could not read a place, in the same form: Japanese for the common causes (no
-// permission, gone meanwhile, a path too long, out of descriptors, a read error).
+// permission, gone meanwhile, a path too long, out of descriptors, a read error); for
+// `tooDeepError` the Japanese alone, as no system has a text for it.
 std::string readFailureText(int code);
 
 } // namespace tokiro

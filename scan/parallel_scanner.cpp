@@ -4,6 +4,7 @@
 
 #include "scan/classify.h"
 #include "scan/descriptors.h"
+#include "scan/failure.h"
 #include "scan/hard_links.h"
 #include "scan/paths.h"
 #include "scan/walk_rules.h"
@@ -44,7 +45,11 @@
 // keeps its parent open while the budget is ample; otherwise it is opened by its path, or,
 // when the path is too long for that, by openat down from the nearest folder still open. A
 // thread that must wait for descriptors holds none, and the ones kept open only for queued
-// tasks are closed for it, so the walk cannot stall on itself.
+// tasks are closed for it, so the walk cannot stall on itself. A walk started from an open
+// folder keeps that one open beyond the budget for its whole length and opens nothing by a path:
+// a folder that finds no ancestor open is reached by openat down from it.
+// Depth: a folder Tree::maxDepth below the root of its tree is kept but not listed; the depth of
+// the folder at hand comes with its path, which is rebuilt for every task anyway.
 // Threads: one per CPU the process may run on. A cold disk leaves them waiting in their calls
 // with the CPUs idle, so while they spend more than a quarter of their time neither on a CPU
 // nor waiting for one, and folders are queued, more are started, up to `callsInFlight`: a disk
@@ -159,6 +164,7 @@ struct alignas(64) Worker {
     // The folder at hand's path and a sub-folder's, rebuilt here rather than carried in each
     // task: a string made by one thread and freed by another costs both of them.
     std::string path;
+    std::size_t depth = 0; // of the folder at hand, in the tree the walk is for
     std::string childPath;
     std::string openPath;
     std::vector<const Node*> chain;
@@ -186,17 +192,11 @@ struct alignas(64) Worker {
     }
 };
 
-// `parent`, then the name, spelled as fts spells it: it drops one trailing slash of the parent
-// before it appends "/" and the name.
-void appendChild(std::string& out, const std::string& parent, std::string_view name) {
-    out.assign(parent);
-    if (!out.empty() && out.back() == '/') out.pop_back();
-    out += '/';
-    out += name;
-}
+using WalkRules::appendChild;
 
-// The path of `node` in the walk's spelling: the root's name is the path as given.
-void pathOf(const Node* node, std::string& out, std::vector<const Node*>& chain) {
+// The path of `node` in the walk's spelling (the root's name is the path as given), and how many
+// levels it lies below the walk's root.
+std::size_t pathOf(const Node* node, std::string& out, std::vector<const Node*>& chain) {
     chain.clear();
     for (; node->parent; node = node->parent)
         chain.push_back(node);
@@ -206,13 +206,16 @@ void pathOf(const Node* node, std::string& out, std::vector<const Node*>& chain)
         appendChild(step, out, (*it)->name);
         out.swap(step);
     }
+    return chain.size();
 }
 
 class Walk {
 public:
-    // `threads` to start with, up to `most` when they wait on the disk.
-    Walk(dev_t rootDev, unsigned threads, unsigned most, const SystemCalls& calls)
+    // `threads` to start with, up to `most` when they wait on the disk; the root lies `depth`
+    // below the root of the tree the walk is for.
+    Walk(dev_t rootDev, unsigned threads, unsigned most, const SystemCalls& calls, int depth)
         : rootDev_(rootDev)
+        , rootDepth_(static_cast<std::size_t>(depth))
         , threads_(threads)
         , most_(std::max(threads, most))
         , openAt_(calls.openAt ? calls.openAt : systemOpenAt)
@@ -230,6 +233,17 @@ public:
     // The tree being built; it belongs to the walk so that a thread left behind by a cancel
     // never writes into freed nodes.
     std::unique_ptr<Node> root;
+
+    // Starts the walk from the open folder `fd` instead of the root's path: the walk keeps a
+    // copy of it, at the start of its listing, until the last thread is done.
+    bool anchor(int fd) {
+        const int own = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+        if (own < 0) return false;
+        ::lseek(own, 0, SEEK_SET); // a copy shares its listing position with `fd`
+        anchorBudget_.tryTake();
+        anchor_ = std::make_shared<DirHandle>(own, anchorBudget_);
+        return true;
+    }
 
     // Runs the walk from `start`; calls `progress` on this thread only, never after it returns.
     // True when the walk went through to the end, false when cancelled.
@@ -436,6 +450,14 @@ private:
         std::size_t byPath = 0;
         while (byPath < depth && w.lengths[byPath] >= PATH_MAX)
             ++byPath;
+        if (anchor_) {
+            // Never by a path: at worst down from the root, which stays open.
+            byPath = depth;
+            if (!held) {
+                held = anchor_;
+                from = depth - 1;
+            }
+        }
         int taken = 2;
         int fd = -1; // ours, counted in `taken`, or -1 while `held` is where we are
         if (!held || byPath < from) {
@@ -494,10 +516,10 @@ private:
     }
 
     void readFolder(Worker& w, Task& task) {
-        pathOf(task.node, w.path, w.chain);
+        w.depth = rootDepth_ + pathOf(task.node, w.path, w.chain);
         if (task.node->parent) announce(w.path); // the root was reported before the walk
         task.frame = Frame::make(std::move(task.frame), task.position, task.ino);
-        auto dir = open(w, task, false);
+        auto dir = !task.node->parent && anchor_ ? anchor_ : open(w, task, false);
         if (!dir) return;
         task.frame->handle = dir;
         task.dir.reset(); // the parent is no longer needed by this folder
@@ -558,7 +580,7 @@ private:
     }
 
     void statChunk(Worker& w, Task& task) {
-        pathOf(task.node, w.path, w.chain);
+        w.depth = rootDepth_ + pathOf(task.node, w.path, w.chain);
         // A chunk whose folder was closed for want of descriptors opens it again.
         std::shared_ptr<DirHandle> dir = task.dir ? task.dir : open(w, task, true);
         Chunk& chunk = *task.chunk;
@@ -583,6 +605,7 @@ private:
     void statEntries(Worker& w, const Task& task, const std::shared_ptr<DirHandle>& dir, const char* data,
                      long length, std::uint64_t position, std::vector<Node*>& children, Loose& loose) {
         Node* folder = task.node;
+        const bool subFoldersTooDeep = WalkRules::tooDeep(w.depth + 1);
         for (long offset = 0; offset < length;) {
             const auto* d = reinterpret_cast<const struct dirent64*>(data + offset);
             offset += d->d_reclen;
@@ -607,6 +630,10 @@ private:
                 appendChild(w.childPath, w.path, name);
                 Node* child = WalkRules::addFolder(w.arena, *folder, children, name, w.childPath, st);
                 if (st.st_dev != rootDev_) continue; // another device: the folder's own size only
+                if (subFoldersTooDeep) {
+                    w.unreadableAt(w.childPath, tooDeepError);
+                    continue;
+                }
                 w.found.push_back(SubFolder{child, here, st.st_ino});
                 continue;
             }
@@ -626,6 +653,7 @@ private:
     }
 
     const dev_t rootDev_;
+    const std::size_t rootDepth_;
     const unsigned threads_;
     const unsigned most_;
     std::atomic<std::size_t> started_{0};
@@ -635,6 +663,10 @@ private:
     const CancelFlag* inlineCancel_ = nullptr;
     // Declared before everything that can hold an open folder, so it goes last.
     Descriptors descriptors_;
+    // The folder the walk started from, when it was given open: beyond the budget, so that a
+    // walk short of descriptors can always go down from it.
+    Descriptors anchorBudget_{1};
+    std::shared_ptr<DirHandle> anchor_;
     int pinLimit_ = 0;
     std::vector<std::unique_ptr<Worker>> workers_;
 
@@ -656,18 +688,25 @@ unsigned availableCpus() {
     return std::max(1u, std::thread::hardware_concurrency());
 }
 
-std::optional<ScanResult> scanParallel(const std::string& path, const CancelFlag& cancel,
+namespace {
+
+// The walk from `path`, or from the open folder `folder` named `path` when it is not -1.
+std::optional<ScanResult> walkParallel(const std::string& path, int folder, const CancelFlag& cancel,
                                        const Progress& progress, unsigned threads, const SystemCalls& calls,
-                                       std::optional<Category> inherited) {
+                                       std::optional<Category> inherited, int depth) {
     const auto began = Clock::now();
+    if (depth < 0 || WalkRules::tooDeep(static_cast<std::size_t>(depth))) return std::nullopt;
     struct stat st {};
     auto statAt = calls.statAt ? calls.statAt : systemStatAt;
-    if (path.empty() || statAt(AT_FDCWD, path.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISDIR(st.st_mode))
+    if (folder >= 0 ? ::fstat(folder, &st) != 0
+                    : path.empty() || statAt(AT_FDCWD, path.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
         return std::nullopt;
+    if (!S_ISDIR(st.st_mode)) return std::nullopt;
     const unsigned most = threads == 0 ? callsInFlight : threads;
     if (threads == 0) threads = availableCpus();
 
-    auto walk = std::make_shared<Walk>(st.st_dev, threads, most, calls);
+    auto walk = std::make_shared<Walk>(st.st_dev, threads, most, calls, depth);
+    if (folder >= 0 && !walk->anchor(folder)) return std::nullopt;
     walk->root = std::make_unique<Node>(
         path, true, Classify::folder(Paths::lastPathComponent(path), path, inherited), nullptr);
     Node* root = walk->root.get();
@@ -719,6 +758,21 @@ std::optional<ScanResult> scanParallel(const std::string& path, const CancelFlag
     return result;
 }
 
+} // namespace
+
+std::optional<ScanResult> scanParallel(const std::string& path, const CancelFlag& cancel,
+                                       const Progress& progress, unsigned threads, const SystemCalls& calls,
+                                       std::optional<Category> inherited) {
+    return walkParallel(path, -1, cancel, progress, threads, calls, inherited, 0);
+}
+
+std::optional<ScanResult> scanParallelAt(int folder, const std::string& path, const CancelFlag& cancel,
+                                         const Progress& progress, unsigned threads, const SystemCalls& calls,
+                                         std::optional<Category> inherited, int depth) {
+    if (folder < 0) return std::nullopt;
+    return walkParallel(path, folder, cancel, progress, threads, calls, inherited, depth);
+}
+
 } // namespace tokiro::Scanner
 
 #else
@@ -732,6 +786,12 @@ std::optional<ScanResult> scanParallel(const std::string& path, const CancelFlag
                                        const Progress& progress, unsigned, const SystemCalls&,
                                        std::optional<Category> inherited) {
     return scanSerial(path, cancel, progress, inherited);
+}
+
+std::optional<ScanResult> scanParallelAt(int folder, const std::string& path, const CancelFlag& cancel,
+                                         const Progress& progress, unsigned, const SystemCalls&,
+                                         std::optional<Category> inherited, int depth) {
+    return scanSerialAt(folder, path, cancel, progress, inherited, depth);
 }
 
 unsigned availableCpus() {

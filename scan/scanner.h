@@ -18,11 +18,25 @@ inline constexpr std::int64_t smallFile = 1'000'000;
 using Progress = std::function<void(std::int64_t entries, std::int64_t bytes, const std::string& folder)>;
 
 // Walks `path` (used exactly as given) once: sizes are allocated sizes (st_blocks × 512),
-// symbolic links are never followed, other devices are not entered, hard links count once.
-// Nothing when the walk cannot start, when `path` is not a folder, or when cancelled.
+// symbolic links are never followed, other devices are not entered, hard links count once, and
+// a folder Tree::maxDepth below the root is kept but not entered (an unreadable place with
+// `tooDeepError`). Nothing when the walk cannot start, when `path` is not a folder, or when
+// cancelled.
 std::optional<ScanResult> scan(const std::string& path, const CancelFlag& cancel,
                                const Progress& progress = {},
                                std::optional<Category> inherited = std::nullopt);
+
+// The same walk from `folder`, a descriptor of an open folder, which the caller keeps and closes
+// (the walk works on a copy of its own, also while a cancelled walk's thread ends alone).
+// `path` only names the root in the tree and the unreadable places: it is never opened, nor is
+// any path below it; every folder is reached by openat from the one above, never through a link.
+// `depth`: how deep the folder lies in the tree it is walked for (the root of that tree 0), so
+// that the walk stops at Tree::maxDepth in that tree's terms. Nothing when `folder` is no
+// folder, `depth` is not below Tree::maxDepth, or the walk is cancelled. On Linux the parallel
+// walk, elsewhere the serial one.
+std::optional<ScanResult> scanAt(int folder, const std::string& path, const CancelFlag& cancel,
+                                 const Progress& progress = {},
+                                 std::optional<Category> inherited = std::nullopt, int depth = 0);
 
 // The system calls of the parallel walk. A member left empty is the system's own; tests give
 // ones that fail or block.
@@ -51,6 +65,12 @@ std::optional<ScanResult> scanParallel(const std::string& path, const CancelFlag
                                        const Progress& progress = {}, unsigned threads = 0,
                                        const SystemCalls& calls = {},
                                        std::optional<Category> inherited = std::nullopt);
+// `scanAt` on several threads, as `scanParallel`: no folder is opened by its path, so one that
+// finds no descriptor free is reached by openat from its nearest open ancestor, at worst `folder`.
+std::optional<ScanResult> scanParallelAt(int folder, const std::string& path, const CancelFlag& cancel,
+                                         const Progress& progress = {}, unsigned threads = 0,
+                                         const SystemCalls& calls = {},
+                                         std::optional<Category> inherited = std::nullopt, int depth = 0);
 
 // The reference walk on the platform's fts, in the order the file system lists entries. It
 // holds one descriptor at a time, so a low limit changes nothing; but glibc's fts opens and
@@ -59,6 +79,14 @@ std::optional<ScanResult> scanParallel(const std::string& path, const CancelFlag
 std::optional<ScanResult> scanSerial(const std::string& path, const CancelFlag& cancel,
                                      const Progress& progress = {},
                                      std::optional<Category> inherited = std::nullopt);
+// `scanAt` on one thread, for every platform (fts takes only paths): each folder is listed and
+// its entries stat'ed as fts does it, then walked in the same pre-order, so it gives the fts
+// walk's tree. It holds a descriptor for each folder on the way down while they last, and reopens
+// one from the nearest folder still open when they run short; paths play no part, so a path
+// longer than PATH_MAX is no limit either.
+std::optional<ScanResult> scanSerialAt(int folder, const std::string& path, const CancelFlag& cancel,
+                                       const Progress& progress = {},
+                                       std::optional<Category> inherited = std::nullopt, int depth = 0);
 
 // The CPUs this thread, and the threads it starts, may run on (its affinity mask), at least 1.
 unsigned availableCpus();

@@ -6,6 +6,13 @@
 
 namespace tokiro::Scanner::WalkRules {
 
+void appendChild(std::string& out, const std::string& parent, std::string_view name) {
+    out.assign(parent);
+    if (!out.empty() && out.back() == '/') out.pop_back();
+    out += '/';
+    out += name;
+}
+
 File file(const Node& folder, std::string_view name, const struct stat& st) {
     return file(folder, name, static_cast<std::int64_t>(st.st_blocks) * blockBytes);
 }

@@ -2,6 +2,7 @@
 
 #include "scan/node.h"
 #include "scan/scanner.h"
+#include "scan/tree.h"
 
 #include <cstdint>
 #include <memory>
@@ -28,6 +29,18 @@ inline std::int64_t allocatedBytes(const struct stat& st) {
 inline bool isHeldBack(const struct stat& st) {
     return st.st_nlink >= 2;
 }
+
+// A folder that lies `depth` below the root of its tree (the root 0) is not entered: it stays a
+// node of its own allocation and an unreadable place with `tooDeepError`, so that no tree a walk
+// makes is deeper than the readers of trees take. (A folder the walk would not enter anyway, on
+// another device, is no unreadable place.)
+inline bool tooDeep(std::size_t depth) {
+    return depth >= static_cast<std::size_t>(Tree::maxDepth);
+}
+
+// `out` becomes the path of `name` in the folder at `parent`, spelled as fts spells it: one
+// trailing slash of the parent dropped before "/" and the name.
+void appendChild(std::string& out, const std::string& parent, std::string_view name);
 
 // A file as the walk counts it. `category` is the folder's when it has one: a package's files
 // are the package's, whatever their extension.

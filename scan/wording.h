@@ -80,6 +80,10 @@ inline constexpr std::string_view pathHasControl = "名前に改行や制御文�
 
 // Walking one folder again; the result on screen is no longer one walk.
 inline constexpr std::string_view cannotRescan = "調べ直せなかった。フォルダが開けるか確認してね";
+// Since the scan, a folder on the way from the scanned place down to this one became a link or
+// a file, is gone or lies on another device: what is there is not the folder the tree shows.
+inline constexpr std::string_view rescanWayChanged =
+    "調べ直さなかった：調べた後でフォルダへの道が変わった。もう一度調べてね";
 inline constexpr std::string_view rescanned = "調べ直した：";
 inline constexpr std::string_view rescanning = "調べ直しています…";
 inline constexpr std::string_view partlyRescanned = "・一部調べ直し";

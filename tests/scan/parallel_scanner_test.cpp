@@ -43,35 +43,51 @@ std::string difference(const Node& a, const Node& b) {
     return {};
 }
 
-// Both walks of `root`: "" when they agree, else what differs.
+// What differs between two walks of the same folder, or "".
+std::string difference(ScanResult& serial, ScanResult& parallel) {
+    if (serial.unreadable != parallel.unreadable)
+        return "unreadable " + std::to_string(serial.unreadable) + " vs " +
+               std::to_string(parallel.unreadable);
+    if (serial.entries != parallel.entries || serial.folders != parallel.folders)
+        return "entries " + std::to_string(serial.entries.value_or(-1)) + " vs " +
+               std::to_string(parallel.entries.value_or(-1)) + ", folders " +
+               std::to_string(serial.folders.value_or(-1)) + " vs " +
+               std::to_string(parallel.folders.value_or(-1));
+    if (serial.placesCut != parallel.placesCut) return "cut differs";
+    if (serial.places != parallel.places) {
+        std::size_t i = 0;
+        while (i < serial.places.size() && i < parallel.places.size() &&
+               serial.places[i] == parallel.places[i])
+            ++i;
+        auto at = [i](const ScanResult& r) { return i < r.places.size() ? r.places[i].path : "(none)"; };
+        return "unreadable place " + std::to_string(i) + ": " + at(serial) + " vs " + at(parallel);
+    }
+    if (auto d = difference(*serial.root, *parallel.root); !d.empty()) return d;
+    // What a record keeps of the two trees must be the same text too, but for their times.
+    serial.seconds.reset();
+    parallel.seconds.reset();
+    if (Records::encodeSnapshot(serial) != Records::encodeSnapshot(parallel))
+        return "record snapshots differ";
+    return "";
+}
+
+// Both walks of `root`, and both from a descriptor of it when it can be opened: "" when they
+// agree, else what differs.
 std::string compareWalks(const std::string& root, unsigned threads) {
     CancelFlag flag;
     auto serial = Scanner::scanSerial(root, flag);
     auto parallel = Scanner::scanParallel(root, flag, {}, threads);
     if (!serial || !parallel) return std::string("no result from ") + (serial ? "parallel" : "serial");
-    if (serial->unreadable != parallel->unreadable)
-        return "unreadable " + std::to_string(serial->unreadable) + " vs " +
-               std::to_string(parallel->unreadable);
-    if (serial->entries != parallel->entries || serial->folders != parallel->folders)
-        return "entries " + std::to_string(serial->entries.value_or(-1)) + " vs " +
-               std::to_string(parallel->entries.value_or(-1)) + ", folders " +
-               std::to_string(serial->folders.value_or(-1)) + " vs " +
-               std::to_string(parallel->folders.value_or(-1));
-    if (serial->placesCut != parallel->placesCut) return "cut differs";
-    if (serial->places != parallel->places) {
-        std::size_t i = 0;
-        while (i < serial->places.size() && i < parallel->places.size() &&
-               serial->places[i] == parallel->places[i])
-            ++i;
-        auto at = [i](const ScanResult& r) { return i < r.places.size() ? r.places[i].path : "(none)"; };
-        return "unreadable place " + std::to_string(i) + ": " + at(*serial) + " vs " + at(*parallel);
-    }
-    if (auto d = difference(*serial->root, *parallel->root); !d.empty()) return d;
-    // What a record keeps of the two trees must be the same text too, but for their times.
-    serial->seconds.reset();
-    parallel->seconds.reset();
-    if (Records::encodeSnapshot(*serial) != Records::encodeSnapshot(*parallel))
-        return "record snapshots differ";
+    if (auto d = difference(*serial, *parallel); !d.empty()) return d;
+    const int fd = ::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return ""; // a locked root: there is no descriptor to start from
+    auto serialAt = Scanner::scanSerialAt(fd, root, flag);
+    auto parallelAt = Scanner::scanParallelAt(fd, root, flag, {}, threads);
+    ::close(fd);
+    if (!serialAt || !parallelAt)
+        return std::string("no result from ") + (serialAt ? "parallel" : "serial") + " at";
+    if (auto d = difference(*serial, *serialAt); !d.empty()) return "serial at: " + d;
+    if (auto d = difference(*serial, *parallelAt); !d.empty()) return "parallel at: " + d;
     return "";
 }
 
@@ -338,6 +354,51 @@ TEST(ParallelScanner, FallsBackToPathsWhenDescriptorsRunShort) {
             << threads;
 }
 
+// A walk from a descriptor that runs short of descriptors goes down from a folder it holds,
+// never by a path: a path that now leads elsewhere changes nothing of its tree.
+TEST(ParallelScanner, AWalkFromADescriptorShortOfDescriptorsOpensNoPath) {
+    TempDir dir;
+    // Two combs of the same shape, of different content.
+    for (const char* top : {"shown", "other"}) {
+        std::string level = dir / top;
+        test::makeDir(level);
+        for (int i = 0; i < 60; ++i) {
+            test::makeDir(level + "/leaf");
+            makeFile(level + "/leaf/" + (top[0] == 's' ? "mine.txt" : "theirs.mp4"),
+                     top[0] == 's' ? 4096 : 1'500'000);
+            level += "/c";
+            test::makeDir(level);
+        }
+    }
+    const std::string path = dir / "shown";
+    const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    CancelFlag flag;
+    auto reference = Scanner::scanParallelAt(fd, path, flag, {}, 4);
+    ASSERT_TRUE(reference);
+    ASSERT_EQ(reference->unreadable, 0);
+    ASSERT_EQ(::rename(path.c_str(), (dir / "moved").c_str()), 0);
+    test::makeSymlink(dir / "other", path);
+    for (unsigned threads : {1u, 8u})
+        EXPECT_EQ(test::runUnprivileged([&] {
+                      struct rlimit limit {
+                          24, 24
+                      };
+                      if (::setrlimit(RLIMIT_NOFILE, &limit) != 0) return std::string("setrlimit failed");
+                      CancelFlag f;
+                      auto parallel = Scanner::scanParallelAt(fd, path, f, {}, threads);
+                      auto serial = Scanner::scanSerialAt(fd, path, f);
+                      if (!parallel || !serial) return std::string("none");
+                      return std::to_string(parallel->unreadable) + ":" +
+                             difference(*reference->root, *parallel->root) + ":" +
+                             std::to_string(serial->unreadable) + ":" +
+                             difference(*reference->root, *serial->root);
+                  }),
+                  "0::0:")
+            << threads;
+    ::close(fd);
+}
+
 TEST(ParallelScanner, FewDescriptorsLoseNoFolderEvenPastPathMax) {
     TempDir dir;
     const std::string root = dir / "root";
@@ -379,10 +440,21 @@ TEST(ParallelScanner, FewDescriptorsLoseNoFolderEvenPastPathMax) {
                                                : low->unreadable != serial->unreadable
                                                    ? "serial unreadable"
                                                    : difference(*serial->root, *low->root);
+                      // From a descriptor, no path is too long: both walks are whole.
+                      const int fd = ::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+                      if (fd < 0) return std::string("no descriptor");
+                      auto parallelAt = Scanner::scanParallelAt(fd, root, f, {}, c.threads);
+                      auto serialAt = Scanner::scanSerialAt(fd, root, f);
+                      ::close(fd);
+                      if (!parallelAt || !serialAt) return std::string("none at");
                       return std::to_string(result->unreadable) + ":" +
-                             difference(*reference->root, *result->root) + ":" + serialDiff;
+                             difference(*reference->root, *result->root) + ":" + serialDiff + ":" +
+                             std::to_string(parallelAt->unreadable) + ":" +
+                             difference(*reference->root, *parallelAt->root) + ":" +
+                             std::to_string(serialAt->unreadable) + ":" +
+                             difference(*reference->root, *serialAt->root);
                   }),
-                  "0::");
+                  "0:::0::0:");
     }
 }
 
@@ -598,7 +670,10 @@ TEST(ParallelScanner, CancelAtRandomMomentsLeavesNothingBehind) {
             std::this_thread::sleep_for(delay);
             flag.cancel();
         });
-        auto result = Scanner::scanParallel(root, flag, progress, 1 + rng() % 8);
+        const int fd = round % 2 ? ::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC) : -1;
+        auto result = fd >= 0 ? Scanner::scanParallelAt(fd, root, flag, progress, 1 + rng() % 8)
+                              : Scanner::scanParallel(root, flag, progress, 1 + rng() % 8);
+        if (fd >= 0) ::close(fd);
         canceller.join();
         EXPECT_FALSE(otherThread);
         // A walk that got done before the cancel is whole; one cancelled in time gives nothing.

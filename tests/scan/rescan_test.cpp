@@ -1,10 +1,16 @@
+#include "chain.h"
+#include "scan/failure.h"
 #include "scan/rescan.h"
 #include "scan/scanner.h"
 #include "scan/summary.h"
+#include "scan/tree.h"
+#include "scan/wording.h"
 #include "support/fixture.h"
 
 #include <algorithm>
+#include <fcntl.h>
 #include <filesystem>
+#include <functional>
 #include <gtest/gtest.h>
 #include <random>
 #include <sstream>
@@ -54,6 +60,24 @@ std::string describe(const ScanResult& r) {
 std::optional<ScanResult> scanPath(const std::string& path) {
     CancelFlag flag;
     return Scanner::scan(path, flag);
+}
+
+// The folder walked again, or null when it was refused or not walked.
+ScanResult* walked(Rescan::Outcome& outcome) {
+    return std::get_if<ScanResult>(&outcome);
+}
+// "walked", "nothing" or the refusal's reason.
+std::string kind(const Rescan::Outcome& outcome) {
+    if (std::holds_alternative<ScanResult>(outcome)) return "walked";
+    if (const auto* r = std::get_if<Rescan::Refusal>(&outcome)) return std::string(r->reason);
+    return "nothing";
+}
+const std::string refused(Wording::rescanWayChanged);
+
+Node* child(Node& n, std::string_view name) {
+    for (auto& c : n.children)
+        if (c->name == name) return c;
+    return nullptr;
 }
 
 std::vector<Node*> foldersOf(Node& n) {
@@ -145,9 +169,9 @@ TEST(Rescan, AFolderWalkedAgainEqualsAWalkOfTheWholePlace) {
 
         CancelFlag flag;
         auto fresh = Rescan::walk(Rescan::request(*folder), flag);
-        ASSERT_TRUE(fresh);
+        ASSERT_TRUE(walked(fresh)) << kind(fresh);
         const std::int64_t before = folder->size;
-        auto former = Rescan::graft(*shown, *folder, std::move(*fresh));
+        auto former = Rescan::graft(*shown, *folder, std::move(*walked(fresh)));
         ASSERT_TRUE(former);
         EXPECT_EQ(former->size, before);
         for (const auto& c : folder->children)
@@ -180,8 +204,8 @@ TEST(Rescan, UnreadablePlacesBelowTheFolderAreTheNewWalks) {
             if (c->name == "a") a = c;
         CancelFlag flag;
         auto fresh = Rescan::walk(Rescan::request(*a), flag);
-        if (!fresh) return std::string("no rescan");
-        Rescan::graft(*shown, *a, std::move(*fresh));
+        if (!walked(fresh)) return "no rescan: " + kind(fresh);
+        Rescan::graft(*shown, *a, std::move(*walked(fresh)));
         std::string s = std::to_string(shown->unreadable);
         for (const auto& p : shown->places)
             s += " " + p.path.substr(root.size());
@@ -212,46 +236,235 @@ TEST(Rescan, AHardLinkSharedWithTheRestOfTheTreeCountsInBoth) {
     const std::int64_t rootBefore = shown->root->size;
     CancelFlag flag;
     auto fresh = Rescan::walk(Rescan::request(*z), flag);
-    ASSERT_TRUE(fresh);
-    Rescan::graft(*shown, *z, std::move(*fresh));
+    ASSERT_TRUE(walked(fresh)) << kind(fresh);
+    Rescan::graft(*shown, *z, std::move(*walked(fresh)));
     ASSERT_EQ(z->children.size(), 1u);
     EXPECT_EQ(shown->root->size, rootBefore + z->children[0]->size);
 }
 
+// The folder itself no longer a folder: nothing to walk, and the caller says it could not.
 TEST(Rescan, AFolderThatIsGoneGivesNothing) {
     TempDir dir;
     const std::string root = dir / "place";
     test::makeDir(root);
     test::makeDir(root + "/a");
+    test::makeDir(dir / "elsewhere");
+    test::writeFile(dir / "elsewhere/big.bin", 3'000'000);
     auto shown = scanPath(root);
     ASSERT_TRUE(shown);
     const auto request = Rescan::request(*shown->root->children[0]);
     std::filesystem::remove(root + "/a");
     CancelFlag flag;
-    EXPECT_FALSE(Rescan::walk(request, flag));
+    EXPECT_EQ(kind(Rescan::walk(request, flag)), "nothing");
     test::writeFile(root + "/a", 10); // a file where the folder was
-    EXPECT_FALSE(Rescan::walk(request, flag));
+    EXPECT_EQ(kind(Rescan::walk(request, flag)), "nothing");
+    std::filesystem::remove(root + "/a");
+    test::makeSymlink(dir / "elsewhere", root + "/a"); // a link, never followed
+    EXPECT_EQ(kind(Rescan::walk(request, flag)), "nothing");
 }
 
-// As the whole walk stops at another device, so does the folder walked alone.
+// As the whole walk stops at another device, so does the folder walked alone; and a folder
+// below one on another device is a way the whole walk never took.
 TEST(Rescan, AFolderOnAnotherDeviceThanThePlaceIsNotEntered) {
-    TempDir dir;
-    const std::string other = "/dev/shm/tokiro-rescan-" + std::to_string(::getpid());
-    struct stat a {};
-    struct stat b {};
-    if (::mkdir(other.c_str(), 0755) != 0 || ::stat(dir.path().c_str(), &a) != 0 ||
-        ::stat(other.c_str(), &b) != 0 || a.st_dev == b.st_dev) {
-        std::filesystem::remove_all(other);
-        GTEST_SKIP() << "no second file system beside the temporary folder";
-    }
+    // /dev/shm, a file system of its own mounted in /dev.
+    struct stat dev {};
+    struct stat shm {};
+    if (::lstat("/dev", &dev) != 0 || ::lstat("/dev/shm", &shm) != 0 || !S_ISDIR(shm.st_mode) ||
+        dev.st_dev == shm.st_dev)
+        GTEST_SKIP() << "no file system of its own at /dev/shm";
+    const std::string name = "tokiro-rescan-" + std::to_string(::getpid());
+    const std::string other = "/dev/shm/" + name;
+    ASSERT_EQ(::mkdir(other.c_str(), 0755), 0);
     test::writeFile(other + "/big.bin", 3'000'000);
     CancelFlag flag;
-    auto alone = Rescan::walk(Rescan::Request{other, dir.path(), Category::apps}, flag);
-    auto entered = Rescan::walk(Rescan::Request{other, other, Category::apps}, flag);
+    auto alone = Rescan::walk(Rescan::Request{"/dev/shm", "/dev", {"shm"}, Category::apps}, flag);
+    auto entered = Rescan::walk(Rescan::Request{other, "/dev/shm", {name}, Category::apps}, flag);
+    auto below = Rescan::walk(Rescan::Request{other, "/dev", {"shm", name}, Category::apps}, flag);
     std::filesystem::remove_all(other);
-    ASSERT_TRUE(alone && entered);
-    EXPECT_TRUE(alone->root->children.empty());
-    EXPECT_EQ(alone->root->size, b.st_blocks * 512);
-    EXPECT_EQ(alone->root->category, Category::apps);
-    EXPECT_EQ(entered->root->children.size(), 1u);
+    ASSERT_TRUE(walked(alone) && walked(entered)) << kind(alone) << ", " << kind(entered);
+    EXPECT_TRUE(walked(alone)->root->children.empty());
+    EXPECT_TRUE(walked(alone)->root->loose.empty());
+    EXPECT_EQ(walked(alone)->root->size, shm.st_blocks * 512);
+    EXPECT_EQ(walked(alone)->root->category, Category::apps);
+    EXPECT_EQ(walked(alone)->unreadable, 0);
+    EXPECT_EQ(walked(entered)->root->children.size(), 1u);
+    EXPECT_EQ(kind(below), refused);
+}
+
+namespace {
+
+// place/a/b/c and place/a/usr, each folder holding a small file, and beside it elsewhere/a/b/c
+// of other content, where a link put on the way would lead a walk that followed it.
+struct Way {
+    explicit Way(const TempDir& dir)
+        : root(dir / "place")
+        , elsewhere(dir / "elsewhere") {
+        for (const std::string& top : {root, elsewhere})
+            for (const char* sub : {"", "/a", "/a/b", "/a/b/c"})
+                test::makeDir(top + sub);
+        test::makeDir(root + "/a/usr");
+        for (const char* sub : {"/a", "/a/b", "/a/b/c", "/a/usr"})
+            test::writeFile(root + sub + "/mine.txt", 4096);
+        test::writeFile(elsewhere + "/a/b/c/theirs.mov", 3'000'000);
+        test::writeFile(elsewhere + "/a/b/theirs.zip", 2'000'000);
+    }
+    const std::string root;
+    const std::string elsewhere;
+};
+
+void moveAside(const std::string& path) {
+    std::filesystem::rename(path, path + ".before");
+}
+
+} // namespace
+
+// The rescan walks the folder the tree shows, reached from the place as the tree reaches it: a
+// folder on the way that became a link (to anywhere), a file or nothing refuses the walk, and
+// the tree stays as it was.
+TEST(Rescan, AWayThatChangedSinceTheScanIsRefused) {
+    struct Case {
+        const char* name;
+        const char* folder; // below the place, rescanned
+        std::function<void(const Way&)> change;
+        bool refused;
+    };
+    const Case cases[] = {
+        {"nothing changed on the way", "a/b/c",
+         [](const Way& w) { test::writeFile(w.root + "/a/b/c/new.bin", 2'000'000); }, false},
+        {"a parent replaced by a link to a folder of other content", "a/b/c",
+         [](const Way& w) {
+             moveAside(w.root + "/a");
+             test::makeSymlink(w.elsewhere + "/a", w.root + "/a");
+         },
+         true},
+        {"the folder's parent replaced by a link", "a/b/c",
+         [](const Way& w) {
+             moveAside(w.root + "/a/b");
+             test::makeSymlink(w.elsewhere + "/a/b", w.root + "/a/b");
+         },
+         true},
+        {"a parent replaced by a link to the root of the file system", "a/usr",
+         [](const Way& w) {
+             // Followed, the walk would count the real /usr into the tree.
+             moveAside(w.root + "/a");
+             test::makeSymlink("/", w.root + "/a");
+         },
+         true},
+        {"a parent replaced by a link to itself moved aside", "a/b/c",
+         [](const Way& w) {
+             moveAside(w.root + "/a");
+             test::makeSymlink(w.root + "/a.before", w.root + "/a");
+         },
+         true},
+        {"a parent replaced by a file", "a/b/c",
+         [](const Way& w) {
+             std::filesystem::remove_all(w.root + "/a/b");
+             test::writeFile(w.root + "/a/b", 10);
+         },
+         true},
+        {"a parent gone", "a/b/c", [](const Way& w) { std::filesystem::remove_all(w.root + "/a"); }, true},
+        {"the place replaced by a link", "a/b",
+         [](const Way& w) {
+             moveAside(w.root);
+             test::makeSymlink(w.elsewhere, w.root);
+         },
+         true},
+        {"a parent moved and another folder put in its place", "a/b",
+         [](const Way& w) {
+             moveAside(w.root + "/a");
+             std::filesystem::rename(w.elsewhere + "/a", w.root + "/a");
+         },
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        const Way way(dir);
+        auto shown = scanPath(way.root);
+        ASSERT_TRUE(shown);
+        Node* folder = shown->root.get();
+        for (const auto& part : std::filesystem::path(c.folder))
+            folder = child(*folder, part.string());
+        ASSERT_TRUE(folder);
+        const std::string before = describe(*shown);
+        c.change(way);
+
+        CancelFlag flag;
+        auto fresh = Rescan::walk(Rescan::request(*folder), flag);
+        EXPECT_EQ(describe(*shown), before); // the walk touches no node of the tree
+        if (c.refused) {
+            EXPECT_EQ(kind(fresh), refused);
+            continue;
+        }
+        // A folder really at that place is walked, whatever was there before: a walk of
+        // the whole place finds it too.
+        ASSERT_TRUE(walked(fresh)) << kind(fresh);
+        Rescan::graft(*shown, *folder, std::move(*walked(fresh)));
+        auto whole = scanPath(way.root);
+        ASSERT_TRUE(whole);
+        Node* same = whole->root.get();
+        for (const auto& part : std::filesystem::path(c.folder))
+            same = child(*same, part.string());
+        ASSERT_TRUE(same);
+        std::ostringstream now;
+        std::ostringstream expected;
+        describe(*folder, now);
+        describe(*same, expected);
+        EXPECT_EQ(now.str(), expected.str());
+    }
+}
+
+// The place itself may be reached through a link, as the user gave it: the way starts there.
+TEST(Rescan, ThePlaceGivenThroughALinkIsOpenedAsGiven) {
+    TempDir dir;
+    const Way way(dir);
+    test::makeSymlink(dir.path(), dir / "via");
+    const std::string given = dir / "via/place";
+    auto shown = scanPath(given);
+    ASSERT_TRUE(shown);
+    Node* c = child(*child(*child(*shown->root, "a"), "b"), "c");
+    ASSERT_TRUE(c);
+    test::writeFile(way.root + "/a/b/c/new.bin", 2'000'000);
+    CancelFlag flag;
+    auto fresh = Rescan::walk(Rescan::request(*c), flag);
+    ASSERT_TRUE(walked(fresh)) << kind(fresh);
+    EXPECT_EQ(walked(fresh)->root->name, given + "/a/b/c");
+    Rescan::graft(*shown, *c, std::move(*walked(fresh)));
+    auto whole = scanPath(given);
+    ASSERT_TRUE(whole);
+    EXPECT_EQ(describe(*shown), describe(*whole));
+}
+
+// A folder deep in the tree is walked again only down to the tree's depth limit, and the folder
+// at the limit itself stays a node that is not entered.
+TEST(Rescan, AFolderDeepInTheTreeIsWalkedOnlyDownToTheTreesLimit) {
+    TempDir dir;
+    const std::string root = dir / "chain";
+    test::makeChain(root, Tree::maxDepth + 8);
+    auto shown = scanPath(root);
+    ASSERT_TRUE(shown);
+    ASSERT_EQ(test::treeDepth(*shown->root), Tree::maxDepth);
+    const UnreadablePlace cut{test::chainPath(root, Tree::maxDepth), tooDeepError};
+    ASSERT_EQ(shown->places, std::vector<UnreadablePlace>{cut});
+
+    for (int level : {Tree::maxDepth - 3, Tree::maxDepth}) {
+        SCOPED_TRACE("level " + std::to_string(level));
+        Node* folder = test::chainNode(shown->root.get(), level);
+        ASSERT_TRUE(folder);
+        // A change inside the folder: above the limit it counts, in the folder at the limit not.
+        test::writeFile(test::chainPath(root, std::min(level + 2, Tree::maxDepth)) + "/new-" +
+                            std::to_string(level) + ".bin",
+                        1'500'000);
+        CancelFlag flag;
+        auto fresh = Rescan::walk(Rescan::request(*folder), flag);
+        ASSERT_TRUE(walked(fresh)) << kind(fresh);
+        EXPECT_EQ(test::treeDepth(*walked(fresh)->root), Tree::maxDepth - level);
+        EXPECT_EQ(walked(fresh)->unreadable, 1);
+        EXPECT_EQ(walked(fresh)->places, std::vector<UnreadablePlace>{cut});
+        Rescan::graft(*shown, *folder, std::move(*walked(fresh)));
+        EXPECT_EQ(test::treeDepth(*shown->root), Tree::maxDepth);
+        auto whole = scanPath(root);
+        ASSERT_TRUE(whole);
+        EXPECT_EQ(describe(*shown), describe(*whole));
+    }
 }

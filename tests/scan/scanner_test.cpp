@@ -1,5 +1,9 @@
+#include "chain.h"
+#include "scan/failure.h"
 #include "scan/scanner.h"
 #include "scan/summary.h"
+#include "scan/tree.h"
+#include "store/format.h"
 #include "support/fixture.h"
 
 #include <cerrno>
@@ -349,4 +353,113 @@ TEST(Scanner, CancellationGivesNothing) {
     TempDir empty;
     CancelFlag last;
     EXPECT_FALSE(Scanner::scan(empty.path(), last, [&](auto, auto, const auto&) { last.cancel(); }));
+}
+
+// Every walk keeps the folder Tree::maxDepth below its root as a node of its own allocation,
+// does not enter it and lists it among the unreadable places; the scan itself succeeds.
+TEST(Scanner, AFolderAtTheDepthLimitIsKeptButNotEntered) {
+    TempDir dir;
+    const std::string root = dir / "chain";
+    test::makeChain(root, Tree::maxDepth + 8);
+    const std::string cut = test::chainPath(root, Tree::maxDepth);
+    // The root and every folder above the cut hold f.txt and the next folder.
+    std::int64_t bytes = allocated(cut);
+    for (int level = 0; level < Tree::maxDepth; ++level) {
+        const std::string at = test::chainPath(root, level);
+        bytes += allocated(at) + allocated(at + "/f.txt");
+    }
+    const int fd = ::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    struct Walk {
+        const char* name;
+        std::function<std::optional<ScanResult>(const CancelFlag&)> run;
+    };
+    const Walk walks[] = {
+        {"serial", [&](const CancelFlag& f) { return Scanner::scanSerial(root, f); }},
+        {"parallel", [&](const CancelFlag& f) { return Scanner::scanParallel(root, f, {}, 4); }},
+        {"serial from a descriptor", [&](const CancelFlag& f) { return Scanner::scanSerialAt(fd, root, f); }},
+        {"parallel from a descriptor",
+         [&](const CancelFlag& f) { return Scanner::scanParallelAt(fd, root, f, {}, 4); }},
+        {"the default", [&](const CancelFlag& f) { return Scanner::scan(root, f); }},
+    };
+    for (const auto& walk : walks) {
+        SCOPED_TRACE(walk.name);
+        CancelFlag flag;
+        auto result = walk.run(flag);
+        ASSERT_TRUE(result);
+        EXPECT_EQ(test::treeDepth(*result->root), Tree::maxDepth);
+        EXPECT_EQ(result->unreadable, 1);
+        ASSERT_EQ(result->places.size(), 1u);
+        EXPECT_EQ(result->places[0], (UnreadablePlace{cut, tooDeepError}));
+        EXPECT_EQ(result->entries, 1 + 2 * Tree::maxDepth);
+        EXPECT_EQ(result->folders, 1 + Tree::maxDepth);
+        const Node* last = test::chainNode(result->root.get(), Tree::maxDepth);
+        ASSERT_NE(last, nullptr);
+        EXPECT_TRUE(last->children.empty());
+        EXPECT_TRUE(last->loose.empty());
+        EXPECT_EQ(last->size, allocated(cut));
+        EXPECT_EQ(result->root->size, bytes);
+        // A record keeps the reason with the place.
+        auto read = Records::readSnapshot(Records::encodeSnapshot(*result));
+        ASSERT_TRUE(read);
+        ASSERT_EQ(read->places.size(), 1u);
+        EXPECT_EQ(read->places[0].error, tooDeepError);
+    }
+    EXPECT_EQ(readFailureText(tooDeepError), "深すぎるので開かなかった");
+
+    // A walk of a folder that lies deep in a larger tree stops at the same depth of that tree.
+    for (bool serial : {true, false}) {
+        SCOPED_TRACE(serial ? "serial" : "parallel");
+        CancelFlag flag;
+        constexpr int depth = Tree::maxDepth - 12;
+        const std::string deep = test::chainPath(root, depth);
+        const int at = ::open(deep.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        ASSERT_GE(at, 0);
+        auto result = serial ? Scanner::scanSerialAt(at, deep, flag, {}, std::nullopt, depth)
+                             : Scanner::scanParallelAt(at, deep, flag, {}, 2, {}, std::nullopt, depth);
+        ASSERT_TRUE(result);
+        EXPECT_EQ(test::treeDepth(*result->root), 12);
+        ASSERT_EQ(result->places.size(), 1u);
+        EXPECT_EQ(result->places[0], (UnreadablePlace{cut, tooDeepError}));
+        // Not below the limit, or no depth at all: no walk.
+        for (int wrong : {Tree::maxDepth, -1})
+            EXPECT_FALSE(serial ? Scanner::scanSerialAt(at, deep, flag, {}, std::nullopt, wrong)
+                                : Scanner::scanParallelAt(at, deep, flag, {}, 2, {}, std::nullopt, wrong));
+        ::close(at);
+    }
+    ::close(fd);
+}
+
+// A walk from a descriptor opens nothing by a path: what the path names meanwhile is not walked.
+TEST(Scanner, AWalkFromADescriptorWalksThatFolderWhateverItsPathNamesNow) {
+    TempDir dir;
+    test::makeDir(dir / "shown");
+    test::writeFile(dir / "shown/mine.bin", 2'000'000);
+    test::makeDir(dir / "other");
+    test::writeFile(dir / "other/theirs.bin", 3'000'000);
+    const int fd = ::open((dir / "shown").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    // The path now leads elsewhere, through a link.
+    ASSERT_EQ(::rename((dir / "shown").c_str(), (dir / "moved").c_str()), 0);
+    test::makeSymlink(dir / "other", dir / "shown");
+    for (bool serial : {true, false}) {
+        CancelFlag flag;
+        auto result = serial ? Scanner::scanSerialAt(fd, dir / "shown", flag)
+                             : Scanner::scanParallelAt(fd, dir / "shown", flag, {}, 2);
+        ASSERT_TRUE(result) << serial;
+        EXPECT_EQ(result->root->name, dir / "shown");
+        ASSERT_EQ(result->root->children.size(), 1u) << serial;
+        EXPECT_EQ(result->root->children[0]->name, "mine.bin") << serial;
+        EXPECT_EQ(result->root->children[0]->path(), dir / "shown/mine.bin");
+    }
+    // The caller's descriptor is still its own, open; a file is no folder to start from.
+    EXPECT_EQ(::fcntl(fd, F_GETFD), FD_CLOEXEC);
+    ::close(fd);
+    const int file = ::open((dir / "other/theirs.bin").c_str(), O_RDONLY | O_CLOEXEC);
+    CancelFlag flag;
+    EXPECT_FALSE(Scanner::scanSerialAt(file, dir / "other/theirs.bin", flag));
+    EXPECT_FALSE(Scanner::scanParallelAt(file, dir / "other/theirs.bin", flag));
+    EXPECT_FALSE(Scanner::scanSerialAt(-1, dir.path(), flag));
+    EXPECT_FALSE(Scanner::scanParallelAt(-1, dir.path(), flag));
+    ::close(file);
 }
