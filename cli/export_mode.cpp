@@ -6,18 +6,18 @@
 #include "scan/paths.h"
 #include "scan/wording.h"
 
+#include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <unistd.h>
 
 namespace tokiro::cli {
 
 namespace {
 
-// The system's text alone: failureText's Japanese speaks of writing, which a folder that cannot
-// be read is not.
-std::string systemText(int code) {
-    return std::strerror(code);
+// Why the folder could not be opened: failureText's Japanese, but for permission the walk's
+// (reading a folder, not writing), with the system's text after it as always.
+std::string folderText(int code) {
+    return code == EACCES || code == EPERM ? readFailureText(code) : failureText(code);
 }
 
 } // namespace
@@ -41,7 +41,7 @@ int exportTree(const std::string& folder, const std::string& file) {
         return 0;
     case Exchange::ExportOutcome::Kind::folderFailed:
         reason =
-            std::string(Wording::cannotExportFolder) + "（" + folder + "）：" + systemText(outcome.error);
+            std::string(Wording::cannotExportFolder) + "（" + folder + "）：" + folderText(outcome.error);
         break;
     case Exchange::ExportOutcome::Kind::writeFailed:
         reason = std::string(Wording::cannotExportFile) + "（" + file + "）：" + failureText(outcome.error);

@@ -2,6 +2,7 @@
 
 #include "scan/paths.h"
 #include "scan/scanner.h"
+#include "scan/tree.h"
 
 #include <algorithm>
 #include <atomic>
@@ -17,11 +18,14 @@
 #include <fcntl.h>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <set>
+#include <string_view>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 #ifndef TOKIRO_VERSION
@@ -67,6 +71,7 @@ struct Job {
     std::int64_t asize = 0;
     std::int64_t dsize = 0;
     ino_t ino = 0;
+    int depth = 0;                    // below the root (0)
     std::vector<std::uint32_t> order; // its place in pre-order: the cut index at each level
     enum class State { queued, listing, done } state = State::queued; // under the walk's lock
     bool readError = false;
@@ -87,25 +92,6 @@ struct Job {
     std::int64_t unreadable = 0;
 };
 
-void appendNumber(std::string& out, const char* key, std::int64_t value) {
-    out += ",\"";
-    out += key;
-    out += "\":";
-    out += std::to_string(value);
-}
-
-// Sizes of zero are left out, as ncdu leaves them out.
-void appendSizes(std::string& out, std::int64_t asize, std::int64_t dsize) {
-    if (asize > 0) appendNumber(out, "asize", asize);
-    if (dsize > 0) appendNumber(out, "dsize", dsize);
-}
-
-void openObject(std::string& out, std::string_view name) {
-    out += "{\"name\":\"";
-    appendName(out, name);
-    out += '"';
-}
-
 int keepLimit() {
     struct rlimit limit;
     if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return 256;
@@ -122,7 +108,11 @@ public:
         : rootFd_(rootFd)
         , rootDev_(rootDev)
         , out_(out)
-        , options_(options) {}
+        , options_(options) {
+        // The file being written, when it is one that the walk may meet: never listed.
+        struct stat st;
+        if (::fstat(out, &st) == 0 && S_ISREG(st.st_mode)) self_ = {st.st_dev, st.st_ino};
+    }
 
     ExportOutcome run(std::unique_ptr<Job> root, std::int64_t timestamp) {
         queue_.insert(root.get());
@@ -159,11 +149,10 @@ private:
             await(job);
             if (&job != &root) text_ += ",\n";
             text_ += '[';
-            openObject(text_, job.name);
-            appendSizes(text_, job.asize, job.dsize);
-            if (&job == &root) appendNumber(text_, "dev", static_cast<std::int64_t>(rootDev_));
-            if (job.readError) text_ += ",\"read_error\":true";
-            text_ += '}';
+            ExportEntry entry{.name = job.name, .asize = job.asize, .dsize = job.dsize};
+            if (&job == &root) entry.dev = static_cast<std::int64_t>(rootDev_);
+            entry.readError = job.readError;
+            appendEntry(text_, entry);
             outcome_.entries += job.entries;
             outcome_.unreadable += job.unreadable;
             written_ += job.bytes;
@@ -394,16 +383,23 @@ private:
         if (::fstatat(fd, name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
             ++part.unreadable;
             out += ",\n";
-            openObject(out, name);
-            out += ",\"read_error\":true}";
+            ExportEntry entry{.name = name};
+            entry.readError = true;
+            appendEntry(out, entry);
+            return;
+        }
+        if (self_ && st.st_dev == self_->first && st.st_ino == self_->second) {
+            --part.entries; // the export's own file, half written
             return;
         }
         const std::int64_t dsize = allocated(st);
         if (S_ISDIR(st.st_mode) && st.st_dev != rootDev_) {
             out += ",\n[";
-            openObject(out, name);
-            appendNumber(out, "dev", static_cast<std::int64_t>(st.st_dev));
-            out += ",\"excluded\":\"otherfs\"}]";
+            ExportEntry entry{.name = name};
+            entry.dev = static_cast<std::int64_t>(st.st_dev);
+            entry.otherfs = true;
+            appendEntry(out, entry);
+            out += ']';
             return;
         }
         // A folder met again below itself (a bind mount of an ancestor) is not entered.
@@ -415,20 +411,19 @@ private:
             folder->asize = st.st_size;
             folder->dsize = dsize;
             folder->ino = st.st_ino;
+            folder->depth = job.depth + 1;
             part.segment.cuts.push_back({out.size(), std::move(folder)});
             return;
         }
         part.bytes += dsize;
         out += ",\n";
-        openObject(out, name);
-        appendSizes(out, st.st_size, dsize);
+        ExportEntry entry{.name = name, .asize = st.st_size, .dsize = dsize};
         if (!S_ISDIR(st.st_mode) && st.st_nlink > 1) {
-            appendNumber(out, "ino", static_cast<std::int64_t>(st.st_ino));
-            out += ",\"hlnkc\":true";
-            appendNumber(out, "nlink", static_cast<std::int64_t>(st.st_nlink));
+            entry.ino = static_cast<std::int64_t>(st.st_ino);
+            entry.nlink = static_cast<std::int64_t>(st.st_nlink);
         }
-        if (!S_ISREG(st.st_mode)) out += ",\"notreg\":true";
-        out += '}';
+        entry.notreg = !S_ISREG(st.st_mode);
+        appendEntry(out, entry);
     }
 
     static void join(Job& job, Stretch& part) {
@@ -471,7 +466,10 @@ private:
         if (!buffer) buffer.reset(new char[listingBuffer]);
         job.entries = 1;
         job.bytes = job.dsize;
-        const int fd = open(job);
+        // Deeper than any reader of trees goes: written as a folder that could not be read.
+        const bool tooDeep = job.depth >= Tree::maxDepth;
+        if (tooDeep) job.parentFolder.reset();
+        const int fd = tooDeep ? -1 : open(job);
         if (fd < 0) {
             job.readError = true;
             job.unreadable = 1;
@@ -523,6 +521,7 @@ private:
     const dev_t rootDev_;
     const int out_;
     const ExportOptions& options_;
+    std::optional<std::pair<dev_t, ino_t>> self_; // the output file's
     // As many as the CPUs the process may run on, but past eight the threads mostly wait on each other and on
     // the kernel's locks: the walk is no faster, and each one holds text and a heap of its own.
     const unsigned threads_ = options_.threads ? options_.threads : std::min(Scanner::availableCpus(), 8u);
@@ -561,24 +560,59 @@ extern "C" void removePending(int signal) {
     std::raise(signal);
 }
 
-} // namespace
-
-void appendName(std::string& out, std::string_view name) {
-    static constexpr char hex[] = "0123456789abcdef";
-    for (const char c : name) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (c == '"' || c == '\\') {
-            out += '\\';
-            out += c;
-        } else if (byte < 0x20) {
-            out += "\\u00";
-            out += hex[byte >> 4];
-            out += hex[byte & 0xf];
-        } else {
-            out += c;
-        }
-    }
+// The temporary files of exports to `file` are named this, then "<pid>-<attempt>"; the name is
+// cut so that theirs stays within NAME_MAX.
+std::string temporaryPrefix(const std::string& file) {
+    const auto slash = file.rfind('/');
+    return "." + (slash == std::string::npos ? file : file.substr(slash + 1)).substr(0, 200) + ".tokiro-";
 }
+
+bool isTemporaryName(std::string_view name, std::string_view prefix) {
+    if (!name.starts_with(prefix)) return false;
+    name.remove_prefix(prefix.size());
+    const auto digits = [&] {
+        std::size_t n = 0;
+        while (n < name.size() && name[n] >= '0' && name[n] <= '9')
+            ++n;
+        name.remove_prefix(n);
+        return n > 0;
+    };
+    if (!digits() || name.empty() || name.front() != '-') return false;
+    name.remove_prefix(1);
+    return digits() && name.empty();
+}
+
+// Temporary files of exports to the same file that a killed process left in `dir`: plain files
+// of their names untouched for an hour (an export under way writes its own every moment).
+void removeAbandoned(const std::string& dir, const std::string& prefix) {
+    constexpr std::time_t abandonedAfterSeconds = 3'600;
+    DIR* listing = ::opendir(dir.c_str());
+    if (!listing) return;
+    const std::time_t now = std::time(nullptr);
+    std::vector<std::string> abandoned;
+    while (const dirent* e = ::readdir(listing)) {
+        if (!isTemporaryName(e->d_name, prefix)) continue;
+        struct stat st;
+        // Only plain files: a link or folder under such a name is nothing an export wrote.
+        if (::fstatat(::dirfd(listing), e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode))
+            continue;
+        if (st.st_mtime < now - abandonedAfterSeconds) abandoned.emplace_back(e->d_name);
+    }
+    for (const auto& name : abandoned)
+        ::unlinkat(::dirfd(listing), name.c_str(), 0);
+    ::closedir(listing);
+}
+
+// The owner, group and permission bits of the file `fd` replaces, as far as they may be given:
+// an unprivileged process keeps itself as the owner, and the group only when it is one of its own.
+void keepOwnerAndMode(int fd, const struct stat& old) {
+    [[maybe_unused]] const bool given =
+        ::fchown(fd, old.st_uid, old.st_gid) == 0 || ::fchown(fd, static_cast<uid_t>(-1), old.st_gid) == 0;
+    // After the owner: a change of owner may clear bits.
+    ::fchmod(fd, old.st_mode & 0777);
+}
+
+} // namespace
 
 ExportOutcome writeNcduExport(const std::string& folder, int out, const ExportOptions& options) {
     ExportOutcome failed{ExportOutcome::Kind::folderFailed};
@@ -615,7 +649,9 @@ ExportOutcome exportNcdu(const std::string& folder, const std::string& file, con
     if (file == "-") return writeNcduExport(folder, STDOUT_FILENO, options);
     // A device or a pipe named as the file (/dev/null, /dev/stdout, a FIFO) is written as it is:
     // a rename would put a plain file in its place.
-    if (struct stat st; ::stat(file.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) {
+    struct stat existing;
+    const bool exists = ::stat(file.c_str(), &existing) == 0;
+    if (exists && !S_ISREG(existing.st_mode) && !S_ISDIR(existing.st_mode)) {
         const int fd = ::open(file.c_str(), O_WRONLY | O_CLOEXEC);
         if (fd < 0) return {ExportOutcome::Kind::writeFailed, errno};
         auto outcome = writeNcduExport(folder, fd, options);
@@ -627,17 +663,19 @@ ExportOutcome exportNcdu(const std::string& folder, const std::string& file, con
     // Beside the file, so that the rename stays on its file system.
     const auto slash = file.rfind('/');
     const std::string dir = slash == std::string::npos ? "." : file.substr(0, slash + 1);
-    // Cut so that the temporary name stays within NAME_MAX.
-    const std::string base = (slash == std::string::npos ? file : file.substr(slash + 1)).substr(0, 200);
+    const std::string prefix = temporaryPrefix(file);
+    removeAbandoned(dir, prefix);
+    // A file replaced keeps its mode: the new one is private until it has it, never wider.
+    const bool replacing = exists && S_ISREG(existing.st_mode);
     std::string temporary;
     int fd = -1;
     for (int attempt = 0; fd < 0 && attempt < 100; ++attempt) {
-        temporary = Paths::join(dir, "." + base + ".tokiro-" + std::to_string(::getpid()) + "-" +
-                                         std::to_string(attempt));
-        fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        temporary = Paths::join(dir, prefix + std::to_string(::getpid()) + "-" + std::to_string(attempt));
+        fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, replacing ? 0600 : 0666);
         if (fd < 0 && errno != EEXIST) break;
     }
     if (fd < 0) return {ExportOutcome::Kind::writeFailed, errno};
+    if (replacing) keepOwnerAndMode(fd, existing);
 
     pendingFile.store(temporary.c_str());
     auto oldInt = std::signal(SIGINT, removePending);

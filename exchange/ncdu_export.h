@@ -1,5 +1,7 @@
 #pragma once
 
+#include "exchange/ncdu_entry.h"
+
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -10,9 +12,11 @@
 // never followed, and a folder or entry that cannot be read is kept with read_error and
 // counted. Files with several links carry ino, hlnkc and nlink, so readers count them once.
 //
-// Names are written as the file system's bytes: '"', '\' and control characters are escaped,
-// every other byte is copied, so a name that is not UTF-8 reaches ncdu as the same bytes (ncdu
-// itself writes them so; a \u escape would come back from ncdu as other bytes).
+// Each entry is written by ncdu_entry.h's writer, names as the file system's bytes.
+//
+// A folder at Tree::maxDepth below the root is not entered: it is written with its own size and
+// read_error, as an unreadable folder, so that every export is one that readers of trees accept.
+// The output file itself, when it lies in the tree, is left out.
 //
 // The output is streamed in tree order: the walk runs ahead on several threads, but what it
 // holds in memory is capped by a budget of text not yet written, plus the text of the folder
@@ -41,16 +45,16 @@ struct ExportOutcome {
 
 // The export of `folder` written to the open descriptor `out`. The root's name is the folder's
 // absolute path with its links resolved. folderFailed when `folder` cannot be opened or is not
-// a folder (a link to one included); nothing is written then.
+// a folder (a link to one included); nothing is written then. When `out` is a plain file inside
+// the tree, the walk leaves it out (by its device and inode).
 ExportOutcome writeNcduExport(const std::string& folder, int out, const ExportOptions& options = {});
 
 // The same into `file`, or to standard output for "-". The text goes to a new file beside
 // `file` that is renamed over it only when complete; on any failure it is removed and `file`
-// is as it was.
+// is as it was. The new file takes the mode of the file it replaces (and its owner and group
+// as far as the process may give them). Temporary files of earlier exports to `file` that were
+// cut short (their process killed) are removed once they are an hour old.
 ExportOutcome exportNcdu(const std::string& folder, const std::string& file,
                          const ExportOptions& options = {});
-
-// `name` as the body of a JSON string in the export's spelling, appended to `out`.
-void appendName(std::string& out, std::string_view name);
 
 } // namespace tokiro::Exchange

@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstring>
+#include <ctime>
 #include <fcntl.h>
 #include <functional>
 #include <limits>
@@ -65,6 +66,9 @@ std::string failureText(const ImportError& error) {
         break;
     case ImportFailure::relativeRoot:
         reason = "いちばん上のフォルダが / で始まるパスではないか、長すぎる";
+        break;
+    case ImportFailure::futureDate:
+        reason = "書き出した日時が先すぎる（いまから1日先まで）";
         break;
     case ImportFailure::cancelled:
         reason = "やめた";
@@ -161,6 +165,7 @@ public:
     Imported out;
     bool complete = false;
     std::size_t maxNodes = maxImportNodes;
+    double latest = 0; // the latest timestamp accepted
 
     bool on_document_begin(json::error_code&) { return true; }
     bool on_document_end(json::error_code&) { return true; }
@@ -317,6 +322,7 @@ public:
             }
         }
         if (f->kind == Frame::top) return fail(ImportFailure::version, ec);
+        if (f->kind == Frame::meta && key_ == Key::timestamp) return fail(ImportFailure::futureDate, ec);
         return true;
     }
     bool on_double(double d, json::string_view, json::error_code& ec) {
@@ -326,7 +332,7 @@ public:
         if (!f) return ok;
         if (f->kind == Frame::top) return fail(ImportFailure::notAnExport, ec);
         if (f->kind == Frame::meta) {
-            if (key_ == Key::timestamp && std::isfinite(d)) out.timestamp = d;
+            if (key_ == Key::timestamp) return timestamp(d, ec);
             return true;
         }
         if (key_ == Key::dsize) return fail(ImportFailure::badSize, ec);
@@ -497,7 +503,7 @@ private:
             ++f->index;
             return true;
         case Frame::meta:
-            if (key_ == Key::timestamp) out.timestamp = static_cast<double>(value);
+            if (key_ == Key::timestamp) return timestamp(static_cast<double>(value), ec);
             return true;
         case Frame::entry:
             switch (key_) {
@@ -524,6 +530,13 @@ private:
             break;
         }
         return fail(ImportFailure::malformed, ec);
+    }
+
+    // The metadata's: one dated later than a day ahead would be the newest record at every start.
+    bool timestamp(double t, json::error_code& ec) {
+        if (t > latest) return fail(ImportFailure::futureDate, ec);
+        if (std::isfinite(t)) out.timestamp = t;
+        return true;
     }
 
     bool enterFolder(json::error_code& ec) {
@@ -660,9 +673,11 @@ struct ImportReader::Impl {
     }
 };
 
-ImportReader::ImportReader(std::size_t maxNodes)
+ImportReader::ImportReader(std::size_t maxNodes, std::optional<double> now)
     : impl_(std::make_unique<Impl>()) {
     impl_->parser.handler().maxNodes = maxNodes;
+    impl_->parser.handler().latest =
+        (now ? *now : static_cast<double>(std::time(nullptr))) + static_cast<double>(maxTimestampAhead);
 }
 ImportReader::~ImportReader() = default;
 
@@ -748,23 +763,86 @@ std::variant<Imported, ImportError> importFile(const std::string& path, const Ca
     return reader.finish();
 }
 
+namespace {
+
+constexpr std::string_view stampSeparators = "-_. ";
+
+// Reads a date and time stamp from the front of a text.
+struct StampReader {
+    std::string_view s;
+
+    bool atEnd() const { return s.empty(); }
+    // One of `set`, taken; 0 when the next character is none of them.
+    char oneOf(std::string_view set) {
+        if (s.empty() || set.find(s.front()) == std::string_view::npos) return 0;
+        const char c = s.front();
+        s.remove_prefix(1);
+        return c;
+    }
+    bool take(char c) {
+        if (!c) return true; // no separator: nothing to take
+        if (s.empty() || s.front() != c) return false;
+        s.remove_prefix(1);
+        return true;
+    }
+    // `n` digits whose value lies in [low, high].
+    bool number(std::size_t n, int low, int high) {
+        if (s.size() < n) return false;
+        int value = 0;
+        for (char c : s.substr(0, n)) {
+            if (c < '0' || c > '9') return false;
+            value = value * 10 + (c - '0');
+        }
+        s.remove_prefix(n);
+        return value >= low && value <= high;
+    }
+};
+
+// Whether `text` is a date, YYYY-MM-DD (or with '_' or '.', or YYYYMMDD), alone or with a time
+// of day after it: HH:MM or HH:MM:SS (or with '-' or '.', or none), joined by 'T', '_', '-', '.',
+// a space or nothing, and maybe a 'Z'. Months, days, hours and minutes must be ones.
+bool isStamp(std::string_view text) {
+    StampReader in{text};
+    if (!in.number(4, 1000, 2999)) return false;
+    const char dateSeparator = in.oneOf("-_.");
+    if (!in.number(2, 1, 12) || !in.take(dateSeparator) || !in.number(2, 1, 31)) return false;
+    if (in.atEnd()) return true;
+    in.oneOf("T_-. ");
+    if (!in.number(2, 0, 23)) return false;
+    const char timeSeparator = in.oneOf(":-.");
+    if (!in.number(2, 0, 59)) return false;
+    if (!in.atEnd() && in.s.front() != 'Z' && (!in.take(timeSeparator) || !in.number(2, 0, 60))) return false;
+    in.take('Z');
+    return in.atEnd();
+}
+
+} // namespace
+
 std::string originLabel(std::string_view path) {
     std::string_view name = path;
     if (auto slash = name.find_last_of('/'); slash != std::string_view::npos) name.remove_prefix(slash + 1);
     if (name.size() > 5 && name.ends_with(".json")) name.remove_suffix(5);
-    // A trailing stamp of at least a date's six digits, with the separators dates and times are
-    // written with; "server1" stays itself.
-    std::string_view stem = name;
-    int digits = 0;
-    while (!stem.empty() && std::string_view("0123456789-_.T:").find(stem.back()) != std::string_view::npos) {
-        digits += stem.back() >= '0' && stem.back() <= '9';
-        stem.remove_suffix(1);
+    // A trailing date, maybe with a time ("nas-2026-12-20", "nas_20261220T0300"), is left out:
+    // the longest such stamp that ends the name, after a separator or a letter. Digits alone are
+    // part of the name: "server1-2026-12-20" is "server1", and "server1" stays itself.
+    constexpr std::size_t longestStamp = 20; // YYYY-MM-DDTHH:MM:SSZ
+    std::string_view label = name;
+    for (std::size_t at = name.size() > longestStamp ? name.size() - longestStamp : 0; at < name.size();
+         ++at) {
+        if (!isStamp(name.substr(at))) continue;
+        std::string_view stem = name.substr(0, at);
+        const bool separated = !stem.empty() && stampSeparators.find(stem.back()) != std::string_view::npos;
+        while (!stem.empty() && stampSeparators.find(stem.back()) != std::string_view::npos)
+            stem.remove_suffix(1);
+        // A name that is only a date keeps it, and a date right after a digit is no stamp of its own.
+        if (!stem.empty() && (separated || stem.back() < '0' || stem.back() > '9')) label = stem;
+        break;
     }
-    std::string label(digits >= 6 && !stem.empty() ? stem : name);
-    if (label.empty()) label = "export";
-    for (char& c : label)
+    std::string out(label);
+    if (out.empty()) out = "export";
+    for (char& c : out)
         if (c == ':') c = '_';
-    return label;
+    return out;
 }
 
 } // namespace tokiro::Exchange

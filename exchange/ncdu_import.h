@@ -24,6 +24,9 @@ inline constexpr int maxImportDepth = Tree::maxDepth;
 // Nodes (folders and large files) of one tree: a real export of ten million files has about a
 // million, while a crafted gigabyte of empty folders would take gigabytes of memory.
 inline constexpr std::size_t maxImportNodes = 4'000'000;
+// Seconds an export's timestamp may lie ahead of this machine's clock (clocks and time zones
+// set wrong): a later one is refused, since its record would stay the newest of its place.
+inline constexpr std::int64_t maxTimestampAhead = 86'400;
 
 // Why an export could not be read. Each has one Japanese sentence (`failureText`).
 enum class ImportFailure {
@@ -40,6 +43,7 @@ enum class ImportFailure {
     badName,      // a name that no file system holds (empty, ".", "..", "/", NUL)
     badSize,      // a negative, fractional or overlarge size
     relativeRoot, // the root is no absolute path, or longer than a path may be
+    futureDate,   // a timestamp more than maxTimestampAhead after now
     cancelled,
 };
 
@@ -60,8 +64,9 @@ struct Imported {
 // The export's reading rules, fed in pieces of any size.
 class ImportReader {
 public:
-    // `maxNodes`: the node limit, lower only in tests.
-    explicit ImportReader(std::size_t maxNodes = maxImportNodes);
+    // `maxNodes`: the node limit, lower only in tests; `now`: the time timestamps are held to
+    // (seconds since 1970), else the clock's when the reader is made.
+    explicit ImportReader(std::size_t maxNodes = maxImportNodes, std::optional<double> now = std::nullopt);
     ~ImportReader();
     ImportReader(const ImportReader&) = delete;
     ImportReader& operator=(const ImportReader&) = delete;

@@ -6,6 +6,7 @@
 #include "store/format.h"
 
 #include <cstdlib>
+#include <ctime>
 #include <string_view>
 #include <variant>
 
@@ -22,12 +23,16 @@ std::string outcome(const std::variant<tokiro::Exchange::Imported, tokiro::Excha
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     std::string_view text(reinterpret_cast<const char*>(data), size);
-    tokiro::Exchange::ImportReader pieces;
+    // One clock for both readers: a timestamp a day ahead of it is refused by each alike.
+    const auto now = static_cast<double>(std::time(nullptr));
+    tokiro::Exchange::ImportReader pieces(tokiro::Exchange::maxImportNodes, now);
     const std::size_t cut = size ? data[0] % size : 0;
     pieces.feed(text.substr(0, cut));
     pieces.feed(text.substr(cut));
     auto split = pieces.finish();
-    auto whole = tokiro::Exchange::importText(text);
+    tokiro::Exchange::ImportReader reader(tokiro::Exchange::maxImportNodes, now);
+    reader.feed(text);
+    auto whole = reader.finish();
     if (outcome(split) != outcome(whole)) std::abort();
     auto* imported = std::get_if<tokiro::Exchange::Imported>(&whole);
     if (!imported) return 0;

@@ -21,6 +21,10 @@ std::string_view japanese(int code) {
         return "読み出し専用の場所";
     case ENOENT:
         return "見つからない";
+    case EISDIR:
+        return "ファイルではなくフォルダ";
+    case ENOTDIR:
+        return "フォルダのはずのものがフォルダではない";
     default:
         return {};
     }

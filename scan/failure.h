@@ -6,9 +6,10 @@
 namespace tokiro {
 
 // Why a file operation failed, for the user: Japanese for the errors people meet (no space,
-// no permission, read-only, missing), followed by the system's own text in parentheses;
-// other errors give the system's text alone. `code` is an errno value; `systemText` replaces
-// strerror's text when given (GIO's message, say).
+// no permission, read-only, missing, a folder where a file should be or the reverse),
+// followed by the system's own text in parentheses; other errors give the system's text
+// alone. `code` is an errno value; `systemText` replaces strerror's text when given (GIO's
+// message, say).
 std::string failureText(int code, std::string_view systemText = {});
 
 // The code a walk keeps, among the errno values of its unreadable places, for a folder it did

@@ -172,14 +172,15 @@ TEST(ModelImport, AnExportOlderThanThePlacesFiveNewestIsShownButSaidNotKept) {
     Model& m = rig.m();
     m.init(false);
     TempDir dir;
-    const double week = 7 * 86'400;
+    // Weeks of exports from the autumn of 2026, all in the past.
+    const double first = 1'790'000'000, week = 7 * 86'400;
     for (int i = 1; i <= Store::keep; ++i) {
-        const double date = 1'797'000'000 + i * week;
+        const double date = first + i * week;
         importAndWait(m, writeExport(dir, "nas-2026-11-1" + std::to_string(i) + ".json", date, i), date);
         EXPECT_TRUE(m.message().isEmpty()) << m.message().toStdString();
     }
     const auto history = m.historyEntries();
-    m.importFile(writeExport(dir, "nas-2026-11-01.json", 1'797'000'000, 0));
+    m.importFile(writeExport(dir, "nas-2026-11-01.json", first, 0));
     const QString notKept = QString::fromUtf8(Wording::notKept.data(), Wording::notKept.size());
     ASSERT_TRUE(waitFor([&] { return m.message() == notKept; })) << m.message().toStdString();
     // On screen, but no record of it is offered as the current one or listed.

@@ -3,6 +3,7 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <set>
 #include <sstream>
 #include <unistd.h>
 
@@ -99,4 +100,35 @@ TEST(ExportPeers, NcduAndGduReadTheTotalDuCounts) {
         gduExpected += 4096 - test::allocated(tree.root + folder);
     const std::string gdu = test::run("gdu -f " + test::shellQuoted(file) + " -n -p -s --no-prefix 2>&1");
     EXPECT_EQ(firstNumber(gdu), gduExpected) << gdu;
+}
+
+// Every byte a name may hold, DEL among them, which ncdu refuses unescaped: it then said
+// "Invalid character", exited 0 and showed no tree. ncdu reads back each name as its bytes.
+TEST(ExportPeers, NcduReadsNamesOfEveryByte) {
+    if (!installed("ncdu")) GTEST_SKIP() << "ncdu is a test dependency (scripts/deps)";
+    test::TempDir dir;
+    const std::string root = dir / "tree";
+    test::makeDir(root);
+    std::set<std::string> names;
+    for (int byte = 1; byte < 256; ++byte) {
+        if (byte == '/') continue;
+        const std::string name = "n" + std::string(1, static_cast<char>(byte)) + "e";
+        test::writeFile(root + "/" + name, 10);
+        names.insert(name);
+    }
+    test::makeDir(root + "/\x7f");
+    test::writeFile(root + "/\x7f/in\x7f", 10);
+    names.insert("\x7f");
+    names.insert("\x7f/in\x7f");
+
+    const std::string file = dir / "ours.json";
+    ASSERT_EQ(Exchange::exportNcdu(root, file).kind, Exchange::ExportOutcome::Kind::done);
+    const std::string errors = dir / "errors";
+    const std::string again =
+        test::run("ncdu -f " + test::shellQuoted(file) + " -o - 2>" + test::shellQuoted(errors));
+    EXPECT_EQ(test::contents(errors).find("Invalid"), std::string::npos) << test::contents(errors);
+    std::set<std::string> read;
+    for (const auto& [path, info] : test::entriesOf(test::parseExport(again)))
+        if (!path.empty()) read.insert(path);
+    EXPECT_EQ(read, names);
 }

@@ -1,11 +1,15 @@
+#include "exchange/ncdu_import.h"
 #include "export_support.h"
 #include "scan/scanner.h"
+#include "scan/tree.h"
 #include "support/fixture.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <csignal>
 #include <cstdlib>
+#include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -15,8 +19,10 @@
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <system_error>
 #include <thread>
 #include <unistd.h>
+#include <variant>
 
 using namespace tokiro;
 using Exchange::ExportOutcome;
@@ -45,7 +51,8 @@ void makeSparse(const std::string& path, off_t bytes) {
 
 } // namespace
 
-TEST(ExportNames, OnlyWhatJsonRequiresIsEscaped) {
+// What JSON requires and what ncdu refuses unescaped (DEL, which it writes as \u007f itself).
+TEST(ExportNames, OnlyWhatJsonRequiresAndNcduRefusesIsEscaped) {
     const struct {
         std::string name, written;
     } cases[] = {
@@ -54,7 +61,8 @@ TEST(ExportNames, OnlyWhatJsonRequiresIsEscaped) {
         {"back\\slash", "back\\\\slash"},
         {"line\nfeed\ttab", "line\\u000afeed\\u0009tab"},
         {std::string("\x01\x1f", 2), "\\u0001\\u001f"},
-        {"\x7f", "\x7f"},
+        {"\x7f", "\\u007f"},
+        {"del\x7f\x7e\x80", "del\\u007f\x7e\x80"},
         {"ときろ", "ときろ"},
         // Not UTF-8: the same bytes, which ncdu reads back and writes out unchanged.
         {"bad\xff\xfe", "bad\xff\xfe"},
@@ -361,11 +369,21 @@ TEST(ExportFile, TheCommandLine) {
     EXPECT_EQ(status, 0);
     EXPECT_TRUE(test::entriesOf(test::parseExport(out)).count("a.txt")) << out;
 
+    // The common causes in Japanese, the system's text after them, as everywhere.
+    const auto system = [](int code) { return "（" + std::generic_category().message(code) + "）\n"; };
+    test::makeDir(dir / "folder.json");
     const struct {
-        std::string folder, file, starts;
+        std::string folder, file, starts, ends;
     } failures[] = {
-        {dir / "missing", "-", "書き出せなかった。フォルダが開けるか確認してね（"},
-        {dir.path(), dir / "no/such.json", "書き出せなかった（"},
+        {dir / "missing", "-", "書き出せなかった。フォルダが開けるか確認してね（",
+         "：見つからない" + system(ENOENT)},
+        {dir / "a.txt", "-", "書き出せなかった。フォルダが開けるか確認してね（",
+         "：フォルダのはずのものがフォルダではない" + system(ENOTDIR)},
+        {dir.path(), dir / "no/such.json", "書き出せなかった（", "：見つからない" + system(ENOENT)},
+        {dir.path(), dir / "folder.json", "書き出せなかった（",
+         "：ファイルではなくフォルダ" + system(EISDIR)},
+        {dir.path(), dir / "a.txt/x.json", "書き出せなかった（",
+         "：フォルダのはずのものがフォルダではない" + system(ENOTDIR)},
     };
     for (const auto& f : failures) {
         const std::string err = test::run(tokiro + " --export " + test::shellQuoted(f.folder) + " " +
@@ -373,6 +391,7 @@ TEST(ExportFile, TheCommandLine) {
                                           &status);
         EXPECT_EQ(status, 1) << f.folder;
         EXPECT_EQ(err.rfind(f.starts, 0), 0u) << err;
+        EXPECT_TRUE(err.ends_with(f.ends)) << err;
         EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
     }
 }
@@ -390,4 +409,193 @@ TEST(ExportFile, LoadsNoCaseMappingLibrary) {
     EXPECT_EQ(status, 0);
     ASSERT_NE(loaded.find("file=libstdc++"), std::string::npos) << loaded; // the loader did report
     EXPECT_EQ(loaded.find("libicu"), std::string::npos) << loaded;
+}
+
+namespace {
+
+// The names in `folder` that are temporary files of exports to `file`.
+std::set<std::string> temporariesOf(const std::string& folder, const std::string& file) {
+    std::set<std::string> out;
+    for (const auto& name : test::namesIn(folder))
+        if (name.starts_with("." + file + ".tokiro-")) out.insert(name);
+    return out;
+}
+
+// Its modification time `seconds` before now.
+void age(const std::string& path, int seconds) {
+    const struct timespec times[2] = {{std::time(nullptr) - seconds, 0}, {std::time(nullptr) - seconds, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW), 0) << path;
+}
+
+} // namespace
+
+// As ncdu and gdu, which write into the file they replace: a private export stays private.
+TEST(ExportFile, AReplacedFileKeepsItsModeAndOwner) {
+    test::TempDir dir;
+    test::writeFile(dir / "a.txt", 10);
+    const std::string out = dir / "out";
+    test::makeDir(out);
+    const std::string file = out + "/export.json";
+    const mode_t umask = ::umask(022);
+    ::umask(umask);
+    for (const mode_t mode : {0600, 0640, 0604, 0755}) {
+        test::writeFile(file, 3);
+        ASSERT_EQ(::chmod(file.c_str(), mode), 0);
+        ASSERT_EQ(Exchange::exportNcdu(dir.path(), file).kind, ExportOutcome::Kind::done);
+        EXPECT_EQ(test::statOf(file).st_mode & 07777, mode) << std::oct << mode;
+        EXPECT_NE(test::contents(file), "xxx");
+    }
+    // A new file takes the umask's mode, as before.
+    ASSERT_EQ(::unlink(file.c_str()), 0);
+    ASSERT_EQ(Exchange::exportNcdu(dir.path(), file).kind, ExportOutcome::Kind::done);
+    EXPECT_EQ(test::statOf(file).st_mode & 07777, 0666 & ~umask);
+    // Another owner, which only root may give.
+    if (test::isRoot()) {
+        ASSERT_EQ(::chown(file.c_str(), 4321, 4322), 0);
+        ASSERT_EQ(::chmod(file.c_str(), 0600), 0);
+        ASSERT_EQ(Exchange::exportNcdu(dir.path(), file).kind, ExportOutcome::Kind::done);
+        const auto st = test::statOf(file);
+        EXPECT_EQ(st.st_uid, 4321u);
+        EXPECT_EQ(st.st_gid, 4322u);
+        EXPECT_EQ(st.st_mode & 07777, 0600u);
+    }
+    EXPECT_EQ(test::namesIn(out), (std::set<std::string>{"export.json"}));
+}
+
+// An export written into the folder it walks does not list its own half-written file: the
+// tree it describes is the one without it (the file it replaces is listed, as it was there).
+TEST(ExportFile, TheExportLeavesItsOwnFileOut) {
+    test::TempDir dir;
+    const std::string tree = dir / "tree";
+    test::makeDir(tree);
+    test::writeFile(tree + "/a.txt", 10);
+    const std::string file = tree + "/export.json";
+    for (const bool again : {false, true}) {
+        // The temporary file is there while the walk lists the tree.
+        std::set<std::string> seen;
+        Exchange::ExportOptions options;
+        options.progress = [&](std::int64_t, std::int64_t, const std::string&) {
+            for (const auto& name : temporariesOf(tree, "export.json"))
+                seen.insert(name);
+        };
+        const auto outcome = Exchange::exportNcdu(tree, file, options);
+        ASSERT_EQ(outcome.kind, ExportOutcome::Kind::done);
+        EXPECT_EQ(seen.size(), 1u);
+        const auto entries = test::entriesOf(test::parseExport(test::contents(file)));
+        std::set<std::string> paths;
+        for (const auto& [path, info] : entries)
+            paths.insert(path);
+        const std::set<std::string> expected =
+            again ? std::set<std::string>{"", "a.txt", "export.json"} : std::set<std::string>{"", "a.txt"};
+        EXPECT_EQ(paths, expected);
+        EXPECT_EQ(outcome.entries, again ? 3 : 2);
+        EXPECT_TRUE(temporariesOf(tree, "export.json").empty());
+    }
+    // Written into an open file in the tree, that file is left out too.
+    const std::string direct = tree + "/direct.json";
+    const int fd = ::open(direct.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    ASSERT_GE(fd, 0);
+    const auto outcome = Exchange::writeNcduExport(tree, fd);
+    ::close(fd);
+    ASSERT_EQ(outcome.kind, ExportOutcome::Kind::done);
+    const auto entries = test::entriesOf(test::parseExport(test::contents(direct)));
+    EXPECT_FALSE(entries.count("direct.json"));
+    EXPECT_TRUE(entries.count("export.json"));
+    // And the suite's own import reads it.
+    const CancelFlag never;
+    EXPECT_TRUE(std::holds_alternative<Exchange::Imported>(Exchange::importFile(direct, never)));
+}
+
+// A process killed while it exported leaves its temporary file; a later export to the same file
+// removes it once it is an hour old, and nothing else: a younger one may be an export under way.
+TEST(ExportFile, AKilledExportsFileGoesOnceAnHourOld) {
+    test::TempDir dir;
+    test::writeFile(dir / "a.txt", 10);
+    const std::string out = dir / "out";
+    test::makeDir(out);
+    const std::string file = out + "/export.json";
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        Exchange::ExportOptions options;
+        options.threads = 1;
+        options.progress = [](std::int64_t, std::int64_t, const std::string&) {
+            ::kill(::getpid(), SIGKILL);
+        };
+        Exchange::exportNcdu(dir.path(), file, options);
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+    const auto left = temporariesOf(out, "export.json");
+    ASSERT_EQ(left.size(), 1u);
+    const std::string killed = *left.begin();
+    EXPECT_EQ(killed, ".export.json.tokiro-" + std::to_string(pid) + "-0");
+
+    // Alike but younger, or of another name, or no plain file: all stay.
+    const std::string young = ".export.json.tokiro-99999-3", other = ".other.json.tokiro-7-0",
+                      unlike = ".export.json.tokiro-7-0x", folder = ".export.json.tokiro-8-0";
+    for (const auto& name : {young, other, unlike})
+        test::writeFile(out + "/" + name, 1);
+    test::makeDir(out + "/" + folder);
+    test::makeSymlink("a.txt", out + "/.export.json.tokiro-9-0");
+    for (const auto& name : {killed, other, unlike, folder, std::string(".export.json.tokiro-9-0")})
+        age(out + "/" + name, 3'700);
+    age(out + "/" + young, 3'000);
+
+    ASSERT_EQ(Exchange::exportNcdu(dir.path(), file).kind, ExportOutcome::Kind::done);
+    EXPECT_EQ(test::namesIn(out), (std::set<std::string>{"export.json", young, other, unlike, folder,
+                                                         ".export.json.tokiro-9-0"}));
+    EXPECT_TRUE(test::entriesOf(test::parseExport(test::contents(file))).count("a.txt"));
+}
+
+// The walk stops where the readers of trees stop, so that our own export of any tree is read
+// back: the folder at the limit is written with its own size and read_error, without contents.
+TEST(Export, AFolderAtTheDepthLimitIsWrittenAsUnreadable) {
+    test::TempDir dir;
+    const std::string root = dir / "tree";
+    test::makeDir(root);
+    constexpr int levels = 520;
+    int level = ::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(level, 0);
+    for (int depth = 1; depth <= levels; ++depth) {
+        ASSERT_EQ(::mkdirat(level, "d", 0755), 0) << depth;
+        const int next = ::openat(level, "d", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        ::close(level);
+        ASSERT_GE(next, 0) << depth;
+        level = next;
+        if (depth == Tree::maxDepth)
+            ::close(::openat(level, "at the limit.txt", O_WRONLY | O_CREAT | O_CLOEXEC, 0644));
+    }
+    ::close(::openat(level, "bottom.bin", O_WRONLY | O_CREAT | O_CLOEXEC, 0644));
+    ::close(level);
+
+    for (const unsigned threads : {1u, 4u}) {
+        Exchange::ExportOptions options;
+        options.threads = threads;
+        const auto exported = test::exportOf(root, options);
+        ASSERT_EQ(exported.outcome.kind, ExportOutcome::Kind::done);
+        EXPECT_EQ(exported.outcome.unreadable, 1) << threads;
+        EXPECT_EQ(exported.outcome.entries, 1 + Tree::maxDepth) << threads;
+        EXPECT_EQ(exported.text.find("at the limit.txt"), std::string::npos);
+        auto got = Exchange::importText(exported.text);
+        auto* imported = std::get_if<Exchange::Imported>(&got);
+        ASSERT_TRUE(imported) << Exchange::failureText(std::get<Exchange::ImportError>(got));
+        EXPECT_EQ(imported->result.unreadable, 1);
+        const Node* node = imported->result.root.get();
+        int depth = 0;
+        while (!node->children.empty()) {
+            ASSERT_EQ(node->children.size(), 1u);
+            node = node->children[0];
+            ++depth;
+            EXPECT_EQ(node->name, "d");
+        }
+        EXPECT_EQ(depth, Tree::maxDepth) << threads;
+        EXPECT_EQ(node->size, test::allocated(root + "/d")) << threads; // its own, nothing below
+        EXPECT_TRUE(node->loose.entries().empty());
+    }
+    const int parent = ::open(dir.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    test::removeAt(parent, "tree");
+    ::close(parent);
 }

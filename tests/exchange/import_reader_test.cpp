@@ -2,10 +2,13 @@
 #include "scan/summary.h"
 #include "support/fixture.h"
 
+#include <cerrno>
+#include <ctime>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <string>
 #include <sys/stat.h>
+#include <system_error>
 #include <unistd.h>
 #include <variant>
 
@@ -280,21 +283,122 @@ TEST(ImportFile, RefusesWhatIsNoExportFileBeforeParsing) {
     EXPECT_EQ(std::get<Exchange::ImportError>(got).failure, ImportFailure::cancelled);
 }
 
+// Only a trailing date (with or without a time) is left out, so that two machines told apart by
+// their digits stay two places: "server1" and "server2" pruned each other's records.
 TEST(ImportFile, LabelsTheOriginByTheFileNameWithoutItsDate) {
     const struct {
         const char* path;
         const char* label;
     } cases[] = {
         {"/backups/nas-2026-12-20.json", "nas"},
+        {"/backups/nas-2026-12-27.json", "nas"},
+        {"server1-2026-12-20.json", "server1"},
+        {"server2-2026-12-20.json", "server2"},
+        {"nas_20261220.json", "nas"},
+        {"nas.2026-12-20.json", "nas"},
+        {"nas_2026_12_20.json", "nas"},
+        {"nas 2026.12.20.json", "nas"},
+        {"nas2026-12-20.json", "nas"},
+        {"nas-2026-12-20T14-30.json", "nas"},
+        {"nas-2026-12-20T14:30:05Z.json", "nas"},
+        {"nas-2026-12-20_14.30.json", "nas"},
+        {"nas-2026-12-20 143005.json", "nas"},
+        {"nas-20261220-1430.json", "nas"},
         {"nas_20261220T0300.json", "nas"},
+        {"nas-202612201430.json", "nas"},
+        {"web-01-2026-12-20.json", "web-01"},
+        {"nas--2026-12-20.json", "nas"},
+        // No date: the name stays whole, digits and all.
         {"/x/server1.json", "server1"},
+        {"/x/server12.json", "server12"},
+        {"web-2048.json", "web-2048"},
+        {"backup-12345678.json", "backup-12345678"}, // no month 56
+        {"db-2026-13-01.json", "db-2026-13-01"},
+        {"db-2026-12-32.json", "db-2026-12-32"},
+        {"db-2026-12-20T25-00.json", "db-2026-12-20T25-00"},
+        {"db-2026-12-20-2.json", "db-2026-12-20-2"},
+        {"db-2026-12_20.json", "db-2026-12_20"},     // two separators: no date
+        {"host12026-12-20.json", "host12026-12-20"}, // "host1" or "host12026"? Kept whole.
+        // A name that is only a date keeps it, as before.
         {"/x/2026-12-20.json", "2026-12-20"},
+        {"/x/20261220T0300.json", "20261220T0300"},
+        {"/x/-2026-12-20.json", "-2026-12-20"},
         {"/x/a:b.json", "a_b"},
+        {"/x/a:b-2026-12-20T14:30.json", "a_b"},
         {"/x/.json", ".json"},
         {"/x/plain", "plain"},
+        {"/x/plain-2026-12-20", "plain"},
+        {"", "export"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(Exchange::originLabel(c.path), c.label) << c.path;
+}
+
+// A record's time is its export's timestamp: one dated years ahead (a clock set wrong, or a
+// crafted file) would stay the newest record of its place at every start.
+TEST(ImportReader, RefusesAnExportDatedMoreThanADayAhead) {
+    const auto at = [](const std::string& timestamp) {
+        return std::string(R"([1,2,{"progname":"ncdu","timestamp":)") + timestamp + R"(},[{"name":"/t"}]])";
+    };
+    const double now = 1'800'000'000;
+    const struct {
+        std::string timestamp;
+        bool refused;
+    } cases[] = {
+        {"1800000000", false},   {"1800086400", false}, // a day ahead: clocks and zones set wrong
+        {"1800086400.0", false}, {"1800086401", true},
+        {"1800090000.5", true},  {"250000000000", true}, // the year 9892
+        {"1e300", true},         {"18446744073709551615", true},
+        {"1e400", true},         {"1700000000", false},
+        {"-5", false},
+    };
+    for (const auto& c : cases) {
+        Exchange::ImportReader reader(Exchange::maxImportNodes, now);
+        reader.feed(at(c.timestamp));
+        auto got = reader.finish();
+        auto* error = std::get_if<Exchange::ImportError>(&got);
+        EXPECT_EQ(error != nullptr, c.refused) << c.timestamp;
+        if (error) {
+            EXPECT_EQ(error->failure, ImportFailure::futureDate) << c.timestamp;
+        }
+    }
+    // A crafted file of the year 9892, against this machine's clock.
+    test::TempDir dir;
+    const std::string path = dir / "far-9892-01-01.json";
+    {
+        const std::string text = at("250000000000");
+        const int out = ::open(path.c_str(), O_CREAT | O_WRONLY | O_CLOEXEC, 0600);
+        ASSERT_EQ(::write(out, text.data(), text.size()), static_cast<ssize_t>(text.size()));
+        ::close(out);
+    }
+    const CancelFlag never;
+    auto got = Exchange::importFile(path, never);
+    auto* error = std::get_if<Exchange::ImportError>(&got);
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->failure, ImportFailure::futureDate);
+    EXPECT_EQ(Exchange::failureText(*error),
+              "読み込めなかった：書き出した日時が先すぎる（いまから1日先まで）");
+    // Today's is read, by the clock too.
+    EXPECT_TRUE(std::holds_alternative<Exchange::Imported>(
+        Exchange::importText(at(std::to_string(static_cast<long long>(std::time(nullptr)) + 3'600)))));
+}
+
+// A path through a file, or a folder where a file should be: the reason in Japanese, the
+// system's text after it.
+TEST(ImportFile, SaysInJapaneseWhenThePathRunsThroughAFile) {
+    test::TempDir dir;
+    test::writeFile(dir / "a.json", 10);
+    const CancelFlag never;
+    auto got = Exchange::importFile(dir / "a.json/b.json", never);
+    auto* error = std::get_if<Exchange::ImportError>(&got);
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->failure, ImportFailure::cannotOpen);
+    EXPECT_EQ(Exchange::failureText(*error),
+              "読み込めなかった：ファイルを開けなかった：フォルダのはずのものがフォルダではない（" +
+                  std::generic_category().message(ENOTDIR) + "）");
+    EXPECT_EQ(Exchange::failureText({ImportFailure::cannotOpen, EISDIR}),
+              "読み込めなかった：ファイルを開けなかった：ファイルではなくフォルダ（" +
+                  std::generic_category().message(EISDIR) + "）");
 }
 
 } // namespace
