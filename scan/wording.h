@@ -47,6 +47,8 @@ inline constexpr std::string_view cannotOpen = "記録を開けなかった";
 inline constexpr std::string_view cannotSave = "記録を残せなかった：";
 // Why a save was refused: a record past the size a record may have to be opened.
 inline constexpr std::string_view recordTooLarge = "項目が多すぎて、開ける記録の大きさ（64 MB）を超える";
+// Why a save was refused: a tree nested deeper than records may be (Tree::maxDepth).
+inline constexpr std::string_view recordTooDeep = "フォルダが深すぎて、開ける記録の深さ（512階層）を超える";
 inline constexpr std::string_view cannotDelete = "記録を消せなかった：";
 inline constexpr std::string_view deleted = "記録を消した";
 inline constexpr std::string_view cannotTrash = "ゴミ箱に入れられなかった：";

@@ -257,6 +257,11 @@ std::optional<std::string> encodeIndex(const std::vector<HistoryEntry>& entries)
         w.integer(e.total);
         w.raw(",\"free\":");
         w.integer(e.free);
+        // Optional: indexes from before lack it, and readers from before skip it.
+        if (e.size) {
+            w.raw(",\"size\":");
+            w.integer(*e.size);
+        }
         w.out.push_back('}');
     }
     w.out.push_back(']');
@@ -313,6 +318,7 @@ public:
     bool complete = false;
 
     bool beginObject() {
+        if (deep_.active()) return deep(true);
         if (frames_.empty()) {
             if (started_) return false;
             started_ = true;
@@ -353,6 +359,7 @@ public:
     }
 
     bool beginArray() {
+        if (deep_.active()) return deep(false);
         if (frames_.empty()) return false;
         Frame& f = frames_.back();
         switch (f.kind) {
@@ -371,7 +378,11 @@ public:
             }
             if (f.key == Key::k) {
                 f.node->children.clear();
-                if (f.depth >= maxDepth) return skip();
+                // Read without children, but a record deeper than any tree is refused whole.
+                if (f.depth >= maxDepth) {
+                    deep_.enter(f.depth);
+                    return true;
+                }
                 if (kids_.size() <= static_cast<std::size_t>(f.depth))
                     kids_.resize(static_cast<std::size_t>(f.depth) + 1);
                 kids_[static_cast<std::size_t>(f.depth)].clear();
@@ -398,6 +409,10 @@ public:
     }
 
     bool end() {
+        if (deep_.active()) {
+            deep_.end();
+            return true;
+        }
         Frame f = frames_.back();
         frames_.pop_back();
         switch (f.kind) {
@@ -441,12 +456,17 @@ public:
     }
 
     bool key(std::string_view k) {
+        if (deep_.active()) {
+            deep_.key(k);
+            return true;
+        }
         Frame& f = frames_.back();
         f.key = snapshotKey(k, f.kind == Frame::top);
         return true;
     }
 
     bool value(const Scalar& v) {
+        if (deep_.active()) return true;   // nothing below the rebuilt depth is kept
         if (frames_.empty()) return false; // a document that is a bare scalar
         Frame& f = frames_.back();
         switch (f.kind) {
@@ -517,6 +537,18 @@ private:
     }
     static bool isRequired(Key k) { return k == Key::version || k == Key::unreadable || k == Key::root; }
 
+    bool deep(bool object) {
+        switch (deep_.begin(object)) {
+        case DeepNodes::Step::follow:
+            return true;
+        case DeepNodes::Step::skip:
+            return skip();
+        case DeepNodes::Step::refuse:
+            break;
+        }
+        return false;
+    }
+
     bool skipBadPairPart(Frame& f) {
         if (f.kind == Frame::pair) {
             f.pairBad = true;
@@ -576,6 +608,7 @@ private:
     std::uint16_t pendingPresent_ = 0;
     std::int64_t pendingBytes_[categoryCount] = {};
     std::string pendingPath_; // of the place being read
+    DeepNodes deep_;          // below the depth rebuilt
     bool started_ = false;
 };
 
@@ -592,7 +625,7 @@ public:
             ++depth_;
             return true;
         }
-        if (depth_ == 2 && key_ == Key::other) return skip();
+        if (depth_ == 2 && (key_ == Key::other || key_ == Key::size)) return skip();
         return false;
     }
     bool beginArray() {
@@ -601,7 +634,7 @@ public:
             ++depth_;
             return true;
         }
-        if (depth_ == 2 && key_ == Key::other) return skip();
+        if (depth_ == 2 && (key_ == Key::other || key_ == Key::size)) return skip();
         return false;
     }
     bool end() {
@@ -610,7 +643,7 @@ public:
             complete = true;
             return true;
         }
-        if (seen_ != allSeen) return false;
+        if ((seen_ & allSeen) != allSeen) return false;
         const HistoryEntry& e = entries.back();
         if (!isRecordName(e.id) || !isValidPlace(e.kind, e.path) || !isValidDate(e.date)) {
             entries.pop_back();
@@ -627,6 +660,7 @@ public:
                : k == "path"  ? Key::path
                : k == "total" ? Key::total
                : k == "free"  ? Key::free
+               : k == "size"  ? Key::size
                               : Key::other;
         return true;
     }
@@ -653,6 +687,10 @@ public:
             if (v.type != Scalar::integer) return false;
             (key_ == Key::total ? e.total : e.free) = v.i;
             break;
+        case Key::size:
+            // Optional: a value it cannot be leaves it unknown, as if it were not there.
+            e.size = v.type == Scalar::integer ? std::optional(v.i) : std::nullopt;
+            return true;
         case Key::other:
             return true;
         case Key::none:
@@ -663,15 +701,86 @@ public:
     }
 
 private:
-    enum class Key { id, date, kind, path, total, free, other, none };
-    static constexpr unsigned allSeen = (1u << 6) - 1;
+    enum class Key { id, date, kind, path, total, free, size, other, none };
+    static constexpr unsigned allSeen = (1u << 6) - 1; // the keys before `size`: all required
     int depth_ = 0;
     bool started_ = false;
     unsigned seen_ = 0;
     Key key_ = Key::none;
 };
 
+// The root's size at the head of a snapshot; stops the parser as soon as it knows.
+class RootSizeEvents : public Events<RootSizeEvents> {
+public:
+    std::optional<std::int64_t> size;
+
+    bool beginObject() {
+        if (depth_ == 0) {
+            if (started_) return false;
+            started_ = true;
+            ++depth_;
+            return true;
+        }
+        if (depth_ == 1 && atRoot_) {
+            ++depth_;
+            return true;
+        }
+        return skip();
+    }
+    bool beginArray() {
+        if (depth_ == 0) return false;
+        // The root's children: its size, when it comes after them, is too far to look for.
+        if (depth_ == 2 && key_ == Key::k) return false;
+        return skip();
+    }
+    bool end() {
+        --depth_;
+        return false; // the root, or the top object, closed without the size
+    }
+    bool key(std::string_view k) {
+        if (depth_ == 1)
+            atRoot_ = snapshotKey(k, true) == Key::root;
+        else
+            key_ = snapshotKey(k, false);
+        return true;
+    }
+    bool value(const Scalar& v) {
+        if (depth_ != 2) return depth_ == 1 && !atRoot_;
+        if (key_ != Key::s) return true;
+        if (v.type == Scalar::integer) size = v.i;
+        return false; // found, or refused as the record reader would: either way, done
+    }
+
+private:
+    using Key = SnapshotKey;
+    int depth_ = 0;
+    bool started_ = false;
+    bool atRoot_ = false;
+    Key key_ = Key::none;
+};
+
 } // namespace
+
+struct RootSizeReader::Impl {
+    json::basic_parser<RootSizeEvents> parser{options()};
+    bool done = false;
+};
+
+RootSizeReader::RootSizeReader()
+    : impl_(std::make_unique<Impl>()) {}
+RootSizeReader::~RootSizeReader() = default;
+
+bool RootSizeReader::feed(std::string_view piece) {
+    if (impl_->done) return false;
+    json::error_code ec;
+    const std::size_t used = impl_->parser.write_some(true, piece.data(), piece.size(), ec);
+    if (ec || used != piece.size()) impl_->done = true;
+    return !impl_->done;
+}
+
+std::optional<std::int64_t> RootSizeReader::size() const {
+    return impl_->parser.handler().size;
+}
 
 struct SnapshotReader::Impl {
     json::basic_parser<SnapshotEvents> parser{options()};

@@ -96,6 +96,25 @@ private:
 };
 
 std::optional<ScanResult> readSnapshot(std::string_view text);
+
+// The root's size ("s") from the head of a snapshot's text, fed in pieces. The writer puts it
+// before the root's children, so a reader stops there: the size, once read, or nothing when the
+// root's children come first or the head is no snapshot's (the whole text is not checked).
+class RootSizeReader {
+public:
+    RootSizeReader();
+    ~RootSizeReader();
+    RootSizeReader(const RootSizeReader&) = delete;
+    RootSizeReader& operator=(const RootSizeReader&) = delete;
+
+    // False once the size is read or cannot be: feed no more.
+    bool feed(std::string_view piece);
+    std::optional<std::int64_t> size() const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
 // Sorted newest first (stable) and capped as `maxIndexEntries` says; nothing when rejected. An
 // entry the store must not use (an id that is no record name, a path that is no valid path, a
 // date that is not valid) is left out, not a reason to reject the others.

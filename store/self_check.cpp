@@ -125,8 +125,10 @@ bool storeTest(const SaveRecord& save) {
     bool sameNewest = (index.empty() && saved.empty()) ||
                       (!index.empty() && !saved.empty() && index.front().id == saved.back().id);
     checks.check(sameNewest, "新しい順");
+    // Five records, the index and the lock file.
     std::set<std::string> left = newest;
     left.insert("index.json");
+    left.insert(".lock");
     checks.check(newest.size() == 5 && namesIn(store.directory()) == left, "古いファイルが消える");
 
     std::optional<ScanResult> opened;
@@ -152,6 +154,7 @@ bool storeTest(const SaveRecord& save) {
         for (const auto& entry : saved)
             ::unlink(Paths::join(folder, entry.id).c_str());
         ::unlink(Paths::join(folder, "index.json").c_str());
+        ::unlink(Paths::join(folder, Store::lockName).c_str());
         ::rmdir(folder.c_str());
     }
     return checks.passed();

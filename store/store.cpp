@@ -2,6 +2,7 @@
 
 #include "scan/failure.h"
 #include "scan/paths.h"
+#include "scan/tree.h"
 #include "scan/wording.h"
 #include "store/format.h"
 
@@ -11,6 +12,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <string_view>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
@@ -23,10 +25,21 @@ namespace tokiro {
 namespace {
 
 constexpr const char* indexName = "index.json";
+// An index that could not be read, kept: it is the only list of the records it named, and while
+// it is here no record counts as unlisted.
+constexpr const char* keptIndexName = "index.json.unread";
+
+bool exists(const std::string& path) {
+    struct stat st;
+    return ::lstat(path.c_str(), &st) == 0;
+}
 constexpr const char* temporaryPrefix = ".tmp-";
 // The mkstemp template's six letters.
 constexpr std::size_t temporaryNameLength = 5 + 6;
 constexpr double abandonedAfterSeconds = 3'600;
+// What is read of a snapshot for its root's size when the index lacks it: the top object's keys
+// before the root (the walk's unreadable places among them) and the root's first keys.
+constexpr std::size_t rootSizeHeadBytes = 256 * 1024;
 
 // The whole file, or nothing when it cannot be read or is larger than `limit`.
 std::optional<std::string> readSmallFile(const std::string& path, std::int64_t limit) {
@@ -60,7 +73,89 @@ std::optional<std::string> readSmallFile(const std::string& path, std::int64_t l
     return data;
 }
 
+// Whether a node lies more than `limit` levels below `root`. One step per level is kept, and the
+// walk stops at the first node too deep.
+bool deeperThan(const Node& root, std::size_t limit) {
+    struct Step {
+        const Node* node;
+        std::size_t next;
+    };
+    std::vector<Step> path{{&root, 0}};
+    while (!path.empty()) {
+        Step& top = path.back();
+        if (top.next == top.node->children.size()) {
+            path.pop_back();
+            continue;
+        }
+        const Node* child = top.node->children[top.next++];
+        if (path.size() > limit) return true; // the child's depth is the path's length
+        if (!child->children.empty()) path.push_back({child, 0});
+    }
+    return false;
+}
+
+// The root's size at the head of the snapshot `path`, as a trusted reader of it would take it.
+std::optional<std::int64_t> rootSizeOf(const std::string& path) {
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW);
+    if (fd < 0) return std::nullopt;
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > Records::maxSnapshotBytes) {
+        ::close(fd);
+        return std::nullopt;
+    }
+    Records::RootSizeReader reader;
+    char buffer[16 * 1024];
+    for (std::size_t total = 0; total < rootSizeHeadBytes;) {
+        ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0 || !reader.feed({buffer, static_cast<std::size_t>(n)})) break;
+        total += static_cast<std::size_t>(n);
+    }
+    ::close(fd);
+    return reader.size();
+}
+
 } // namespace
+
+// The folder's lock, held from `take` until the object goes; one open file description of
+// the lock file per holder, so that it also keeps two Stores of one process apart.
+class Store::Lock {
+public:
+    Lock() = default;
+    Lock(const Lock&) = delete;
+    Lock& operator=(const Lock&) = delete;
+    ~Lock() {
+        if (fd_ >= 0) ::close(fd_); // releases the lock
+    }
+
+    // 0 once held, else the errno value. A file system without locks gives 0 and a lock that
+    // is not `held`: the store then works as it did before it had one.
+    int take(const std::string& directory) {
+        const std::string path = Paths::join(directory, lockName);
+        // Read-only is enough for flock; a link or anything but a file there is refused.
+        fd_ = ::open(path.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600);
+        if (fd_ < 0) return errno;
+        struct stat st;
+        if (::fstat(fd_, &st) != 0) return errno;
+        if (!S_ISREG(st.st_mode)) return EINVAL;
+        // Private like every file of the store, whatever the umask took from it.
+        if ((st.st_mode & 07777) != 0600 && st.st_uid == ::geteuid()) ::fchmod(fd_, 0600);
+        for (;;) {
+            if (::flock(fd_, LOCK_EX) == 0) {
+                held_ = true;
+                return 0;
+            }
+            if (errno == EINTR) continue;
+            if (errno == ENOLCK || errno == EOPNOTSUPP || errno == ENOTSUP || errno == ENOSYS) return 0;
+            return errno;
+        }
+    }
+    bool held() const { return held_; }
+
+private:
+    int fd_ = -1;
+    bool held_ = false;
+};
 
 StoreError StoreError::of(int code) {
     return StoreError{code, failureText(code)};
@@ -96,7 +191,23 @@ std::optional<StoreError> Store::makeDirectory() const {
     struct stat st;
     if (::stat(directory_.c_str(), &st) != 0) return StoreError::of(errno);
     if (!S_ISDIR(st.st_mode)) return StoreError::of(ENOTDIR);
+    makePrivate();
     return std::nullopt;
+}
+
+void Store::makePrivate() const {
+    struct stat seen;
+    // A link is never followed: what it leads to is not the user's store folder to change.
+    if (::lstat(directory_.c_str(), &seen) != 0 || !S_ISDIR(seen.st_mode)) return;
+    if (seen.st_uid != ::geteuid() || (seen.st_mode & 07777) == 0700) return;
+    int fd = ::open(directory_.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return;
+    struct stat st;
+    // The folder opened must be the one looked at, not one put in its place meanwhile.
+    if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode) && st.st_dev == seen.st_dev &&
+        st.st_ino == seen.st_ino && st.st_uid == ::geteuid())
+        ::fchmod(fd, 0700);
+    ::close(fd);
 }
 
 std::variant<std::string, StoreError> Store::writeTemporary(const std::string& data) const {
@@ -131,6 +242,10 @@ std::variant<HistoryEntry, StoreError> Store::save(const ScanResult& result, con
     if (!result.root || !Records::isValidPath(Records::storedText(result.root->name)) ||
         !Records::isValidPlace(kindText, place))
         return StoreError::of(EINVAL);
+    // A tree deeper than readers take would not read back: refused before anything is written.
+    static_assert(Tree::maxDepth == 512, "the refusal's text names the limit");
+    if (deeperThan(*result.root, static_cast<std::size_t>(Tree::maxDepth)))
+        return StoreError{EINVAL, std::string(Wording::recordTooDeep)};
     if (auto error = makeDirectory()) return *error;
     if (!Records::fileName(now)) return StoreError::of(EINVAL);
     removeAbandonedTemporaries(now);
@@ -140,9 +255,19 @@ std::variant<HistoryEntry, StoreError> Store::save(const ScanResult& result, con
     static_assert(Records::maxSnapshotBytes == 64'000'000, "the refusal's text names the limit");
     if (static_cast<std::int64_t>(snapshot.size()) > Records::maxSnapshotBytes)
         return StoreError{EFBIG, std::string(Wording::recordTooLarge)};
+    // Written and synced under a temporary name before the lock: another process waits for no
+    // more than the renames and the index.
     auto temporary = writeTemporary(snapshot);
     if (auto* error = std::get_if<StoreError>(&temporary)) return *error;
     const std::string& temp = std::get<std::string>(temporary);
+
+    // From taking the record's name to pruning: no other save or delete reads the index before
+    // this one has written it, and no record is named that no index lists.
+    Lock lock;
+    if (int rc = lock.take(directory_)) {
+        ops_->remove(temp);
+        return StoreError::of(rc);
+    }
 
     // Taking the name by a rename that never replaces makes "first name not taken" hold even
     // against another process saving at the same second.
@@ -164,8 +289,14 @@ std::variant<HistoryEntry, StoreError> Store::save(const ScanResult& result, con
     ops_->syncDirectory(directory_); // durability only; the file is complete either way
 
     // The path as the index will give it back, so that this entry counts with the place's others.
-    HistoryEntry entry{name, now, kindText, place, space.total, space.free};
-    auto entries = loadIndex();
+    HistoryEntry entry{name, now, kindText, place, space.total, space.free, result.root->size};
+    auto read = readIndexFile();
+    const bool indexRead = read.has_value();
+    const std::string indexPath = Paths::join(directory_, indexName);
+    const std::string keptPath = Paths::join(directory_, keptIndexName);
+    if (!indexRead && exists(indexPath) && !exists(keptPath)) ops_->rename(indexPath, keptPath);
+    std::vector<HistoryEntry> entries = read ? std::move(*read) : std::vector<HistoryEntry>{};
+    fillSizes(entries);
     // The name was free, so an entry that lists it named a file that was gone.
     std::erase_if(entries, [&](const HistoryEntry& e) { return e.id == name; });
     entries.push_back(entry);
@@ -181,15 +312,18 @@ std::variant<HistoryEntry, StoreError> Store::save(const ScanResult& result, con
             pruned.push_back(std::move(e.id));
     }
     // Beyond what the index keeps in all, entries are dropped from the list but their files
-    // stay: only a place's own oldest records are ever removed by a save.
+    // stay for now: only a place's own oldest records are removed by the save that pushes them
+    // out; the others go with the unlisted files, an hour later.
     if (kept.size() > Records::maxIndexEntries) kept.resize(Records::maxIndexEntries);
-    if (auto error = writeIndex(kept)) return *error;
+    if (auto error = replaceIndex(kept)) return *error;
     // A file still listed by an entry that stays is not removed, whatever else lists it.
     std::unordered_set<std::string_view> listed;
     for (const auto& e : kept)
         listed.insert(e.id);
     for (const auto& id : pruned)
         if (Records::isRecordName(id) && listed.insert(id).second) ops_->remove(Paths::join(directory_, id));
+    // Only after an index that was read: when it was missing or refused, every record is unlisted.
+    if (lock.held() && indexRead && !exists(keptPath)) removeUnlistedRecords(now, kept);
     return entry;
 }
 
@@ -212,14 +346,54 @@ void Store::removeAbandonedTemporaries(double now) const {
         ops_->remove(path);
 }
 
-std::vector<HistoryEntry> Store::loadIndex() const {
+void Store::removeUnlistedRecords(double now, const std::vector<HistoryEntry>& listed) const {
+    std::unordered_set<std::string_view> names;
+    for (const auto& e : listed)
+        names.insert(e.id);
+    DIR* dir = ::opendir(directory_.c_str());
+    if (!dir) return;
+    std::vector<std::string> unlisted;
+    while (const dirent* e = ::readdir(dir)) {
+        std::string_view name = e->d_name;
+        // Only names the store gives its snapshots: never the index, the lock or anything else.
+        if (!Records::isRecordName(name) || names.count(name)) continue;
+        struct stat st;
+        if (::fstatat(::dirfd(dir), e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode))
+            continue;
+        // A version without the lock may be between naming its record and listing it.
+        if (static_cast<double>(st.st_mtime) < now - abandonedAfterSeconds)
+            unlisted.push_back(Paths::join(directory_, std::string(name)));
+    }
+    ::closedir(dir);
+    for (const auto& path : unlisted)
+        ops_->remove(path);
+}
+
+std::optional<std::vector<HistoryEntry>> Store::readIndexFile() const {
     auto text = readSmallFile(Paths::join(directory_, indexName), Records::maxSnapshotBytes);
-    if (!text) return {};
-    auto entries = Records::readIndex(*text);
-    return entries ? std::move(*entries) : std::vector<HistoryEntry>{};
+    if (!text) return std::nullopt;
+    return Records::readIndex(*text);
+}
+
+void Store::fillSizes(std::vector<HistoryEntry>& entries) const {
+    for (auto& e : entries)
+        if (!e.size && Records::isRecordName(e.id)) e.size = rootSizeOf(Paths::join(directory_, e.id));
+}
+
+std::vector<HistoryEntry> Store::loadIndex() const {
+    auto entries = readIndexFile();
+    if (!entries) return {};
+    fillSizes(*entries);
+    return std::move(*entries);
 }
 
 std::optional<StoreError> Store::writeIndex(const std::vector<HistoryEntry>& entries) const {
+    Lock lock;
+    if (int rc = lock.take(directory_)) return StoreError::of(rc);
+    return replaceIndex(entries);
+}
+
+std::optional<StoreError> Store::replaceIndex(const std::vector<HistoryEntry>& entries) const {
     auto text = Records::encodeIndex(entries);
     if (!text) return StoreError::of(EINVAL);
     auto temporary = writeTemporary(*text);
@@ -276,9 +450,12 @@ bool Store::read(const HistoryEntry& entry, const std::function<bool(std::string
 std::optional<StoreError> Store::remove(const HistoryEntry& entry) const {
     // Only snapshot names of ours: never index.json, a temporary or anything else in the folder.
     if (!Records::isRecordName(entry.id)) return std::nullopt;
+    makePrivate();
+    Lock lock;
+    if (int rc = lock.take(directory_)) return StoreError::of(rc);
     auto entries = loadIndex();
     std::erase_if(entries, [&](const HistoryEntry& e) { return e.id == entry.id; });
-    if (auto error = writeIndex(entries)) return error;
+    if (auto error = replaceIndex(entries)) return error;
     ops_->remove(Paths::join(directory_, entry.id));
     return std::nullopt;
 }

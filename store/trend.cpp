@@ -142,6 +142,7 @@ public:
     bool needsTree = false; // refused because a single pass cannot settle the figures
 
     bool beginObject() {
+        if (deep_.active()) return deep(true);
         if (used_ == 0) {
             if (started_) return false;
             started_ = true;
@@ -177,6 +178,7 @@ public:
     }
 
     bool beginArray() {
+        if (deep_.active()) return deep(false);
         if (used_ == 0) return false;
         Frame& f = top();
         switch (f.kind) {
@@ -191,7 +193,12 @@ public:
             }
             if (f.key == Key::k) {
                 if (f.hasKids) return tree(); // a second list replaces the first
-                if (f.depth >= maxDepth) return skip();
+                // As the record reader: no children read, but followed down to refuse a record
+                // deeper than any tree.
+                if (f.depth >= maxDepth) {
+                    deep_.enter(f.depth);
+                    return true;
+                }
                 stepOf(used_ - 1);
                 push(Frame::kids, f.depth);
                 return true;
@@ -210,6 +217,10 @@ public:
     }
 
     bool end() {
+        if (deep_.active()) {
+            deep_.end();
+            return true;
+        }
         Frame& f = top();
         bool ok = true;
         switch (f.kind) {
@@ -243,6 +254,10 @@ public:
     }
 
     bool key(std::string_view k) {
+        if (deep_.active()) {
+            deep_.key(k);
+            return true;
+        }
         Frame& f = top();
         f.key = snapshotKey(k, f.kind == Frame::top);
         // The walk's counts and its unreadable places are no concern of a trend.
@@ -251,6 +266,7 @@ public:
     }
 
     bool value(const Scalar& v) {
+        if (deep_.active()) return true;
         if (used_ == 0) return false; // a document that is a bare scalar
         Frame& f = top();
         switch (f.kind) {
@@ -332,6 +348,18 @@ private:
 
     bool tree() {
         needsTree = true;
+        return false;
+    }
+
+    bool deep(bool object) {
+        switch (deep_.begin(object)) {
+        case JsonEvents::DeepNodes::Step::follow:
+            return true;
+        case JsonEvents::DeepNodes::Step::skip:
+            return skip();
+        case JsonEvents::DeepNodes::Step::refuse:
+            break;
+        }
         return false;
     }
 
@@ -437,6 +465,7 @@ private:
     std::optional<Steps> steps_; // of the root being read
     std::vector<Frame> frames_;
     std::size_t used_ = 0;
+    JsonEvents::DeepNodes deep_; // below the depth read
     bool started_ = false;
     // The loose pairs of the array being read ("l" arrays do not nest).
     std::uint16_t pendingPresent_ = 0;

@@ -76,7 +76,7 @@ TEST(ModelImport, ABadExportChangesNothingButTheMessage) {
         EXPECT_FALSE(m.imported());
         EXPECT_EQ(m.historyEntries(), history);
         EXPECT_EQ(m.current(), current);
-        EXPECT_EQ(namesIn(rig.data / "ときろ").size(), 2u); // one snapshot and the index
+        EXPECT_EQ(namesIn(rig.data / "ときろ").size(), 3u); // one snapshot, the index and the lock file
     }
 }
 

@@ -1,4 +1,6 @@
+#include "scan/tree.h"
 #include "store/format.h"
+#include "store/trend.h"
 #include "trees.h"
 
 #include <cerrno>
@@ -394,6 +396,84 @@ TEST(RecordFormat, DepthIsBounded) {
     EXPECT_FALSE(Records::readSnapshot(chain(2'000)));
 }
 
+// A chain of `levels` folders as `chain` makes it, each node also holding loose pairs, a file
+// before the next folder and values of keys no version writes, with lists and objects in them,
+// before and after its children.
+std::string busyChain(int levels) {
+    std::string open, close;
+    for (int i = 0; i < levels; ++i) {
+        open += std::string(i ? R"({"n":"f)" : R"({"n":"/f)") + std::to_string(i) +
+                R"(","x":{"k":[{"n":"no node","d":true,"s":1,"k":[[]]}]},"d":true,"s":)" +
+                std::to_string(1000 - i) + R"(,"l":[[1,5],[2,[3]]])" +
+                (i + 1 == levels         ? ""
+                 : i < Records::maxDepth ? R"(,"k":[{"n":"x","d":false,"s":1},)"
+                                         // Below what is rebuilt, what is no node is ignored.
+                                         : R"(,"k":[1,[2],{"n":"x","d":false,"s":1},)");
+        close = (i + 1 < levels ? R"(],"y":[[[]]]})" : R"(,"y":[[[]]]})") + close;
+    }
+    return snapshotWithRoot(open + close);
+}
+
+int depthOf(const ScanResult& result) {
+    int depth = 0;
+    for (const Node* n = result.root.get(); !n->children.empty(); n = n->children.back())
+        ++depth;
+    return depth;
+}
+
+// Every record as deep as a tree may be (Tree::maxDepth below the root) opens, rebuilt to
+// `maxDepth` as ever; a deeper one is refused whole, whatever it holds.
+TEST(RecordFormat, ATreeAsDeepAsAnyOpensAndADeeperOneIsRefused) {
+    struct Case {
+        const char* what;
+        std::string text;
+        bool accepted;
+    };
+    const std::vector<Case> cases = {
+        {"200 levels", chain(200), true},
+        {"as deep as a tree", chain(Tree::maxDepth + 1), true},
+        {"as deep, with loose pairs and unknown values", busyChain(Tree::maxDepth + 1), true},
+        {"one level deeper", chain(Tree::maxDepth + 2), false},
+        {"one level deeper, with loose pairs and unknown values", busyChain(Tree::maxDepth + 2), false},
+        {"600 levels", chain(600), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto whole = Records::readSnapshot(c.text);
+        ASSERT_EQ(whole.has_value(), c.accepted);
+        // In pieces, the parser stops and resumes at every depth.
+        Records::SnapshotReader reader;
+        bool fed = true;
+        for (std::size_t i = 0; fed && i < c.text.size(); i += 7)
+            fed = reader.feed(std::string_view(c.text).substr(i, 7));
+        auto pieces = fed ? reader.finish() : std::nullopt;
+        ASSERT_EQ(pieces.has_value(), c.accepted);
+        // The trend's reader takes the same texts.
+        Records::TrendBuilder builder({HistoryEntry{}}, {"/f0"});
+        Records::TrendBuilder::Reader trend(builder, 0);
+        trend.feed(c.text);
+        EXPECT_EQ(trend.finish() == Records::TrendBuilder::Reader::Outcome::read, c.accepted);
+        if (!whole) continue;
+        EXPECT_EQ(depthOf(*whole), Records::maxDepth);
+        EXPECT_EQ(depthOf(*pieces), Records::maxDepth);
+        const Node* last = whole->root.get();
+        while (!last->children.empty())
+            last = last->children.back();
+        EXPECT_EQ(last->size, 1000 - Records::maxDepth) << "read with its size";
+        EXPECT_EQ(Records::encodeSnapshot(*whole), Records::encodeSnapshot(*pieces));
+        auto trendOfText = std::move(builder).finish();
+        Records::TrendBuilder fromTree({HistoryEntry{}}, {"/f0"});
+        fromTree.add(0, *whole->root);
+        EXPECT_EQ(trendOfText, std::move(fromTree).finish());
+    }
+}
+
+// `entry` with a "size" of `value` after its other keys.
+std::string withSize(std::string entry, const std::string& value) {
+    entry.insert(entry.size() - 1, R"(,"size":)" + value);
+    return entry;
+}
+
 TEST(RecordFormat, IndexReadingRules) {
     auto entry = [](std::string id, std::string path = "\"/h\"", std::string date = "5",
                     std::string kind = "home") {
@@ -449,6 +529,14 @@ TEST(RecordFormat, IndexReadingRules) {
         {"an import of a relative root",
          "[" + entry("20000101-000000.json", R"("nas:srv")", "5", "import") + "]", 0},
         {"latest date there is", "[" + entry("20000101-000000.json", R"("/h")", "8.64e12") + "]", 1},
+        // The record's own total is optional: what it cannot be leaves it unknown.
+        {"sizes of every kind",
+         "[" + withSize(entry("20000101-000000.json"), "7") + "," +
+             withSize(entry("20000101-000001.json"), "\"7\"") + "," +
+             withSize(entry("20000101-000002.json"), "1.5") + "," +
+             withSize(entry("20000101-000003.json"), R"({"s":[1]})") + "," +
+             withSize(entry("20000101-000004.json"), "18446744073709551615") + "]",
+         5},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -456,6 +544,69 @@ TEST(RecordFormat, IndexReadingRules) {
         ASSERT_EQ(read.has_value(), c.kept.has_value());
         if (read) {
             EXPECT_EQ(read->size(), *c.kept);
+        }
+    }
+}
+
+TEST(RecordFormat, TheIndexKeepsEachRecordsOwnTotalWhereItIsKnown) {
+    Utc utc;
+    HistoryEntry known{"19700112-134646.json", 1'000'006, "home", "/h", 47'380'000'000, 1'000, 783'100'000};
+    HistoryEntry unknown{"19700112-134647.json", 1'000'007, "home", "/h", 47'380'000'000, 1'000};
+    auto text = Records::encodeIndex({unknown, known});
+    ASSERT_TRUE(text);
+    // After the keys every version reads, which those before it skip; absent where unknown.
+    EXPECT_EQ(*text, R"([{"id":"19700112-134647.json","date":1000007,"kind":"home","path":"/h",)"
+                     R"("total":47380000000,"free":1000},)"
+                     R"({"id":"19700112-134646.json","date":1000006,"kind":"home","path":"/h",)"
+                     R"("total":47380000000,"free":1000,"size":783100000}])");
+    auto read = Records::readIndex(*text);
+    ASSERT_TRUE(read);
+    EXPECT_EQ(*read, (std::vector<HistoryEntry>{unknown, known}));
+    EXPECT_EQ((*read)[1].size, 783'100'000);
+    EXPECT_EQ((*read)[1].used(), 47'379'999'000) << "the volume's figures stay as they were";
+
+    auto odd = Records::readIndex(R"([{"size":"x","id":"19700112-134646.json","date":1,"kind":"home",)"
+                                  R"("path":"/h","total":1,"free":0},{"id":"19700112-134647.json","date":2,)"
+                                  R"("kind":"home","path":"/h","total":1,"free":0,"size":-5}])");
+    ASSERT_TRUE(odd);
+    ASSERT_EQ(odd->size(), 2u);
+    EXPECT_EQ((*odd)[0].size, -5); // newest first; taken as stored, as the snapshot's "s" is
+    EXPECT_EQ((*odd)[1].size, std::nullopt);
+}
+
+TEST(RecordFormat, TheRootsSizeIsReadFromTheHeadAlone) {
+    struct Case {
+        const char* what;
+        std::string text;
+        std::optional<std::int64_t> size;
+    };
+    const std::vector<Case> cases = {
+        {"the example", exampleSnapshot, 5'014'068},
+        // What follows the size is never read: here it is no JSON at all.
+        {"cut after the size",
+         R"({"version":1,"unreadable":0,"root":{"n":"/r","d":true,"s":42,)" + std::string(9, '\0'), 42},
+        {"after the walk's figures",
+         R"({"version":1,"unreadable":2,"entries":5,"places":[["/r/a",13],["/r/b",2]],"x":{"root":{"s":1}},)"
+         R"("root":{"n":"/r","z":{"s":3},"d":true,"s":7}})",
+         7},
+        {"the children first", R"({"version":1,"unreadable":0,"root":{"n":"/r","d":true,"k":[],"s":7}})",
+         std::nullopt},
+        {"a size that is none", R"({"version":1,"unreadable":0,"root":{"n":"/r","d":true,"s":7.5}})",
+         std::nullopt},
+        {"a root that is none", R"({"version":1,"unreadable":0,"root":7})", std::nullopt},
+        {"no root", R"({"version":1,"unreadable":0})", std::nullopt},
+        {"an array", R"([{"root":{"s":7}}])", std::nullopt},
+        {"nothing", "", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (std::size_t step : {std::size_t(1), c.text.size() + 1}) {
+            Records::RootSizeReader reader;
+            for (std::size_t i = 0;
+                 i < c.text.size() && reader.feed(std::string_view(c.text).substr(i, step)); i += step) {
+            }
+            EXPECT_EQ(reader.size(), c.size) << step;
+            EXPECT_FALSE(reader.feed("}")) << "done once known";
         }
     }
 }

@@ -1,4 +1,5 @@
 #include "scan/paths.h"
+#include "scan/tree.h"
 #include "scan/wording.h"
 #include "store/format.h"
 #include "store/store.h"
@@ -6,15 +7,19 @@
 #include "trees.h"
 
 #include <cerrno>
+#include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
 #include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
 #include <map>
+#include <poll.h>
 #include <set>
 #include <sstream>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace tokiro {
@@ -61,8 +66,9 @@ TEST_F(StoreTest, SevenSavesLeaveFiveNewestFirst) {
         for (int i = 0; i < 5; ++i)
             EXPECT_EQ(index[i], all[6 - i]);
         auto files = test::namesIn(folder);
-        EXPECT_EQ(files.size(), 6u);
+        EXPECT_EQ(files.size(), 7u);
         EXPECT_TRUE(files.count("index.json"));
+        EXPECT_TRUE(files.count(Store::lockName));
         EXPECT_FALSE(files.count(all[0].id));
         EXPECT_FALSE(files.count(all[1].id));
 
@@ -104,7 +110,7 @@ TEST_F(StoreTest, PlacesAreCountedByPath) {
         EXPECT_NE(e.date, 1'000.0); // the oldest home-folder record went
     }
     EXPECT_EQ(ofHome, 5);
-    EXPECT_EQ(test::namesIn(dir).size(), 11u);
+    EXPECT_EQ(test::namesIn(dir).size(), 12u); // and the index and the lock file
     auto newestHome =
         std::find_if(index.begin(), index.end(), [&](const HistoryEntry& e) { return e.path == home; });
     ASSERT_NE(newestHome, index.end());
@@ -391,7 +397,7 @@ TEST_F(StoreTest, InvalidIdsTouchNothing) {
     }
     EXPECT_TRUE(test::namesIn(tmp / "share").count("x.json"));
     EXPECT_EQ(test::namesIn(dir),
-              (std::set<std::string>{kept.id, "index.json", ".tmp-Ab3xQz", "notes.json"}));
+              (std::set<std::string>{kept.id, "index.json", Store::lockName, ".tmp-Ab3xQz", "notes.json"}));
 }
 
 TEST_F(StoreTest, DeleteRemovesEntryAndFileAndToleratesMissingOnes) {
@@ -537,6 +543,327 @@ TEST_F(StoreTest, DeleteThatCannotWriteTheIndexKeepsTheRecord) {
     EXPECT_EQ(error->code, ENOSPC);
     EXPECT_EQ(failing.loadIndex(), std::vector<HistoryEntry>{entry});
     EXPECT_TRUE(failing.load(entry));
+}
+
+// Whether another holder could take the store folder's lock right now.
+bool lockIsFree(const std::string& dir) {
+    int fd = ::open(Paths::join(dir, Store::lockName).c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return true; // no lock file, no holder
+    const bool free = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+    ::close(fd);
+    return free;
+}
+
+// Checks, at every change to the folder's names, that the folder's lock is held.
+class LockCheckingOps : public FileOps {
+public:
+    explicit LockCheckingOps(std::string dir)
+        : dir_(std::move(dir)) {}
+    mutable std::vector<std::string> unlocked; // the changes made without the lock
+
+    int renameNoReplace(const std::string& a, const std::string& b) const override {
+        note("take a name " + b);
+        return FileOps::renameNoReplace(a, b);
+    }
+    int rename(const std::string& a, const std::string& b) const override {
+        note("replace " + b);
+        return FileOps::rename(a, b);
+    }
+    int remove(const std::string& p) const override {
+        if (p.find("/.tmp-") == std::string::npos) note("remove " + p);
+        return FileOps::remove(p);
+    }
+
+private:
+    void note(const std::string& what) const {
+        if (lockIsFree(dir_)) unlocked.push_back(what);
+    }
+    std::string dir_;
+};
+
+TEST_F(StoreTest, TheIndexIsReadAndWrittenAndRecordsRemovedUnderTheLock) {
+    auto ops = std::make_shared<LockCheckingOps>(dir);
+    Store locked(dir, ops);
+    std::vector<HistoryEntry> all;
+    for (int i = 0; i < 7; ++i) // the last two prune
+        all.push_back(saved(locked, Target::folder("/t"), 1'000 + i));
+    EXPECT_FALSE(locked.remove(all.back()));
+    EXPECT_FALSE(locked.writeIndex(locked.loadIndex()));
+    EXPECT_EQ(ops->unlocked, std::vector<std::string>{});
+    EXPECT_TRUE(lockIsFree(dir)) << "released once done";
+    EXPECT_EQ(locked.loadIndex().size(), 4u);
+    // Private, and nothing else: no entry names it, no clean-up takes it.
+    EXPECT_EQ(test::statOf(Paths::join(dir, Store::lockName)).st_mode & 07777, 0600u);
+    EXPECT_FALSE(Records::isRecordName(Store::lockName));
+}
+
+TEST_F(StoreTest, ASaveWaitsForTheLockAnotherHolds) {
+    saved(store, Target::folder("/t"), 1'000);
+    int fd = ::open(Paths::join(dir, Store::lockName).c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::flock(fd, LOCK_EX), 0);
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
+    pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        ::close(fds[0]);
+        ::close(fd); // the parent's lock stays: the description is shared, but the parent holds it
+        ScanResult result{test::exampleTree(), 0};
+        const bool ok =
+            std::holds_alternative<HistoryEntry>(Store(dir).save(result, Target::folder("/u"), {}, 2'000));
+        const char c = ok ? 'y' : 'n';
+        ::_exit(::write(fds[1], &c, 1) == 1 ? 0 : 1);
+    }
+    ::close(fds[1]);
+    pollfd ready{fds[0], POLLIN, 0};
+    EXPECT_EQ(::poll(&ready, 1, 300), 0) << "the save went ahead while the lock was held";
+    EXPECT_EQ(store.loadIndex().size(), 1u);
+    ::close(fd); // releases it
+    char c = 0;
+    EXPECT_EQ(::read(fds[0], &c, 1), 1);
+    EXPECT_EQ(c, 'y');
+    ::close(fds[0]);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    EXPECT_EQ(store.loadIndex().size(), 2u);
+}
+
+TEST_F(StoreTest, ALockFileThatIsNoFileRefusesTheSaveAndTouchesNothing) {
+    saved(store, Target::folder("/t"), 1'000);
+    const std::string indexBefore = test::contents(dir + "/index.json");
+    ASSERT_EQ(::unlink(Paths::join(dir, Store::lockName).c_str()), 0);
+    test::writeFile(tmp / "elsewhere", 3);
+    for (bool link : {true, false}) {
+        SCOPED_TRACE(link ? "a link" : "a FIFO");
+        const std::string lock = Paths::join(dir, Store::lockName);
+        ::unlink(lock.c_str());
+        if (link)
+            test::makeSymlink(tmp / "elsewhere", lock);
+        else
+            ASSERT_EQ(::mkfifo(lock.c_str(), 0600), 0);
+        const auto before = test::namesIn(dir);
+        ScanResult result{test::exampleTree(), 0};
+        auto outcome = store.save(result, Target::folder("/t"), {}, 2'000);
+        ASSERT_TRUE(std::holds_alternative<StoreError>(outcome));
+        EXPECT_FALSE(std::get<StoreError>(outcome).description.empty());
+        EXPECT_EQ(test::namesIn(dir), before) << "no record, no temporary left";
+        EXPECT_EQ(test::contents(dir + "/index.json"), indexBefore);
+    }
+    EXPECT_EQ(test::contents(tmp / "elsewhere").size(), 3u);
+}
+
+// Records that no entry lists go once an hour old; nothing else in the folder does.
+TEST_F(StoreTest, ASaveRemovesRecordsNoEntryListsOnceTheyAreAnHourOld) {
+    const double now = static_cast<double>(std::time(nullptr));
+    auto listedOld = saved(store, Target::folder("/t"), now - 86'400);
+    test::writeFile(tmp / "outside", 10);
+    struct Case {
+        const char* name;
+        double age; // seconds before `now`
+        enum { file, link, folder } what;
+        bool kept;
+    };
+    const Case cases[] = {
+        {"20000101-000000.json", 7'200, Case::file, false},   // unlisted, two hours old
+        {"20000101-000000-2.json", 3'700, Case::file, false}, // just past the hour
+        {"20000101-000001.json", 600, Case::file, true},      // another process may yet list it
+        {"20000101-000002.json", 7'200, Case::link, true},    // no file of ours
+        {"20000101-000003.json", 7'200, Case::folder, true},
+        {"20000101-000004.json.bak", 7'200, Case::file, true}, // not a name the store writes
+        {"notes.json", 7'200, Case::file, true},
+    };
+    for (const auto& c : cases) {
+        const std::string path = Paths::join(dir, c.name);
+        if (c.what == Case::link)
+            test::makeSymlink(tmp / "outside", path);
+        else if (c.what == Case::folder)
+            test::makeDir(path);
+        else
+            spit(path, "{}");
+    }
+    // The listed record, the index and the lock file are as old.
+    for (const std::string& name : {listedOld.id, std::string("index.json"), std::string(Store::lockName)})
+        ASSERT_TRUE(test::namesIn(dir).count(name)) << name;
+    for (const auto& name : test::namesIn(dir)) {
+        double age = 7'200;
+        for (const auto& c : cases)
+            if (name == c.name) age = c.age;
+        const timespec times[2] = {{static_cast<time_t>(now - age), 0}, {static_cast<time_t>(now - age), 0}};
+        ASSERT_EQ(::utimensat(AT_FDCWD, Paths::join(dir, name).c_str(), times, AT_SYMLINK_NOFOLLOW), 0)
+            << name;
+    }
+
+    auto fresh = saved(store, Target::folder("/u"), now);
+    auto files = test::namesIn(dir);
+    for (const auto& c : cases)
+        EXPECT_EQ(files.count(c.name), c.kept ? 1u : 0u) << c.name;
+    for (const std::string& name :
+         {listedOld.id, fresh.id, std::string("index.json"), std::string(Store::lockName)})
+        EXPECT_TRUE(files.count(name)) << name;
+    EXPECT_EQ(test::contents(tmp / "outside").size(), 10u);
+    EXPECT_EQ(store.loadIndex().size(), 2u);
+}
+
+// With the index missing or refused every record is unlisted: then none is removed.
+TEST_F(StoreTest, UnlistedRecordsStayWhenTheIndexCouldNotBeRead) {
+    const double now = static_cast<double>(std::time(nullptr));
+    for (const char* index : {"", "[{\"id\":"}) {
+        SCOPED_TRACE(index[0] ? "refused" : "missing");
+        TempDir where;
+        Store s(where / "store");
+        auto old = saved(s, Target::folder("/t"), now - 86'400);
+        if (index[0])
+            spit(where / "store/index.json", index);
+        else
+            ASSERT_EQ(::unlink((where / "store/index.json").c_str()), 0);
+        const timespec times[2] = {{static_cast<time_t>(now - 7'200), 0},
+                                   {static_cast<time_t>(now - 7'200), 0}};
+        ASSERT_EQ(::utimensat(AT_FDCWD, (where / "store/" + old.id).c_str(), times, 0), 0);
+        saved(s, Target::folder("/t"), now);
+        EXPECT_TRUE(test::namesIn(where / "store").count(old.id));
+        // Nor, for a refused index, by a later save, which finds an index it can read again: the
+        // one it could not read is kept beside it, and while it is there the records it listed
+        // are not taken for lost. (An index someone removed lists nothing to keep.)
+        if (!index[0]) continue;
+        saved(s, Target::folder("/t"), now + 1);
+        EXPECT_TRUE(test::namesIn(where / "store").count(old.id));
+        EXPECT_EQ(test::contents(where / "store/index.json.unread"), index);
+    }
+}
+
+TEST_F(StoreTest, AStoreFolderFoundOpenToOthersIsMadePrivate) {
+    test::makeDir(tmp / "share");
+    test::makeDir(dir);
+    ASSERT_EQ(::chmod(dir.c_str(), 0777), 0);
+    saved(store, Target::folder("/t"), 1'000);
+    EXPECT_EQ(test::statOf(dir).st_mode & 07777, 0700u);
+    EXPECT_EQ(test::statOf(tmp / "share").st_mode & 07777, 0755u) << "only the store's own folder";
+
+    // A delete too writes to it.
+    auto kept = saved(store, Target::folder("/t"), 2'000);
+    ASSERT_EQ(::chmod(dir.c_str(), 0755), 0);
+    EXPECT_FALSE(store.remove(kept));
+    EXPECT_EQ(test::statOf(dir).st_mode & 07777, 0700u);
+}
+
+TEST_F(StoreTest, AStoreFolderThatIsALinkIsUsedButNotChanged) {
+    test::makeDir(tmp / "share");
+    test::makeDir(tmp / "real", 0777);
+    ASSERT_EQ(::chmod((tmp / "real").c_str(), 0777), 0);
+    test::makeSymlink(tmp / "real", dir);
+    auto kept = saved(store, Target::folder("/t"), 1'000);
+    EXPECT_TRUE(store.load(kept));
+    EXPECT_EQ(test::statOf(tmp / "real").st_mode & 07777, 0777u);
+    EXPECT_TRUE(S_ISLNK(test::statOf(dir).st_mode));
+}
+
+TEST_F(StoreTest, AStoreFolderOfAnotherUserIsNotChanged) {
+    if (!test::isRoot()) GTEST_SKIP() << "needs root, to give the folder away";
+    test::makeDir(tmp / "share");
+    test::makeDir(dir, 0777);
+    ASSERT_EQ(::chmod(dir.c_str(), 0777), 0);
+    ASSERT_EQ(::chown(dir.c_str(), 65534, 65534), 0);
+    saved(store, Target::folder("/t"), 1'000);
+    EXPECT_EQ(test::statOf(dir).st_mode & 07777, 0777u);
+}
+
+// A chain of folders `depth` levels below the root, each large enough to stay a node.
+ScanResult chainOf(int depth) {
+    auto root = std::make_unique<Node>("/t", true, std::nullopt, nullptr);
+    Node* last = root.get();
+    for (int i = 0; i < depth; ++i) {
+        last->size = 2'000'000'000 - i;
+        last = last->addChild("d" + std::to_string(i), true, Category::other);
+    }
+    last->size = 2'000'000;
+    return ScanResult{std::move(root), 0};
+}
+
+TEST_F(StoreTest, ATreeDeeperThanAnyRecordIsRefusedBeforeAnythingIsWritten) {
+    {
+        ScanResult deepest = chainOf(Tree::maxDepth);
+        auto outcome = store.save(deepest, Target::folder("/t"), DiskSpace{1, 0}, 1'000);
+        ASSERT_TRUE(std::holds_alternative<HistoryEntry>(outcome)) << "a tree as deep as any is kept";
+        auto opened = store.load(std::get<HistoryEntry>(outcome));
+        ASSERT_TRUE(opened);
+        int depth = 0;
+        for (const Node* n = opened->root.get(); !n->children.empty(); n = n->children[0])
+            ++depth;
+        EXPECT_EQ(depth, Records::maxDepth);
+    }
+    const auto filesBefore = test::namesIn(dir);
+    const std::string indexBefore = test::contents(dir + "/index.json");
+    for (const std::string& folder : {dir, tmp / "new/ときろ"}) {
+        SCOPED_TRACE(folder);
+        Store s(folder);
+        ScanResult tooDeep = chainOf(Tree::maxDepth + 1);
+        auto outcome = s.save(tooDeep, Target::folder("/t"), DiskSpace{1, 0}, 2'000);
+        ASSERT_TRUE(std::holds_alternative<StoreError>(outcome));
+        EXPECT_EQ(std::get<StoreError>(outcome).code, EINVAL);
+        EXPECT_EQ(std::get<StoreError>(outcome).description, Wording::recordTooDeep);
+    }
+    EXPECT_EQ(test::namesIn(dir), filesBefore);
+    EXPECT_EQ(test::contents(dir + "/index.json"), indexBefore);
+    EXPECT_TRUE(test::namesIn(tmp.path()).count("new") == 0) << "not even the folder is made";
+}
+
+// The records menu shows a record's own total: its root's size, in the index, and read from the
+// head of the snapshot for an index from before it was kept there.
+TEST_F(StoreTest, TheIndexGivesEachRecordsOwnTotal) {
+    auto a = saved(store, Target::folder("/t"), 1'000);
+    EXPECT_EQ(a.size, 5'014'068);
+    ASSERT_EQ(store.loadIndex(), std::vector<HistoryEntry>{a});
+    EXPECT_NE(test::contents(dir + "/index.json").find(R"("free":400,"size":5014068})"), std::string::npos);
+
+    // An older index, without the key; snapshots of several heads.
+    auto b = saved(store, Target::folder("/t"), 2'000);
+    const std::string head = R"({"version":1,"unreadable":0,"places":[)";
+    std::string manyPlaces;
+    for (int i = 0; i < 1'000; ++i)
+        manyPlaces += (i ? ",[\"/r/" : "[\"/r/") + std::string(100, 'p') + std::to_string(i) + "\",13]";
+    struct Planted {
+        const char* id;
+        std::string text;
+        std::optional<std::int64_t> size;
+    };
+    const std::vector<Planted> planted = {
+        {"20000101-000001.json", head + manyPlaces + R"(],"root":{"n":"/r","d":true,"s":77,"k":[]}})", 77},
+        // The writer puts the size before the children; a text that does not is not read through.
+        {"20000101-000002.json",
+         R"({"version":1,"unreadable":0,"root":{"n":"/r","d":true,"k":[{"n":"a","d":false,"s":5}],"s":9}})",
+         std::nullopt},
+        {"20000101-000003.json", R"({"version":1,"unreadable":0,"root":{"n":"/r","d":true,"s":"9"}})",
+         std::nullopt},
+        {"20000101-000004.json", "not a record", std::nullopt},
+        {"20000101-000005.json", std::string(), std::nullopt},
+        {"20000101-000006.json", R"({"version":1,"root":{"n":"/r","s":-3,"d":true},"unreadable":0})", -3},
+    };
+    std::vector<HistoryEntry> older{{a.id, a.date, a.kind, a.path, a.total, a.free},
+                                    {b.id, b.date, b.kind, b.path, b.total, b.free},
+                                    {"20000101-000009.json", 5, "folder", "/gone", 0, 0}};
+    for (std::size_t i = 0; i < planted.size(); ++i) {
+        spit(Paths::join(dir, planted[i].id), planted[i].text);
+        older.push_back(
+            {planted[i].id, 10.0 + static_cast<double>(i), "folder", "/p" + std::to_string(i), 0, 0});
+    }
+    ASSERT_FALSE(store.writeIndex(older));
+    ASSERT_EQ(test::contents(dir + "/index.json").find("\"size\""), std::string::npos);
+    auto index = store.loadIndex();
+    ASSERT_EQ(index.size(), older.size());
+    std::map<std::string, std::optional<std::int64_t>> sizes;
+    for (const auto& e : index)
+        sizes[e.id] = e.size;
+    EXPECT_EQ(sizes[a.id], 5'014'068);
+    EXPECT_EQ(sizes[b.id], 5'014'068);
+    EXPECT_EQ(sizes["20000101-000009.json"], std::nullopt) << "no snapshot";
+    for (const auto& p : planted)
+        EXPECT_EQ(sizes[p.id], p.size) << p.id;
+    // The next save keeps what it read.
+    saved(store, Target::folder("/u"), 3'000);
+    const std::string text = test::contents(dir + "/index.json");
+    EXPECT_NE(text.find(R"("id":")" + b.id + R"(",)"), std::string::npos);
+    EXPECT_NE(text.find(R"("path":"/p0","total":0,"free":0,"size":77})"), std::string::npos);
 }
 
 TEST(StorePlaces, KindAndTargetRoundTrip) {
