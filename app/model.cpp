@@ -457,12 +457,9 @@ void Model::compare(const EntryRef& base) {
 }
 
 Alert Model::deleteAlert(const HistoryEntry& entry) const {
-    return Alert{
-        std::string(Wording::deleteQuestion),
-        (when(entry.date) + QStringLiteral("　") + title(entry) + QStringLiteral("　") + format(entry.used()))
-                .toStdString() +
-            std::string(Wording::deleteNote),
-        std::string(Wording::cancelLabel), std::string(Wording::deleteLabel)};
+    return Alert{std::string(Wording::deleteQuestion),
+                 recordText(entry).toStdString() + std::string(Wording::deleteNote),
+                 std::string(Wording::cancelLabel), std::string(Wording::deleteLabel)};
 }
 
 void Model::deleteRecord(const HistoryEntry& entry) {
@@ -497,6 +494,13 @@ QString Model::title(const HistoryEntry& entry) {
     if (entry.kind == "home") return text(Wording::home);
     if (entry.kind == Records::importKind) return text(Store::target(entry).rootTitle());
     return text(Paths::lastPathComponent(entry.path));
+}
+
+QString Model::recordText(const HistoryEntry& entry, bool withTitle) {
+    QString out = when(entry.date);
+    if (withTitle) out += QStringLiteral("　") + title(entry);
+    if (entry.size) out += QStringLiteral("　") + format(*entry.size);
+    return out;
 }
 
 QString Model::format(qint64 bytes) {

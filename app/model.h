@@ -164,6 +164,9 @@ public:
     static QString when(double seconds);
     Q_INVOKABLE static QString when(const QDateTime& date);
     static QString title(const HistoryEntry& entry);
+    // "M/d HH:mm　place　size" of a record (without the place unless `withTitle`): its own total,
+    // the root's size, left out where an older index did not keep it.
+    static QString recordText(const HistoryEntry& entry, bool withTitle = true);
     Q_INVOKABLE static QString title(const tokiro::EntryRef& entry) { return title(entry.entry()); }
     Q_INVOKABLE static QString format(qint64 bytes);
     Q_INVOKABLE static QString signedFormat(qint64 delta);

@@ -121,8 +121,11 @@ QString Texts::title(const tokiro::EntryRef& entry) {
 }
 
 QString Texts::recordLabel(const tokiro::EntryRef& entry) {
-    return when(entry) + QStringLiteral("　") + title(entry) + QStringLiteral("　") +
-           format(static_cast<double>(entry.used()));
+    return Model::recordText(entry.entry());
+}
+
+QString Texts::recordDateLabel(const tokiro::EntryRef& entry) {
+    return Model::recordText(entry.entry(), false);
 }
 
 QString Texts::categoryTitle(int raw) {

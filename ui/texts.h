@@ -77,6 +77,8 @@ public:
     Q_INVOKABLE static QString title(const tokiro::EntryRef& entry);
     // "when　title　used": a record in the menus.
     Q_INVOKABLE static QString recordLabel(const tokiro::EntryRef& entry);
+    // The same without the place, for the records of one place.
+    Q_INVOKABLE static QString recordDateLabel(const tokiro::EntryRef& entry);
     Q_INVOKABLE static QString categoryTitle(int raw);
     Q_INVOKABLE static QString categoryHint(int raw);
     // `text` broken into lines of at most `width` in `font` the Japanese way: no line starts

@@ -262,8 +262,9 @@ TEST(ModelRecords, AnsweringCancelDeletesNothing) {
 #else
     const char* note = "\n\nときろの記録だけが消える。パソコン上のファイルは消えない。元には戻せない。";
 #endif
+    // The record's own total, not the volume's used space.
     EXPECT_EQ(QString::fromStdString(alert.informative), Model::when(entry.date) + "　records　" +
-                                                             Model::format(entry.used()) +
+                                                             Model::format(t.rootSize(entry)) +
                                                              QString::fromUtf8(note));
     EXPECT_EQ(alert.cancelButton, "やめる");
     EXPECT_EQ(alert.confirmButton, "記録を消す");
@@ -346,6 +347,15 @@ TEST(ModelRecords, TheTrendIsKeptPerSetOfRecordsUntilOneOfThemIsSavedOrDeleted) 
     m.loadDiff();
     ASSERT_TRUE(waitFor([&] { return m.hasChanges(); }));
     EXPECT_EQ(m.trend(), nullptr);
+}
+
+TEST(ModelTexts, ARecordIsNamedByItsOwnTotalWhereTheIndexKeepsIt) {
+    HistoryEntry e{"20240101-000000.json", 1.7e9, "home", "/home/u", 500'000'000'000, 452'620'000'000};
+    // What the volume held is no figure of the record.
+    EXPECT_EQ(Model::recordText(e), Model::when(e.date) + QStringLiteral("　ホーム"));
+    e.size = 783'100'000;
+    EXPECT_EQ(Model::recordText(e), Model::when(e.date) + QStringLiteral("　ホーム　783.1 MB"));
+    EXPECT_EQ(Model::recordText(e, false), Model::when(e.date) + QStringLiteral("　783.1 MB"));
 }
 
 TEST(ModelTexts, WhenAndTitle) {

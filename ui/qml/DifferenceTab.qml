@@ -75,7 +75,7 @@ Item {
                         model: view.candidates
                         delegate: MenuItem {
                             required property entryRef modelData
-                            text: Texts.when(modelData) + "　" + Texts.format(modelData.used)
+                            text: Texts.recordDateLabel(modelData)
                             onTriggered: tab.model.compare(modelData)
                         }
                         onObjectAdded: (index, object) => menu.insertItem(index + 2, object)
