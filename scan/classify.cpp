@@ -1,5 +1,6 @@
 #include "scan/classify.h"
 
+#include "scan/mime_globs.h"
 #include "scan/paths.h"
 
 #include <array>
@@ -131,12 +132,29 @@ std::string_view extension(std::string_view name) {
     return name.substr(dot + 1);
 }
 
+// The built-in lists first, so that every name they know keeps its category; only a name they
+// leave at `other` asks the database, which is read when the first such name comes.
+template <typename Globs> Category fileWith(std::string_view name, Globs&& globs) {
+    auto ext = extension(name);
+    if (ext.empty()) return Category::other;
+    if (auto known = extensions.find(ext)) return *known;
+    return globs().find(name).value_or(Category::other);
+}
+
 } // namespace
 
 Category file(std::string_view name) {
-    auto ext = extension(name);
-    if (ext.empty()) return Category::other;
-    return extensions.find(ext).value_or(Category::other);
+#ifdef __linux__
+    return fileWith(name, MimeGlobs::shared);
+#else
+    // The desktop's MIME database is a Linux one; elsewhere the lists stand alone.
+    static const MimeGlobs::Table none;
+    return fileWith(name, [&]() -> const MimeGlobs::Table& { return none; });
+#endif
+}
+
+Category file(std::string_view name, const MimeGlobs::Table& globs) {
+    return fileWith(name, [&]() -> const MimeGlobs::Table& { return globs; });
 }
 
 std::optional<Category> folder(std::string_view name, std::string_view path,
