@@ -1,5 +1,6 @@
 #include "scan/mime_globs.h"
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstdlib>
@@ -48,6 +49,10 @@ constexpr TypeRule typeRules[] = {
     {"application/vnd.ms-asf", Category::videos},
     {"application/mxf", Category::videos},
 
+    // Tracker modules share their extensions with far commoner files: go.mod, GRUB's and
+    // Fortran's .mod, translations in .it.
+    {"audio/x-mod", Category::other},
+    {"audio/x-it", Category::other},
     {"audio/", Category::music, Match::prefix},
     {"application/x-shorten", Category::music},
 
@@ -269,10 +274,7 @@ Category categoryOf(std::string_view type) {
     return Category::other;
 }
 
-void Table::add(Map& map, std::string key, Entry e) {
-    auto [it, inserted] = map.try_emplace(std::move(key), e);
-    if (inserted) return;
-    Entry& have = it->second;
+void Table::merge(Entry& have, Entry e) {
     if (e.weight > have.weight) {
         have = e;
     } else if (e.weight == have.weight && e.category != have.category) {
@@ -303,15 +305,30 @@ Table Table::load(const std::vector<std::string>& dataDirs) {
                 droppedHere.emplace_back(g->type);
                 continue;
             }
-            if (table.size() >= maxGlobs) break;
+            if (table.globs_ >= maxGlobs) break;
             const Entry e{g->weight, categoryOf(g->type)};
             std::string key(g->suffix);
-            if (!g->caseSensitive) lowerInto(key, key.data());
+            lowerInto(key, key.data());
             std::size_t dots = 0;
             for (char c : key)
                 dots += c == '.';
-            if (dots > table.maxDots_) table.maxDots_ = dots;
-            add(g->caseSensitive ? table.exact_ : table.folded_, std::move(key), e);
+            table.maxDots_ = std::max(table.maxDots_, dots);
+            Slot& slot = table.slots_[std::move(key)];
+            if (g->caseSensitive) {
+                auto same = std::find_if(slot.exact.begin(), slot.exact.end(),
+                                         [&](const auto& x) { return x.first == g->suffix; });
+                if (same != slot.exact.end()) {
+                    merge(same->second, e);
+                } else {
+                    slot.exact.emplace_back(g->suffix, e);
+                    ++table.globs_;
+                }
+            } else if (slot.folded) {
+                merge(*slot.folded, e);
+            } else {
+                slot.folded = e;
+                ++table.globs_;
+            }
         }
         for (auto& t : droppedHere)
             dropped.insert(std::move(t));
@@ -323,14 +340,11 @@ std::optional<Category> Table::find(std::string_view name) const {
     const std::string_view component = lastComponent(name);
     std::optional<Entry> best;
     std::size_t bestSize = 0;
-    auto consider = [&](const Map& map, std::string_view key) {
-        const auto it = map.find(key);
-        if (it == map.end()) return;
-        const Entry& e = it->second;
-        if (!best || e.weight > best->weight || (e.weight == best->weight && key.size() > bestSize)) {
+    auto consider = [&](const Entry& e, std::size_t size) {
+        if (!best || e.weight > best->weight || (e.weight == best->weight && size > bestSize)) {
             best = e;
-            bestSize = key.size();
-        } else if (e.weight == best->weight && key.size() == bestSize && e.category != best->category) {
+            bestSize = size;
+        } else if (e.weight == best->weight && size == bestSize && e.category != best->category) {
             best->category = Category::other;
         }
     };
@@ -343,8 +357,12 @@ std::optional<Category> Table::find(std::string_view name) const {
         const std::string_view suffix = component.substr(i + 1);
         if (suffix.empty() || suffix.size() > maxSuffixBytes) break;
         lowerInto(suffix, folded.data());
-        consider(folded_, std::string_view(folded.data(), suffix.size()));
-        if (!exact_.empty()) consider(exact_, suffix);
+        const auto it = slots_.find(std::string_view(folded.data(), suffix.size()));
+        if (it != slots_.end()) {
+            if (it->second.folded) consider(*it->second.folded, suffix.size());
+            for (const auto& [spelling, e] : it->second.exact)
+                if (spelling == suffix) consider(e, suffix.size());
+        }
         if (++dots > maxDots_) break;
     }
     if (!best) return std::nullopt;

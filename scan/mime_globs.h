@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace tokiro::MimeGlobs {
@@ -29,7 +30,7 @@ public:
     // categories. Nothing when no glob matches.
     std::optional<Category> find(std::string_view name) const;
 
-    std::size_t size() const { return folded_.size() + exact_.size(); }
+    std::size_t size() const { return globs_; }
 
     // Bounds on what a database may make this hold.
     static constexpr std::size_t maxFileBytes = 4 << 20;
@@ -46,12 +47,18 @@ private:
         using is_transparent = void;
         std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
     };
-    using Map = std::unordered_map<std::string, Entry, Hash, std::equal_to<>>;
+    // The globs of one lower-cased suffix: the one that ignores case, and the case-sensitive
+    // ones by their spelling (there are a handful in all), so that a lookup hashes once.
+    struct Slot {
+        std::optional<Entry> folded;
+        std::vector<std::pair<std::string, Entry>> exact;
+    };
+    using Map = std::unordered_map<std::string, Slot, Hash, std::equal_to<>>;
 
-    static void add(Map& map, std::string key, Entry e);
+    static void merge(Entry& have, Entry e);
 
-    Map folded_; // lower-cased suffixes of the globs that ignore case
-    Map exact_;  // the case-sensitive ones, as written
+    Map slots_;
+    std::size_t globs_ = 0;
     std::size_t maxDots_ = 0;
 };
 

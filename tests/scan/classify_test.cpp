@@ -187,6 +187,8 @@ constexpr const char* desktopGlobs = "# generated\n"
                                      "40:video/x-long:*.b.qq\n"
                                      "50:image/x-capital:*.Qz:cs\n"
                                      "50:text/x-python:*.py\n"
+                                     "50:audio/x-mod:*.mod\n"
+                                     "40:application/x-object:*.mod\n"
                                      "50:text/x-makefile:makefile\n"
                                      "50:video/x-any:*\n"
                                      "60:application/x-sharedlib:*.so.[0-9]*\n";
@@ -224,6 +226,7 @@ TEST(ClassifyFile, KindsOfTheSharedMimeDatabase) {
         {"a.Qz", C::photos},
         {"a.qz", C::other}, // that glob is case-sensitive
         {"tool.py", C::other},
+        {"go.mod", C::other},
         {"Makefile", C::other}, // names given whole and patterns are not extensions
         {"libz.so.1", C::other},
         {".ogv", C::other}, // a hidden name, not an extension
@@ -332,6 +335,7 @@ TEST(MimeGlobs, TypesToCategories) {
         {"image/x-gzeps", C::archives},
         {"video/mp2t", C::videos},
         {"audio/flac", C::music},
+        {"audio/x-mod", C::other},
         {"application/vnd.oasis.opendocument.text-template", C::documents},
         {"application/vnd.openxmlformats-officedocument.wordprocessingml.document", C::documents},
         {"application/vnd.ms-excel.sheet.macroEnabled.12", C::documents},
