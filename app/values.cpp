@@ -1,8 +1,12 @@
 #include "app/values.h"
 
 #include "scan/failure.h"
+#include "scan/format.h"
 #include "scan/paths.h"
+#include "scan/target.h"
+#include "scan/wording.h"
 #include "store/format.h"
+#include "store/store.h"
 
 #include <QLocale>
 #include <algorithm>
@@ -76,6 +80,42 @@ QString dateText(const QDateTime& date, bool withTime) {
     if (withTime) format += QStringLiteral(" HH:mm");
     return QLocale(QLocale::Japanese, QLocale::Japan).toString(local, format);
 }
+
+namespace RecordTexts {
+
+namespace {
+QString text(std::string_view s) {
+    return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
+}
+} // namespace
+
+QString when(double seconds) {
+    return dateText(dateOf(seconds), true);
+}
+
+QString title(const HistoryEntry& entry) {
+    if (entry.kind == "whole") return text(Target::wholeDisk().rootTitle());
+    if (entry.kind == "home") return text(Wording::home);
+    if (entry.kind == Records::importKind) return text(Store::target(entry).rootTitle());
+    return text(Paths::lastPathComponent(entry.path));
+}
+
+QString line(const HistoryEntry& entry, bool withTitle) {
+    QString out = when(entry.date);
+    if (withTitle) out += QStringLiteral("　") + title(entry);
+    if (entry.size) out += QStringLiteral("　") + size(*entry.size);
+    return out;
+}
+
+QString size(qint64 bytes) {
+    return text(tokiro::format(bytes));
+}
+
+QString signedSize(qint64 delta) {
+    return text(tokiro::signedFormat(delta));
+}
+
+} // namespace RecordTexts
 
 QDateTime EntryRef::date() const {
     return dateOf(entry_.date);

@@ -74,6 +74,20 @@ QDateTime dateOf(double seconds);
 // than this one. Empty for an invalid date.
 QString dateText(const QDateTime& date, bool withTime);
 
+// The short texts of records and sizes the window shows.
+namespace RecordTexts {
+// "M/d HH:mm" in local time (see dateText); empty for a date that is no date (not finite or
+// beyond the records' range).
+QString when(double seconds);
+// The place a record is of: the whole disk, the home folder, an import's title or the folder's name.
+QString title(const HistoryEntry& entry);
+// "M/d HH:mm　place　size" (without the place unless `withTitle`): the record's own total, the
+// root's size, left out where an older index did not keep it.
+QString line(const HistoryEntry& entry, bool withTitle = true);
+QString size(qint64 bytes);
+QString signedSize(qint64 delta);
+} // namespace RecordTexts
+
 // A record of the index as QML reads it.
 class EntryRef {
     Q_GADGET

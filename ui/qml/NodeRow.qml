@@ -24,12 +24,15 @@ Rectangle {
     readonly property bool keyed: activeFocus || revealButton.activeFocus || trashButton.activeFocus
 
     function activate() {
-        if (row.node.isDirectory && row.node.childCount > 0) {
-            row.model.folder = row.node
-            row.model.selected = Views.none()
-            row.model.tab = ResultTab.Folders
+        // Opening a folder replaces the list this row is in: nothing here is read after that.
+        const model = row.model
+        const node = row.node
+        if (node.isDirectory && node.childCount > 0) {
+            model.selected = Views.none()
+            model.tab = ResultTab.Folders
+            model.folder = node
         } else {
-            row.model.selected = row.node
+            model.selected = node
         }
     }
 
