@@ -253,6 +253,23 @@ TEST(Package, TheWindowNeedsTheCommandLineOfItsVersionAndSharesNoFile) {
         EXPECT_TRUE(known.count(name)) << name << " is offered by a Depends field, and apt does not know it";
 }
 
+// The set-up installs the QML modules the window's package needs, no more and no fewer.
+TEST(Package, TheSetUpInstallsTheQmlModulesTheWindowDependsOn) {
+    REQUIRE_PACKAGES();
+    std::set<std::string> fromDeps, fromPackage;
+    int status = -1;
+    const auto out = test::run("bash " + test::shellQuoted(std::string(TOKIRO_SOURCE_DIR) + "/scripts/deps") +
+                                   " --list run",
+                               &status);
+    ASSERT_EQ(status, 0) << out;
+    for (const auto& name : lines(out))
+        if (name.rfind("qml6-module-", 0) == 0) fromDeps.insert(name);
+    for (const auto& name : depends(window.path))
+        if (name.rfind("qml6-module-", 0) == 0) fromPackage.insert(name);
+    EXPECT_FALSE(fromPackage.empty());
+    EXPECT_EQ(fromDeps, fromPackage);
+}
+
 TEST(Package, EveryThemeIconIsAPictureOfItsSize) {
     REQUIRE_PACKAGES();
     test::TempDir root;
