@@ -51,6 +51,12 @@ std::string unprivileged(const std::string& command) {
     return test::runUnprivileged([&] { return test::run(command + " 2>/dev/null"); });
 }
 
+// The same for our binary, named in the child: there it may be a copy that user can run.
+std::string unprivilegedTokiro(const std::string& words) {
+    return test::runUnprivileged(
+        [&] { return test::run(test::shellQuoted(test::tokiroBinary()) + " " + words + " 2>/dev/null"); });
+}
+
 std::int64_t firstNumber(const std::string& text) {
     std::istringstream in(text);
     std::int64_t n = -1;
@@ -65,8 +71,7 @@ TEST(ExportPeers, NcduAndGduReadTheTotalDuCounts) {
         GTEST_SKIP() << "ncdu, gdu and du are test dependencies (scripts/deps)";
     test::TempDir dir;
     const PeerTree tree(dir / "tree");
-    const std::string ours = unprivileged(test::shellQuoted(test::tokiroBinary()) + " --export " +
-                                          test::shellQuoted(tree.root) + " -");
+    const std::string ours = unprivilegedTokiro("--export " + test::shellQuoted(tree.root) + " -");
     ASSERT_FALSE(ours.empty());
     const std::int64_t du = firstNumber(unprivileged("du -sxB1 " + test::shellQuoted(tree.root)));
     ASSERT_GT(du, 0);

@@ -34,6 +34,77 @@ void unlock(const std::string& root) {
         if (it->is_directory(ec) && !it->is_symlink(ec)) ::chmod(it->path().c_str(), 0755);
     }
 }
+
+// Drops to nobody/nogroup: no capability to read past permission bits.
+bool dropPrivileges() {
+    return ::setgroups(0, nullptr) == 0 && ::setgid(65534) == 0 && ::setuid(65534) == 0;
+}
+
+bool nobodyCanRun(const std::string& binary) {
+    const pid_t pid = ::fork();
+    if (pid < 0) return false;
+    if (pid == 0) ::_exit(dropPrivileges() && ::access(binary.c_str(), X_OK) == 0 ? 0 : 1);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// A copy of the built binary and its window module, laid out as in the build tree, in a private
+// folder that anyone may read; removed when the process that made it ends.
+class RunnableCopy {
+public:
+    explicit RunnableCopy(const std::string& binary) {
+        std::string pattern = "/tmp/tokiro-binary-XXXXXX";
+        if (!::mkdtemp(pattern.data())) return;
+        folder_ = pattern;
+        namespace fs = std::filesystem;
+        std::error_code ec;
+        fs::create_directories(folder_ + "/bin", ec);
+        fs::create_directories(folder_ + "/lib/tokiro", ec);
+        for (const char* dir : {"", "/bin", "/lib", "/lib/tokiro"})
+            ::chmod((folder_ + dir).c_str(), 0755);
+        const fs::path built(binary);
+        const fs::path module = built.parent_path() / "../lib/tokiro/libtokiro_gui.so";
+        if (!place(built, folder_ + "/bin/tokiro")) return;
+        if (fs::exists(module, ec) && !place(module, folder_ + "/lib/tokiro/libtokiro_gui.so")) return;
+        path_ = folder_ + "/bin/tokiro";
+    }
+    ~RunnableCopy() {
+        std::error_code ec;
+        if (!folder_.empty() && ::getpid() == owner_) std::filesystem::remove_all(folder_, ec);
+    }
+    RunnableCopy(const RunnableCopy&) = delete;
+    RunnableCopy& operator=(const RunnableCopy&) = delete;
+
+    // Empty when the copy could not be made.
+    const std::string& path() const { return path_; }
+
+private:
+    // A hard link where the file system allows one, else a copy; either readable by anyone.
+    static bool place(const std::filesystem::path& from, const std::string& to) {
+        std::error_code ec;
+        if (::link(from.c_str(), to.c_str()) != 0 &&
+            !std::filesystem::copy_file(from, to, std::filesystem::copy_options::overwrite_existing, ec))
+            return false;
+        return ::chmod(to.c_str(), 0755) == 0;
+    }
+
+    pid_t owner_ = ::getpid();
+    std::string folder_;
+    std::string path_;
+};
+
+// The binary a child of runUnprivileged runs: the built one when nobody can reach it (the build
+// lies under a private home folder, say), else a copy that it can.
+const std::string& binaryForNobody() {
+    static const std::string binary = [] {
+        const std::string built = tokiroBinary();
+        if (built.find('/') == std::string::npos || nobodyCanRun(built)) return built;
+        static const RunnableCopy copy(built);
+        return copy.path().empty() ? built : copy.path();
+    }();
+    return binary;
+}
 } // namespace
 
 TempDir::TempDir() {
@@ -97,6 +168,7 @@ bool isRoot() {
 }
 
 std::string runUnprivileged(const std::function<std::string()>& body) {
+    const std::string binary = isRoot() ? binaryForNobody() : tokiroBinary();
     int fds[2];
     if (::pipe(fds) != 0) fail("pipe");
     pid_t pid = ::fork();
@@ -104,8 +176,8 @@ std::string runUnprivileged(const std::function<std::string()>& body) {
     if (pid == 0) {
         ::close(fds[0]);
         if (::geteuid() == 0) {
-            // nobody/nogroup: no capability to read past permission bits.
-            if (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(3);
+            if (!dropPrivileges()) ::_exit(3);
+            ::setenv("TOKIRO_BINARY", binary.c_str(), 1);
         }
         std::string out = body();
         const char* p = out.data();

@@ -38,6 +38,8 @@ bool isRoot();
 
 // Runs `body` in a forked child — without root's privileges when the test runs as root, so
 // permission bits are really enforced — and returns what it returned. Empty on a child crash.
+// In the child, tokiroBinary() names a binary that user can run: a copy when the built one lies
+// where it cannot reach (a clone in /root).
 std::string runUnprivileged(const std::function<std::string()>& body);
 
 // `s` as one word for the shell, whatever it holds.
