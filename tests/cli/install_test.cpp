@@ -54,6 +54,10 @@ TEST(DesktopEntry, PassesTheValidatorWithoutHints) {
     EXPECT_EQ(keys["Name"], "ときろ");
     EXPECT_EQ(keys["Type"], "Application");
     EXPECT_FALSE(keys["Comment"].empty());
+    // "Open with" hands the window one export or folder; claiming a type would make it the
+    // default for every JSON file or folder on some desktops.
+    EXPECT_EQ(keys["Exec"], "tokiro %f");
+    EXPECT_FALSE(keys.contains("MimeType")) << keys["MimeType"];
 }
 
 TEST(Install, PutsTheBinaryTheEntryAndTheIconsInPlace) {
@@ -67,7 +71,7 @@ TEST(Install, PutsTheBinaryTheEntryAndTheIconsInPlace) {
 
     const auto keys = entryKeys(desktopEntry);
     // The launcher finds the program and the icon by these names, so they must match what is installed.
-    const std::string binary = prefix / ("bin/" + keys.at("Exec"));
+    const std::string binary = prefix / ("bin/" + keys.at("Exec").substr(0, keys.at("Exec").find(' ')));
     EXPECT_TRUE(fs::is_regular_file(binary)) << binary;
     EXPECT_NE(fs::status(binary).permissions() & fs::perms::owner_exec, fs::perms::none);
     EXPECT_EQ(contents(prefix / "share/applications/tokiro.desktop"), contents(desktopEntry));
