@@ -2,13 +2,13 @@
 
 // What the executable hands to the window module (a plain C interface: the module is loaded
 // at run time and has its own copy of everything else).
-enum class TokiroGuiMode : int { window = 0, snapshot = 1, icon = 2 };
+enum class TokiroGuiMode : int { window = 0, snapshot = 1, icon = 2, windowOnFolder = 3 };
 
 struct TokiroGuiRequest {
     TokiroGuiMode mode;
     int argc;
     char** argv;
-    const char* first;  // the snapshot's folder, the icon's folder, the window's export to import
+    const char* first;  // the snapshot's folder, the icon's folder, the window's export or folder
     const char* second; // the snapshot's PNG path
     int tab;
     int light;

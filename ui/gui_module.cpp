@@ -8,6 +8,8 @@ extern "C" __attribute__((visibility("default"))) int tokiro_gui_main(const Toki
     switch (request->mode) {
     case TokiroGuiMode::window:
         return tokiro::ui::runApplication(request->argc, request->argv, request->first);
+    case TokiroGuiMode::windowOnFolder:
+        return tokiro::ui::runApplication(request->argc, request->argv, nullptr, request->first);
     case TokiroGuiMode::snapshot:
         return tokiro::ui::writeSnapshot(request->argc, request->argv, request->first, request->second,
                                          request->tab, request->light != 0);

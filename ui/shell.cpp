@@ -102,7 +102,7 @@ QQuickWindow* loadMainWindow(QQmlApplicationEngine& engine, Model& model) {
                                           : qobject_cast<QQuickWindow*>(engine.rootObjects().first());
 }
 
-int runApplication(int argc, char** argv, const char* importPath) {
+int runApplication(int argc, char** argv, const char* importPath, const char* scanFolder) {
     if (!hasDisplay()) {
         std::fputs("ときろ: 画面が見つからない（DISPLAY も WAYLAND_DISPLAY もない）。"
                    "--scan などのコマンドは画面なしで使える\n",
@@ -122,6 +122,7 @@ int runApplication(int argc, char** argv, const char* importPath) {
     window.model.init(true);
     // The export asked for takes the place of the newest record; the records still list.
     if (importPath) window.model.importFile(std::string(importPath));
+    if (scanFolder) window.model.start(Target::folder(scanFolder));
     QQuickWindow* w = window.load();
     if (!w) return 1;
     const int status = app.exec();

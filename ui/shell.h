@@ -16,8 +16,9 @@ namespace tokiro::ui {
 QQuickWindow* loadMainWindow(QQmlApplicationEngine& engine, Model& model);
 
 // The window application; returns the exit status. With no display it says so and fails.
-// `importPath`: an ncdu or gdu export to show instead of the newest record.
-int runApplication(int argc, char** argv, const char* importPath = nullptr);
+// `importPath`: an ncdu or gdu export to show instead of the newest record; `scanFolder`: a
+// folder to scan instead.
+int runApplication(int argc, char** argv, const char* importPath = nullptr, const char* scanFolder = nullptr);
 
 // Scans `folder`, shows the result in the real window off-screen and writes its picture to
 // `png` (tab 0 categories, 1 folders; `light` forces the light look). 1 when the folder
