@@ -1,9 +1,44 @@
 #include "cli/dispatch.h"
 
 #include <algorithm>
+#include <array>
+#include <string_view>
 #include <sys/stat.h>
 
 namespace tokiro::cli {
+
+namespace {
+
+constexpr std::array ourWords = {"--self-test", "--scan",      "--snapshot", "--make-icon", "--export",
+                                 "--import",    "--save-test", "--folders",  "--light",     "--bytes",
+                                 "-q",          "--help",      "-h",         "--version",   "-V"};
+
+// The window's toolkit reads these from the same arguments (with one dash or two); the first
+// list takes the next word as its value, unless given as "-option=value".
+constexpr std::array toolkitValued = {
+    "platform",    "platformpluginpath", "platformtheme", "plugin",  "qwindowgeometry",
+    "qwindowicon", "qwindowtitle",       "session",       "display", "geometry",
+    "style",       "stylesheet",         "name",          "title"};
+constexpr std::array toolkitFlags = {"reverse", "widgetcount", "nograb", "dograb", "sync", "qmljsdebugger"};
+
+// How many words a toolkit option at `word` spans (1 or 2), or 0 when it is none.
+int toolkitOption(std::string_view word, bool hasNext) {
+    if (!word.starts_with('-')) return 0;
+    word.remove_prefix(word.starts_with("--") ? 2 : 1);
+    const auto eq = word.find('=');
+    const std::string_view name = word.substr(0, eq);
+    const bool valued = std::ranges::find(toolkitValued, name) != toolkitValued.end();
+    if (eq != std::string_view::npos) return valued || name == "qmljsdebugger" ? 1 : 0;
+    if (valued) return hasNext ? 2 : 1;
+    return std::ranges::find(toolkitFlags, name) != toolkitFlags.end() ? 1 : 0;
+}
+
+bool isFolder(const std::string& path) {
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+} // namespace
 
 Mode dispatch(const std::vector<std::string>& arguments) {
     const auto begin = arguments.size() > 1 ? arguments.begin() + 1 : arguments.end();
@@ -17,6 +52,8 @@ Mode dispatch(const std::vector<std::string>& arguments) {
     };
 
     Mode mode;
+    mode.bytes = has("--bytes");
+    mode.quiet = has("-q");
     if (has("--self-test")) {
         mode.kind = Mode::Kind::selfTest;
         return mode;
@@ -39,15 +76,21 @@ Mode dispatch(const std::vector<std::string>& arguments) {
         mode.operands = {arguments[i + 1]};
         return mode;
     }
-    // Last of the modes: the word meant nothing before it, so no older combination changes.
+    // The newer modes come last: their words meant nothing before, so no older combination changes.
     if (auto i = withOperands("--export", 2)) {
         mode.kind = Mode::Kind::exportNcdu;
         mode.operands = {arguments[i + 1], arguments[i + 2]};
         return mode;
     }
+    if (auto i = withOperands("--import", 1)) {
+        mode.kind = Mode::Kind::importRecord;
+        mode.operands = {arguments[i + 1]};
+        return mode;
+    }
     // Only where no mode applies, so that they change no combination that already had a meaning.
-    if (has("--help") || has("--version")) {
-        mode.kind = has("--help") ? Mode::Kind::help : Mode::Kind::version;
+    const bool help = has("--help") || has("-h");
+    if (help || has("--version") || has("-V")) {
+        mode.kind = help ? Mode::Kind::help : Mode::Kind::version;
         return mode;
     }
     // The window, on an export when a word names one.
@@ -59,6 +102,29 @@ Mode dispatch(const std::vector<std::string>& arguments) {
             break;
         }
     }
+    // The rest are words of ours that apply to no mode here, the toolkit's options, and operands.
+    std::vector<std::string> rest;
+    std::size_t operands = 0;
+    for (auto it = begin; it != arguments.end(); ++it) {
+        if (!mode.operands.empty() && *it == mode.operands[0]) continue;
+        if (std::ranges::find(ourWords, *it) != ourWords.end()) continue;
+        if (const int span = toolkitOption(*it, it + 1 != arguments.end())) {
+            it += span - 1;
+            continue;
+        }
+        if (!it->starts_with('-') || *it == "-") ++operands;
+        rest.push_back(*it);
+    }
+    if (mode.operands.empty() && operands == 1) {
+        auto only =
+            std::ranges::find_if(rest, [](const std::string& w) { return !w.starts_with('-') || w == "-"; });
+        if (isFolder(*only)) {
+            mode.operands = {*only};
+            mode.folder = true;
+            rest.erase(only);
+        }
+    }
+    mode.unknown = std::move(rest);
     return mode;
 }
 

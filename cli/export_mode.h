@@ -5,8 +5,8 @@
 namespace tokiro::cli {
 
 // `tokiro --export FOLDER FILE`: FOLDER in ncdu's export format into FILE ("-": standard
-// output). Progress on standard error while it is a terminal; status 1 and one line on
-// standard error when FOLDER cannot be read or FILE cannot be written.
-int exportTree(const std::string& folder, const std::string& file);
+// output). Progress on standard error while it is a terminal and not `quiet`; status 1 and one
+// line on standard error when FOLDER cannot be read or FILE cannot be written.
+int exportTree(const std::string& folder, const std::string& file, bool quiet);
 
 } // namespace tokiro::cli

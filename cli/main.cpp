@@ -1,46 +1,94 @@
 #include "cli/dispatch.h"
 #include "cli/export_mode.h"
 #include "cli/gui_loader.h"
+#include "cli/messages.h"
 #include "cli/scan_report.h"
 #include "cli/self_test.h"
 #include "cli/usage.h"
+#include "scan/wording.h"
 
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
-int main(int argc, char** argv) {
-    std::vector<std::string> arguments(argv, argv + argc);
-    const auto mode = tokiro::cli::dispatch(arguments);
+namespace {
+
+using tokiro::cli::Mode;
+
+// A word as it may be shown on a terminal: control characters become "?".
+std::string shown(const std::string& word) {
+    std::string out = word;
+    for (char& c : out)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = '?';
+    return out;
+}
+
+void sayUnknown(const std::vector<std::string>& words) {
+    if (words.empty()) return;
+    std::string text(tokiro::Wording::unknownWords);
+    for (std::size_t i = 0; i < words.size(); ++i)
+        text += (i ? "、" : "") + shown(words[i]);
+    tokiro::cli::sayError(text + std::string(tokiro::Wording::unknownWordsHint));
+}
+
+// Records name their place by an absolute path, so a folder given as "." is scanned as where it is.
+std::string absoluteFolder(const std::string& path) {
+    std::error_code error;
+    std::string place = std::filesystem::absolute(path, error).lexically_normal().string();
+    if (error) return path;
+    while (place.size() > 1 && place.back() == '/')
+        place.pop_back();
+    return place;
+}
+
+int runMode(const Mode& mode, int argc, char** argv) {
     switch (mode.kind) {
-    case tokiro::cli::Mode::Kind::scan:
-        return tokiro::cli::printScan(mode.operands[0], mode.saveTest);
-    case tokiro::cli::Mode::Kind::selfTest:
+    case Mode::Kind::scan:
+        return tokiro::cli::printScan(mode.operands[0], {mode.saveTest, mode.bytes, mode.quiet});
+    case Mode::Kind::importRecord:
+        return tokiro::cli::importRecord(mode.operands[0], {false, mode.bytes, mode.quiet});
+    case Mode::Kind::selfTest:
         return tokiro::cli::selfTest();
-    case tokiro::cli::Mode::Kind::exportNcdu:
-        return tokiro::cli::exportTree(mode.operands[0], mode.operands[1]);
-    case tokiro::cli::Mode::Kind::makeIcon: {
+    case Mode::Kind::exportNcdu:
+        return tokiro::cli::exportTree(mode.operands[0], mode.operands[1], mode.quiet);
+    case Mode::Kind::makeIcon: {
         // The icon mode ends with status 0 whatever happened; what failed is said on stderr.
         TokiroGuiRequest request{TokiroGuiMode::icon, argc, argv, mode.operands[0].c_str(), nullptr, 0, 0};
         tokiro::cli::runGui(request, 0);
         return 0;
     }
-    case tokiro::cli::Mode::Kind::snapshot: {
+    case Mode::Kind::snapshot: {
         TokiroGuiRequest request{
             TokiroGuiMode::snapshot, argc, argv, mode.operands[0].c_str(), mode.operands[1].c_str(), mode.tab,
             mode.light ? 1 : 0};
         return tokiro::cli::runGui(request, 1);
     }
-    case tokiro::cli::Mode::Kind::help:
+    case Mode::Kind::help:
         std::fwrite(tokiro::cli::usage.data(), 1, tokiro::cli::usage.size(), stdout);
         return 0;
-    case tokiro::cli::Mode::Kind::version:
+    case Mode::Kind::version:
         std::puts(tokiro::cli::versionLine().c_str());
         return 0;
-    case tokiro::cli::Mode::Kind::gui:
+    case Mode::Kind::gui:
         break;
+    }
+    // Other words still open the window, as they always did; only the reader is told.
+    sayUnknown(mode.unknown);
+    if (mode.folder) {
+        const std::string folder = absoluteFolder(mode.operands[0]);
+        TokiroGuiRequest request{TokiroGuiMode::windowOnFolder, argc, argv, folder.c_str(), nullptr, 0, 0};
+        return tokiro::cli::runGui(request, 1);
     }
     const char* exported = mode.operands.empty() ? nullptr : mode.operands[0].c_str();
     TokiroGuiRequest request{TokiroGuiMode::window, argc, argv, exported, nullptr, 0, 0};
     return tokiro::cli::runGui(request, 1);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    std::vector<std::string> arguments(argv, argv + argc);
+    const auto mode = tokiro::cli::dispatch(arguments);
+    return tokiro::cli::finishOutput(runMode(mode, argc, argv));
 }

@@ -1,15 +1,22 @@
 #include "cli/scan_report.h"
 
+#include "cli/messages.h"
+#include "exchange/ncdu_import.h"
 #include "scan/format.h"
 #include "scan/paths.h"
 #include "scan/scanner.h"
+#include "scan/wording.h"
 #include "store/store.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace tokiro::cli {
 
@@ -45,19 +52,51 @@ void runSaveTest(const std::string& path, const ScanResult& result) {
     std::filesystem::remove_all(store.directory(), ignored);
 }
 
+// Why the walk of `path` could not start, found again: the scanner says only that it did not.
+// Empty when the folder opens now.
+std::string whyNotScanned(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return "：" + folderFailureText(errno);
+    ::close(fd);
+    return {};
+}
+
+// Total, unreadable places, entries and folders as plain numbers; "-" for a count the result
+// does not hold (an import: exports fold no such counts into the tree).
+std::string exactLine(const ScanResult& result) {
+    auto count = [](const std::optional<std::int64_t>& n) {
+        return n ? std::to_string(*n) : std::string("-");
+    };
+    return std::to_string(result.root->size) + "\t" + std::to_string(result.unreadable) + "\t" +
+           count(result.entries) + "\t" + count(result.folders) + "\n";
+}
+
+std::string reportLine(const ScanResult& result, std::string_view placeLabel, const std::string& place) {
+    return "合計 " + format(result.root->size) + "・読めなかった " + std::to_string(result.unreadable) +
+           "件" + std::string(placeLabel) + place + "\n";
+}
+
 } // namespace
 
-int printScan(const std::string& path, bool saveTest) {
+int printScan(const std::string& path, const ReportOptions& options) {
     CancelFlag flag; // nothing cancels the report's scan
     std::string lastPlace;
-    auto result = Scanner::scan(
-        path, flag, [&](std::int64_t, std::int64_t, const std::string& folder) { lastPlace = folder; });
-    if (!result) return 1;
-    std::string line = "合計 " + format(result->root->size) + "・読めなかった " +
-                       std::to_string(result->unreadable) + "件・最後に見た場所 " +
-                       Paths::display(lastPlace) + "\n";
+    ProgressLine progress(Wording::scanningProgress, options.quiet);
+    auto result =
+        Scanner::scan(path, flag, [&](std::int64_t entries, std::int64_t bytes, const std::string& folder) {
+            lastPlace = folder;
+            progress.show(entries, bytes, folder);
+        });
+    progress.end();
+    if (!result) {
+        sayError(std::string(Wording::cannotScanFolder) + "（" + path + "）" + whyNotScanned(path));
+        return 1;
+    }
+    const std::string line = options.bytes
+                                 ? exactLine(*result)
+                                 : reportLine(*result, "・最後に見た場所 ", Paths::display(lastPlace));
     std::fputs(line.c_str(), stdout);
-    if (saveTest) {
+    if (options.saveTest) {
         // Records name their place by an absolute path; a folder given as "." is saved as where it is.
         std::error_code error;
         std::string place = std::filesystem::absolute(path, error).lexically_normal().string();
@@ -68,7 +107,36 @@ int printScan(const std::string& path, bool saveTest) {
             runSaveTest(place, *result);
         }
     }
-    std::fflush(stdout);
+    return 0;
+}
+
+int importRecord(const std::string& file, const ReportOptions& options) {
+    CancelFlag never;
+    auto read = Exchange::importFile(file, never);
+    if (auto* error = std::get_if<Exchange::ImportError>(&read)) {
+        sayError(Exchange::failureText(*error));
+        return 1;
+    }
+    auto& imported = std::get<Exchange::Imported>(read);
+    // The same place and time as the window's import, so that either can be compared with the other.
+    const Target target = Target::imported(imported.result.root->name.str(), Exchange::originLabel(file));
+    const Store store;
+    const bool dated = imported.timestamp > 0 && Records::isValidDate(imported.timestamp);
+    const auto saved = dated ? store.save(imported.result, target, DiskSpace{}, imported.timestamp)
+                             : store.save(imported.result, target, DiskSpace{});
+    if (auto* error = std::get_if<StoreError>(&saved)) {
+        sayError(std::string(Wording::cannotSave) + error->description);
+        return 1;
+    }
+    const std::string line = options.bytes ? exactLine(imported.result)
+                                           : reportLine(imported.result, Wording::recordedPlace,
+                                                        target.origin() + "：" + target.path());
+    std::fputs(line.c_str(), stdout);
+    // Older than the place's newest records, it was pruned by its own save; the store is as it should be.
+    const auto& entry = std::get<HistoryEntry>(saved);
+    const auto index = store.loadIndex();
+    if (std::ranges::none_of(index, [&](const HistoryEntry& e) { return e.id == entry.id; }))
+        sayError(Wording::notKept);
     return 0;
 }
 

@@ -126,4 +126,14 @@ inline constexpr std::string_view deleteNote =
 inline constexpr std::string_view deleteLabel = "記録を消す";
 inline constexpr std::string_view chooseLabel = "調べる";
 
+// The command line: what went wrong, on standard error after "tokiro: ".
+inline constexpr std::string_view cannotScanFolder = "調べられなかった";
+inline constexpr std::string_view notAFolder = "フォルダではない";
+inline constexpr std::string_view cannotWriteOutput = "標準出力に書けなかった";
+inline constexpr std::string_view unknownWords = "わからない語：";
+inline constexpr std::string_view unknownWordsHint = "。使える語は tokiro --help で出る";
+inline constexpr std::string_view scanningProgress = "調べている… ";
+// `--import`'s line names the record's place where `--scan`'s names the last folder visited.
+inline constexpr std::string_view recordedPlace = "・記録した場所 ";
+
 } // namespace tokiro::Wording

@@ -44,7 +44,17 @@ TEST(Dispatch, TheFirstApplicableModeWins) {
         {{"tokiro", "--scan", "--help"}, K::scan, {"--help"}}, // an operand is never a word
         {{"tokiro", "--snapshot", "A", "--help"}, K::snapshot, {"A", "--help"}},
         {{"tokiro", "--snapshot", "--help"}, K::help, {}},
-        {{"tokiro", "-h", "--HELP", "-V"}, K::gui, {}},
+        {{"tokiro", "-h", "--HELP", "-V"}, K::help, {}},
+        {{"tokiro", "-h"}, K::help, {}},
+        {{"tokiro", "-V"}, K::version, {}},
+        {{"tokiro", "-V", "-h"}, K::help, {}},
+        {{"tokiro", "--scan", "-h"}, K::scan, {"-h"}},
+        {{"tokiro", "-H", "--V", "-v"}, K::gui, {}},
+        {{"tokiro", "--import"}, K::gui, {}},
+        {{"tokiro", "--import", "a.json"}, K::importRecord, {"a.json"}},
+        {{"tokiro", "--import", "a.json", "--export", "/b", "f"}, K::exportNcdu, {"/b", "f"}},
+        {{"tokiro", "--import", "a.json", "--scan", "/a"}, K::scan, {"/a"}},
+        {{"tokiro", "--import", "a.json", "--help"}, K::importRecord, {"a.json"}},
         {{"--help"}, K::gui, {}},
         {{}, K::gui, {}},
     };
@@ -65,6 +75,12 @@ TEST(Dispatch, FlagsAreReadAnywhere) {
     EXPECT_EQ(dispatch({"tokiro", "--snapshot", "A", "B"}).tab, 0);
     EXPECT_TRUE(dispatch({"tokiro", "--save-test", "--scan", "A"}).saveTest);
     EXPECT_FALSE(dispatch({"tokiro", "--scan", "A"}).saveTest);
+    const auto scan = dispatch({"tokiro", "--bytes", "--scan", "A", "-q"});
+    EXPECT_TRUE(scan.bytes);
+    EXPECT_TRUE(scan.quiet);
+    EXPECT_TRUE(dispatch({"tokiro", "--import", "a.json", "--bytes"}).bytes);
+    EXPECT_FALSE(dispatch({"tokiro", "--export", "A", "-"}).quiet);
+    EXPECT_TRUE(dispatch({"tokiro", "-q", "--export", "A", "-"}).quiet);
 }
 
 TEST(Dispatch, AnExistingJsonFileOpensTheWindowOnIt) {
@@ -81,13 +97,81 @@ TEST(Dispatch, AnExistingJsonFileOpensTheWindowOnIt) {
         {{"tokiro", json}, K::gui, {json}},
         {{"tokiro", dir / "missing.json", json}, K::gui, {json}},
         {{"tokiro", dir / "notes.txt"}, K::gui, {}},
-        {{"tokiro", dir / "folder.json"}, K::gui, {}},
-        {{json}, K::gui, {}}, // the program path never matches
+        {{"tokiro", dir / "folder.json"}, K::gui, {dir / "folder.json"}}, // a folder to scan, not an export
+        {{json}, K::gui, {}},                                             // the program path never matches
         {{"tokiro", "--scan", dir.path(), json}, K::scan, {dir.path()}},
     };
     for (const auto& c : cases) {
         auto mode = dispatch(c.args);
         EXPECT_EQ(mode.kind, c.kind) << c.args.back();
         EXPECT_EQ(mode.operands, c.operands) << c.args.back();
+    }
+}
+
+// Other words still open the window, but the words it did not understand are named: neither ours
+// nor the toolkit's options (with their values), and operands that are no export or lone folder.
+TEST(Dispatch, TheWindowNamesTheWordsItDidNotUnderstand) {
+    tokiro::test::TempDir dir;
+    tokiro::test::writeFile(dir / "nas.json", 10);
+    tokiro::test::makeDir(dir / "a");
+    tokiro::test::makeDir(dir / "b");
+    const std::string json = dir / "nas.json", a = dir / "a", b = dir / "b", missing = dir / "missing";
+    using Words = std::vector<std::string>;
+    struct Case {
+        Words args;
+        Words unknown;
+    } cases[] = {
+        {{"tokiro"}, {}},
+        {{"tokiro", "--frobnicate"}, {"--frobnicate"}},
+        {{"tokiro", "--scna", missing}, {"--scna", missing}},
+        {{"tokiro", "--SCAN", "/a", "-x"}, {"--SCAN", "/a", "-x"}},
+        {{"tokiro", "--scan"}, {}}, // a mode word without its operand is ours, only ignored
+        {{"tokiro", "--folders", "--light", "--save-test", "--bytes", "-q"}, {}},
+        {{"tokiro", "-platform", "offscreen", "-reverse", "--style=fusion", "-qmljsdebugger=port:1"}, {}},
+        {{"tokiro", "--platform", "offscreen", "-style"}, {}},
+        {{"tokiro", "-reverse=x", "-nonsense=1"}, {"-reverse=x", "-nonsense=1"}},
+        {{"tokiro", "-"}, {"-"}},
+        {{"tokiro", json, a}, {a}},
+        {{"tokiro", a, b}, {a, b}},
+        {{"tokiro", a, "--frobnicate"}, {"--frobnicate"}},
+        {{"tokiro", "-platform", a}, {}},
+    };
+    for (const auto& c : cases) {
+        const auto mode = dispatch(c.args);
+        EXPECT_EQ(mode.kind, K::gui) << c.args.back();
+        EXPECT_EQ(mode.unknown, c.unknown) << c.args.back();
+    }
+    EXPECT_TRUE(dispatch({"tokiro", "--scan", "/a", "--frobnicate"}).unknown.empty());
+}
+
+// A folder as the only operand is scanned in the window, as `ncdu DIR` and `gdu DIR` take it.
+TEST(Dispatch, AnExistingFolderAsTheOnlyOperandIsScannedInTheWindow) {
+    tokiro::test::TempDir dir;
+    tokiro::test::writeFile(dir / "nas.json", 10);
+    tokiro::test::writeFile(dir / "notes.txt", 10);
+    tokiro::test::makeDir(dir / "a");
+    tokiro::test::makeSymlink(dir / "a", dir / "link");
+    const std::string a = dir / "a", json = dir / "nas.json";
+    struct Case {
+        std::vector<std::string> args;
+        std::vector<std::string> operands;
+        bool folder;
+    } cases[] = {
+        {{"tokiro", a}, {a}, true},
+        {{"tokiro", "-platform", "offscreen", a}, {a}, true},
+        {{"tokiro", a, "--light"}, {a}, true},
+        {{"tokiro", dir / "link"}, {dir / "link"}, true},
+        {{"tokiro", "."}, {"."}, true},
+        {{"tokiro", a, a}, {}, false},
+        {{"tokiro", a, json}, {json}, false},
+        {{"tokiro", dir / "notes.txt"}, {}, false},
+        {{"tokiro", dir / "missing"}, {}, false},
+        {{a}, {}, false}, // the program path never matches
+    };
+    for (const auto& c : cases) {
+        const auto mode = dispatch(c.args);
+        EXPECT_EQ(mode.kind, K::gui) << c.args.back();
+        EXPECT_EQ(mode.operands, c.operands) << c.args.back();
+        EXPECT_EQ(mode.folder, c.folder) << c.args.back();
     }
 }

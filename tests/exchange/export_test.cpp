@@ -375,14 +375,14 @@ TEST(ExportFile, TheCommandLine) {
     const struct {
         std::string folder, file, starts, ends;
     } failures[] = {
-        {dir / "missing", "-", "書き出せなかった。フォルダが開けるか確認してね（",
+        {dir / "missing", "-", "tokiro: 書き出せなかった。フォルダが開けるか確認してね（",
          "：見つからない" + system(ENOENT)},
-        {dir / "a.txt", "-", "書き出せなかった。フォルダが開けるか確認してね（",
-         "：フォルダのはずのものがフォルダではない" + system(ENOTDIR)},
-        {dir.path(), dir / "no/such.json", "書き出せなかった（", "：見つからない" + system(ENOENT)},
-        {dir.path(), dir / "folder.json", "書き出せなかった（",
+        {dir / "a.txt", "-", "tokiro: 書き出せなかった。フォルダが開けるか確認してね（",
+         "：フォルダではない" + system(ENOTDIR)},
+        {dir.path(), dir / "no/such.json", "tokiro: 書き出せなかった（", "：見つからない" + system(ENOENT)},
+        {dir.path(), dir / "folder.json", "tokiro: 書き出せなかった（",
          "：ファイルではなくフォルダ" + system(EISDIR)},
-        {dir.path(), dir / "a.txt/x.json", "書き出せなかった（",
+        {dir.path(), dir / "a.txt/x.json", "tokiro: 書き出せなかった（",
          "：フォルダのはずのものがフォルダではない" + system(ENOTDIR)},
     };
     for (const auto& f : failures) {
