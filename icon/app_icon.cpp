@@ -83,6 +83,23 @@ QImage image(int pixels) {
     return bitmap;
 }
 
+std::string svg() {
+    constexpr double s = 512;
+    // Fixed notation with a dot whatever the locale: the numbers are SVG's, not the user's.
+    const auto number = [](double v) { return QString::number(v, 'f', 2).toStdString(); };
+    std::string out = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                      "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"512\" height=\"512\" "
+                      "viewBox=\"0 0 512 512\">\n";
+    for (const Shape& shape : shapes) {
+        const double r = shape.radius * s;
+        out += "  <rect x=\"" + number(shape.x * s) + "\" y=\"" + number(s - (shape.y + shape.height) * s) +
+               "\" width=\"" + number(shape.width * s) + "\" height=\"" + number(shape.height * s) +
+               "\" rx=\"" + number(r) + "\" ry=\"" + number(r) + "\" fill=\"" +
+               shape.fill.name().toStdString() + "\"/>\n";
+    }
+    return out + "</svg>\n";
+}
+
 void write(const std::string& folder) {
     std::error_code ignored;
     std::filesystem::create_directories(folder, ignored);

@@ -1,7 +1,10 @@
+#include "icon/app_icon.h"
 #include "support/fixture.h"
 
 #include <QImage>
+#include <QPainter>
 #include <QString>
+#include <QSvgRenderer>
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -243,4 +246,28 @@ TEST(MakeIcon, NamesPlantedBesideTheIconsAreNotWrittenThrough) {
         EXPECT_EQ(load(out + "/" + name).width(), pixels) << name;
     EXPECT_EQ(test::namesIn(out).size(), iconSet.size() + planted.size())
         << "a temporary of ours was left behind";
+}
+
+// The scalable icon is the bitmap's drawing: rendered at any size it gives the same pixels.
+TEST(MakeIcon, TheScalableIconDrawsWhatTheBitmapsShow) {
+    QSvgRenderer renderer(QByteArray::fromStdString(AppIcon::svg()));
+    ASSERT_TRUE(renderer.isValid());
+    for (int side : {48, 256}) {
+        const QImage bitmap = AppIcon::image(side);
+        QImage drawn(side, side, QImage::Format_ARGB32_Premultiplied);
+        drawn.fill(Qt::transparent);
+        QPainter painter(&drawn);
+        painter.setRenderHint(QPainter::Antialiasing);
+        renderer.render(&painter);
+        painter.end();
+        int apart = 0; // pixels that differ by more than rounding at the shapes' edges
+        for (int y = 0; y < side; ++y)
+            for (int x = 0; x < side; ++x) {
+                const QRgb a = bitmap.pixel(x, y), b = drawn.pixel(x, y);
+                const int d = std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                                        std::abs(qBlue(a) - qBlue(b)), std::abs(qAlpha(a) - qAlpha(b))});
+                apart += d > 48;
+            }
+        EXPECT_LT(apart, side * side / 100) << side;
+    }
 }

@@ -282,6 +282,10 @@ TEST(Package, EveryThemeIconIsAPictureOfItsSize) {
     std::set<std::string> sizes = test::namesIn(theme);
     for (const char* wanted : {"16x16", "32x32", "48x48", "64x64", "128x128", "256x256", "512x512"})
         EXPECT_TRUE(sizes.count(wanted)) << wanted << " is missing";
+    // The vector form, drawn from the same shapes, beside the bitmaps.
+    ASSERT_TRUE(sizes.erase("scalable"));
+    EXPECT_EQ(test::namesIn(theme + "/scalable/apps"), std::set<std::string>{"tokiro.svg"});
+    EXPECT_TRUE(test::contents(theme + "/scalable/apps/tokiro.svg").starts_with("<?xml"));
     for (const auto& size : sizes) {
         const auto x = size.find('x');
         ASSERT_NE(x, std::string::npos) << size;
