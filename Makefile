@@ -35,7 +35,7 @@ deb: deps
 asan:
 	@$(MAKE) --no-print-directory test PRESET=asan
 
-# The threaded suites (scanner, model, store, command line) under ThreadSanitizer; a report fails.
+# The threaded suites (scanner, model, store, command line, exchange) under ThreadSanitizer; a report fails.
 tsan:
 	@$(MAKE) --no-print-directory test PRESET=tsan
 
