@@ -97,7 +97,7 @@ TEST(ModelRecords, OnlyTheLatestOfTwoComparisonsIsApplied) {
         m.compare(t.entries[0]); // would list grown1 too
         m.compare(std::nullopt);
         ASSERT_TRUE(waitFor([&] { return m.hasChanges(); }));
-        QTest::qWait(100);
+        settle(m);
         EXPECT_FALSE(hasPath(*m.changeList(), t.place + "/grown1.bin")) << round;
         EXPECT_TRUE(hasPath(*m.changeList(), t.place + "/grown2.bin")) << round;
     }
@@ -115,7 +115,7 @@ TEST(ModelRecords, OpeningShowsTheRecordAndOfTwoQuickOpensOnlyTheSecond) {
     m.open(newer);
     m.open(older);
     ASSERT_TRUE(waitFor([&] { return m.current() == older; }));
-    QTest::qWait(200);
+    settle(m);
     EXPECT_EQ(shown, std::vector<std::string>{older.id});
     EXPECT_EQ(m.target(), Target::folder(t.place));
     EXPECT_EQ(m.result()->root->size, t.rootSize(older));
@@ -133,8 +133,7 @@ TEST(ModelRecords, OpeningDuringAScanStopsTheScan) {
     m.open(t.entries[0]);
     EXPECT_FALSE(m.scanning());
     ASSERT_TRUE(waitFor([&] { return m.current() == t.entries[0]; }));
-    m.storeQueue().waitForDone();
-    QTest::qWait(300);
+    settle(m);
     EXPECT_EQ(m.historyEntries().size(), 1u); // the scan never finished, so nothing was saved
     EXPECT_EQ(m.current(), t.entries[0]);
 }
@@ -167,7 +166,7 @@ TEST(ModelRecords, ASaveFinishingAfterAnotherRecordWasOpenedOnlyAddsToTheHistory
     ASSERT_TRUE(waitFor([&] { return m.current() == t.entries[0]; }));
     gate.release();
     ASSERT_TRUE(waitFor([&] { return m.historyEntries().size() == 2; }));
-    QTest::qWait(300);
+    settle(m);
     EXPECT_EQ(m.current(), t.entries[0]);
     EXPECT_FALSE(m.hasChanges()); // no comparison started
 }
@@ -182,7 +181,7 @@ TEST(ModelRecords, AComparisonUnderwayWhenAScanStartsIsDropped) {
     fs::rename(dir, dir + ".away");
     writeFile(dir, 1);
     ASSERT_TRUE(waitFor([&] { return !m.scanning() && !m.message().isEmpty(); }));
-    QTest::qWait(200);
+    settle(m);
     EXPECT_TRUE(m.message().startsWith(QStringLiteral("記録を残せなかった："))) << m.message().toStdString();
     EXPECT_FALSE(m.hasChanges());
 }
@@ -209,14 +208,22 @@ TEST(ModelRecords, InitWithAutoloadOpensTheNewestRecordOrShowsTheStartScreen) {
         EXPECT_EQ(again.m().historyEntries().size(), 2u);
         EXPECT_EQ(again.m().current(), t.entries[1]);
     }
-    std::ofstream(t.rig.m().store().directory() + "/index.json") << "[{\"id\": 3";
+    const std::string index = t.rig.m().store().directory() + "/index.json";
+    const std::string unreadable = "[{\"id\": 3";
+    std::ofstream(index) << unreadable;
     Rig corrupt(t.rig.m().store().directory());
     corrupt.m().init(true);
-    QTest::qWait(200);
+    // Empty before the read as well: only once it has been read and its outcome delivered does
+    // this say that an unreadable index lists nothing and opens nothing.
+    settle(corrupt.m());
     EXPECT_TRUE(corrupt.m().historyEntries().empty());
     EXPECT_FALSE(corrupt.m().hasResult());
     EXPECT_FALSE(corrupt.m().scanning());
-    EXPECT_TRUE(fs::exists(t.snapshot(t.entries[0]))); // nothing lost
+    EXPECT_TRUE(corrupt.m().message().isEmpty());
+    // Nothing lost: the read leaves the index as it was and the records in place.
+    std::ifstream in(index);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), unreadable);
+    EXPECT_TRUE(fs::exists(t.snapshot(t.entries[0])));
 }
 
 TEST(ModelRecords, InitReadsTheIndexOffTheWindowThread) {
@@ -268,8 +275,7 @@ TEST(ModelRecords, AnsweringCancelDeletesNothing) {
                                                              QString::fromUtf8(note));
     EXPECT_EQ(alert.cancelButton, "やめる");
     EXPECT_EQ(alert.confirmButton, "記録を消す");
-    m.storeQueue().waitForDone();
-    QTest::qWait(100);
+    settle(m);
     EXPECT_EQ(m.historyEntries().size(), 2u);
     EXPECT_EQ(m.store().loadIndex().size(), 2u);
     EXPECT_TRUE(fs::exists(t.snapshot(entry)));
@@ -289,7 +295,7 @@ TEST(ModelRecords, DeletingTheChosenBaseReturnsToTheAutomaticChoice) {
     EXPECT_FALSE(m.compareBaseEntry());
     EXPECT_EQ(m.historyEntries(), std::vector<HistoryEntry>{t.entries[1]});
     EXPECT_FALSE(fs::exists(t.snapshot(t.entries[0])));
-    QTest::qWait(300);
+    settle(m);
     ASSERT_TRUE(m.changeList());
     EXPECT_TRUE(m.changeList()->empty());
     EXPECT_EQ(m.diffNote(), noEarlier);

@@ -117,7 +117,7 @@ TEST(ModelRescan, AFolderWalkedAgainCarriesItsChangeToTheRootAndSummaryAndIsNotS
     // What no longer describes one walk is left out of the status line.
     EXPECT_EQ(m.statusLine(), Model::when(entry.date));
     // Not saved: the record stays the walk of the whole place.
-    QTest::qWait(200);
+    settle(m);
     EXPECT_EQ(m.current(), entry);
     EXPECT_EQ(m.store().loadIndex().size(), records);
 }

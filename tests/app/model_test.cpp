@@ -1,6 +1,6 @@
 #include "rig.h"
 
-#include <QThread>
+#include <QThreadPool>
 #include <filesystem>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -34,7 +34,8 @@ TEST(ModelScan, OnlyTheSecondOfTwoOverlappingStartsReachesTheModel) {
     const std::string one = makePlace("one");
     const std::string two = makePlace("two");
     m.start(Target::folder(one));
-    QThread::msleep(100); // the first job's progress and completion are queued by now
+    // The first walk has ended: its progress and completion wait in the queue, undelivered.
+    QThreadPool::globalInstance()->waitForDone();
     std::vector<QString> seen;
     QObject::connect(&m, &Model::scannedPathChanged, [&] { seen.push_back(m.scannedPath()); });
     m.start(Target::folder(two));
@@ -51,10 +52,10 @@ TEST(ModelScan, StopDropsProgressAlreadyQueued) {
     auto& m = rig.m();
     const std::string place = makePlace("stopped");
     m.start(Target::folder(place));
-    QThread::msleep(200); // progress and completion wait in the queue
+    QThreadPool::globalInstance()->waitForDone(); // progress and completion wait in the queue
     m.stop();
     EXPECT_FALSE(m.scanning());
-    QTest::qWait(300);
+    settle(m);
     EXPECT_FALSE(m.scanning());
     EXPECT_FALSE(m.hasResult());
     EXPECT_EQ(m.scannedCount(), 0);

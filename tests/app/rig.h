@@ -5,7 +5,9 @@
 #include "app/trasher.h"
 #include "support/fixture.h"
 
+#include <QCoreApplication>
 #include <QTest>
+#include <QThreadPool>
 #include <filesystem>
 #include <functional>
 #include <gtest/gtest.h>
@@ -82,6 +84,27 @@ struct Rig {
 
 inline bool waitFor(const std::function<bool()>& done, int ms = 20000) {
     return QTest::qWaitFor(done, ms);
+}
+
+// Returns once the model has done all it would do unprompted: every job it queued has run, every
+// outcome has reached it, and the last round of them queued nothing more. A check that something
+// did not happen comes after this. Not while a test holds one of the queues.
+inline void settle(Model& m) {
+    struct Counter final : QObject {
+        int seen = 0;
+        bool eventFilter(QObject*, QEvent*) override {
+            ++seen;
+            return false;
+        }
+    } delivered;
+    QCoreApplication::instance()->installEventFilter(&delivered);
+    do {
+        delivered.seen = 0;
+        m.storeQueue().waitForDone();
+        QThreadPool::globalInstance()->waitForDone();
+        QCoreApplication::sendPostedEvents();
+    } while (delivered.seen > 0);
+    QCoreApplication::instance()->removeEventFilter(&delivered);
 }
 
 // An empty folder of that name in $HOME, whatever an earlier test left there.
