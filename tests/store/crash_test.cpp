@@ -139,6 +139,7 @@ TEST(StoreConcurrency, KilledSavesLeaveNoUnlistedRecordsPastAnHour) {
             for (int i = 0;; ++i)
                 store.save(result, Target::folder("/p" + std::to_string(i % 7)), {}, round * 100'000.0 + i);
         }
+        // A random moment of the saves to kill them at: the delay is the case, not a wait.
         ::usleep(std::uniform_int_distribution<useconds_t>(1'000, 20'000)(random));
         ::kill(pid, SIGKILL);
         int status = 0;
@@ -197,6 +198,7 @@ TEST(StoreCrash, KilledWhileSavingLosesNothingListed) {
             }
         }
         ::close(fds[1]);
+        // As above, a random moment to kill at.
         ::usleep(std::uniform_int_distribution<useconds_t>(2'000, 60'000)(random));
         ::kill(pid, SIGKILL);
         int status = 0;

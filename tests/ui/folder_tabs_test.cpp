@@ -113,7 +113,7 @@ TEST(FolderTabs, FolderTabNavigatesSelectsAndTrashes) {
     w.click(ring);
     ASSERT_TRUE(waitFor([&] { return w.m().folderNode() == root; }));
     w.click(ring);
-    QTest::qWait(50);
+    settle(w.m());
     EXPECT_EQ(w.m().folderNode(), root);
 
     // A file selects; the panel trashes it after the confirmation.
@@ -263,7 +263,7 @@ TEST(FolderTabs, FolderTabRefusesTheTrashWhereTheGuardDoes) {
     w.m().setSelected(w.m().ref(child(root, ".git")));
     QTest::qWait(20);
     w.click(trash);
-    QTest::qWait(50);
+    settle(w.m());
     EXPECT_TRUE(w.rig.answers.asked.empty());
     EXPECT_TRUE(std::filesystem::exists(place + "/.git/pack.bin"));
 }
@@ -469,7 +469,7 @@ TEST(FolderTabs, BackAndUpWithTheirButtonsAndKeys) {
     EXPECT_TRUE(waitFor([&] { return !back->property("available").toBool(); }));
     // Up at the root does nothing and is no step to go back over.
     key(Qt::Key_Up);
-    QTest::qWait(50);
+    settle(w.m());
     EXPECT_EQ(w.m().folderNode(), root);
     EXPECT_FALSE(w.m().canGoBack());
 
@@ -689,7 +689,7 @@ TEST(FolderTabs, DifferenceTabComparesARecordOpenedOnItAfresh) {
     w.m().open(records[2]);
     ASSERT_TRUE(waitFor([&] { return w.m().currentEntry().id() == QString::fromStdString(records[2].id); }));
     ASSERT_TRUE(settled());
-    QTest::qWait(100);
+    settle(w.m());
     EXPECT_FALSE(w.m().compareBase().valid());
     EXPECT_TRUE(w.m().diffNote().endsWith(QStringLiteral("合計 +12 MB"))) << w.m().diffNote().toStdString();
 
@@ -699,7 +699,7 @@ TEST(FolderTabs, DifferenceTabComparesARecordOpenedOnItAfresh) {
     w.m().open(first);
     ASSERT_TRUE(waitFor([&] { return w.m().currentEntry().id() == QString::fromStdString(first.id); }));
     ASSERT_TRUE(settled()) << "still waiting for a comparison";
-    QTest::qWait(100);
+    settle(w.m());
     EXPECT_TRUE(w.m().hasChanges());
     EXPECT_TRUE(w.m().diffNote().startsWith(QStringLiteral("比べられる前の記録がまだない")))
         << w.m().diffNote().toStdString();
@@ -796,7 +796,7 @@ TEST(FolderTabs, TheTrendStripShowsEachRecordAndChoosesTheBase) {
     EXPECT_EQ(mark(3), "");
     // The record on screen is no base of its own: clicking it changes nothing.
     w.click(column(4));
-    QTest::qWait(100);
+    settle(w.m());
     EXPECT_EQ(w.m().compareBase().id(), QString::fromStdString(records[1].id));
 
     // By keyboard: the columns take the focus, the arrows move it with its mark, Enter chooses.

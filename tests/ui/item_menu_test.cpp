@@ -116,7 +116,7 @@ TEST(ItemMenu, ARowsMenuOffersTheFiveActionsAndSaysWhyOneIsRefused) {
     EXPECT_TRUE(open->property("why").toString().startsWith(QStringLiteral("プログラムとして動くファイル")));
     EXPECT_TRUE(w.shown("menuRescan").isEmpty());
     w.click(open);
-    QTest::qWait(100);
+    settle(w.m());
     EXPECT_TRUE(w.rig.desk.opened.empty());
 
     // Trash from the menu: the same confirmation, then the row is gone.

@@ -157,7 +157,7 @@ TEST(Keys, DeleteAsksOnceThroughTheGuardAndAHeldKeyQueuesNoSecondQuestion) {
     // A row the guard refuses has no Trash button, and its key asks nothing either.
     ASSERT_NE(k.rowOf(".git"), nullptr);
     k.press(Qt::Key_Delete, false);
-    QTest::qWait(50);
+    test::settle(k.rig.m());
     EXPECT_TRUE(k.rig.answers.asked.empty());
     EXPECT_TRUE(std::filesystem::exists(k.data + "/.git/pack"));
 
@@ -166,7 +166,7 @@ TEST(Keys, DeleteAsksOnceThroughTheGuardAndAHeldKeyQueuesNoSecondQuestion) {
     k.press(Qt::Key_Delete, false);
     for (int i = 0; i < 5; ++i)
         k.press(Qt::Key_Delete, true);
-    QTest::qWait(50);
+    test::settle(k.rig.m());
     ASSERT_EQ(k.rig.answers.asked.size(), 1u);
     EXPECT_EQ(k.rig.answers.asked[0].message, "「movie.mkv」をゴミ箱に入れる？");
     EXPECT_TRUE(std::filesystem::exists(k.data + "/movie.mkv"));

@@ -84,7 +84,7 @@ TEST(Window, ScanSwitchTabsPickACategoryAndTrashAnItem) {
     ASSERT_TRUE(waitFor([&] { return model.historyEntries().size() == 1; }));
     QObject* menu = window->findChild<QObject*>("recordsMenu");
     ASSERT_NE(menu, nullptr);
-    QTest::qWait(50);
+    test::settle(model);
     EXPECT_EQ(menu->property("count").toInt(), 2);
     QMetaObject::invokeMethod(menu, "open");
     ASSERT_TRUE(waitFor([&] { return menu->property("count").toInt() == 3; }));
@@ -107,7 +107,7 @@ TEST(Window, ScanSwitchTabsPickACategoryAndTrashAnItem) {
     ASSERT_TRUE(waitFor([&] { return (pie = find(window, "pie")) != nullptr; }));
     const int before = model.category();
     QTest::mouseClick(window, Qt::LeftButton, {}, pie->mapToScene(QPointF(pie->width() / 2, 14)).toPoint());
-    QTest::qWait(50);
+    test::settle(model);
     EXPECT_EQ(model.category(), before);
 
     // A category row picks its category, and its items list follows.
