@@ -173,8 +173,11 @@ void RecordControl::showComparison(const HistoryEntry& current, const HistoryEnt
                                    std::vector<Change> changes, std::int64_t total) {
     diffBase_ = base;
     setChanges(std::move(changes));
+    // A folder walked later than the rest makes the difference span two intervals at once.
+    const bool partial = screen_.shown() && screen_.shown()->partial;
     setDiffNote(RecordTexts::when(base.date) + text(Wording::diffArrow) + RecordTexts::when(current.date) +
-                text(Wording::diffTotal) + RecordTexts::signedSize(total));
+                text(Wording::diffTotal) + RecordTexts::signedSize(total) +
+                (partial ? text(Wording::partlyRescannedNote) : QString()));
     loadTrend();
 }
 

@@ -111,6 +111,8 @@ inline constexpr std::string_view baseUnreadable = "前の記録を開けなか�
 // "date → date　合計 ±size".
 inline constexpr std::string_view diffArrow = " → ";
 inline constexpr std::string_view diffTotal = "　合計 ";
+// After the note, while a folder of the tree on screen was walked again since its record.
+inline constexpr std::string_view partlyRescannedNote = "（一部調べ直したので、差は参考）";
 
 // Questions and their buttons. The Trash question wraps the item's name in 「」.
 inline constexpr std::string_view cancelLabel = "やめる";

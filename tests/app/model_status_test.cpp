@@ -122,6 +122,31 @@ TEST(ModelRescan, AFolderWalkedAgainCarriesItsChangeToTheRootAndSummaryAndIsNotS
     EXPECT_EQ(m.store().loadIndex().size(), records);
 }
 
+TEST(ModelRescan, TheComparisonNoteSaysWhenATreeIsPartlyWalkedAgain) {
+    Rig rig;
+    auto& m = rig.m();
+    const std::string place = makePlace("rescan-note");
+    scanAndSave(m, place);
+    writeFile(place + "/grown.bin", 4'000'000);
+    scanAndSave(m, place);
+    m.setTab(Model::differenceTab);
+    const QString partial = QStringLiteral("（一部調べ直したので、差は参考）");
+    ASSERT_TRUE(waitFor([&] { return m.diffNote().contains(QStringLiteral("合計")); }))
+        << m.diffNote().toStdString();
+    EXPECT_FALSE(m.diffNote().endsWith(partial));
+
+    writeFile(place + "/sub/later.bin", 2'000'000);
+    m.rescanFolder(m.ref(child(m.result()->root.get(), "sub")));
+    ASSERT_TRUE(waitFor([&] { return m.rescanning() == 0 && m.diffNote().endsWith(partial); }))
+        << m.diffNote().toStdString();
+    EXPECT_TRUE(m.partlyRescanned());
+
+    // A walk of the whole place is one walk again.
+    scanAndSave(m, place);
+    ASSERT_TRUE(waitFor([&] { return m.diffNote().contains(QStringLiteral("合計")); }));
+    EXPECT_FALSE(m.diffNote().endsWith(partial)) << m.diffNote().toStdString();
+}
+
 TEST(ModelRescan, AGoneFolderSaysSoAndANewScanDropsALateWalk) {
     Rig rig;
     auto& m = rig.m();
