@@ -3,12 +3,13 @@
 # so a wrong include fails the build even where the header is found through the shared include
 # root and the final link would resolve it. Run as:
 #   cmake -DROOT=<source dir> [-DSTAMP=<file>] -P layers.cmake
-set(TOKIRO_LAYERS scan guard store chart exchange icon app ui cli)
+set(TOKIRO_LAYERS scan json guard store chart exchange icon app ui cli)
 set(TOKIRO_LAYER_scan "")
+set(TOKIRO_LAYER_json "")
 set(TOKIRO_LAYER_guard scan)
-set(TOKIRO_LAYER_store scan)
+set(TOKIRO_LAYER_store scan json)
 set(TOKIRO_LAYER_chart scan)
-set(TOKIRO_LAYER_exchange scan)
+set(TOKIRO_LAYER_exchange scan json)
 set(TOKIRO_LAYER_icon "")
 set(TOKIRO_LAYER_app scan guard store chart exchange)
 set(TOKIRO_LAYER_ui scan guard store chart exchange app icon)

@@ -285,7 +285,7 @@ public:
             return true; // a bare number is no pair
         case Frame::pair:
             if (f.count < 2) {
-                if (!pairNumber(v, f.values[f.count])) f.pairBad = true;
+                if (!JsonEvents::pairNumber(v, f.values[f.count])) f.pairBad = true;
             }
             ++f.count;
             return true;
