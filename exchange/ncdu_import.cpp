@@ -6,6 +6,7 @@
 #include "scan/utf8.h"
 #include "scan/walk_rules.h"
 
+#include "json/events.h"
 #include <boost/json/basic_parser_impl.hpp>
 #include <cerrno>
 #include <cmath>
@@ -154,12 +155,10 @@ template <std::size_t N> bool is(std::string_view k, const char (&word)[N]) {
     return k.size() == N - 1 && std::memcmp(k.data(), word, N - 1) == 0;
 }
 
-class Events {
+class Events : public Json::Events<Events> {
 public:
-    static constexpr std::size_t max_array_size = std::size_t(-1);
-    static constexpr std::size_t max_object_size = std::size_t(-1);
+    // Names are at most 255 bytes and the root a path; a longer string is no export to take.
     static constexpr std::size_t max_string_size = 1 << 16;
-    static constexpr std::size_t max_key_size = 1 << 10;
 
     std::optional<ImportFailure> failure;
     Imported out;
@@ -167,15 +166,9 @@ public:
     std::size_t maxNodes = maxImportNodes;
     double latest = 0; // the latest timestamp accepted
 
-    bool on_document_begin(json::error_code&) { return true; }
-    bool on_document_end(json::error_code&) { return true; }
-    bool on_comment_part(json::string_view, json::error_code&) { return true; }
-    bool on_comment(json::string_view, json::error_code&) { return true; }
-
-    bool on_array_begin(json::error_code& ec) {
-        if (skipping_) return ++skipping_, true;
+    bool beginArray() {
         if (frames_.empty()) {
-            if (started_) return fail(ImportFailure::notAnExport, ec);
+            if (started_) return fail(ImportFailure::notAnExport);
             started_ = true;
             frames_.push_back({Frame::top});
             return true;
@@ -183,30 +176,90 @@ public:
         Frame& f = frames_.back();
         switch (f.kind) {
         case Frame::top:
-            if (f.index == 3) return enterFolder(ec);
+            if (f.index == 3) return enterFolder();
             if (f.index > 3) return skip();
-            return fail(ImportFailure::notAnExport, ec);
+            return fail(ImportFailure::notAnExport);
         case Frame::folder:
-            if (f.index == 0) return fail(ImportFailure::malformed, ec); // a folder opens with its entry
-            return enterFolder(ec);
+            if (f.index == 0) return fail(ImportFailure::malformed); // a folder opens with its entry
+            return enterFolder();
         case Frame::entry:
         case Frame::meta:
             return skip(); // a value of a key we do not read
         }
-        return fail(ImportFailure::malformed, ec);
+        return fail(ImportFailure::malformed);
     }
 
-    bool on_array_end(std::size_t, json::error_code& ec) {
-        if (skipping_) return --skipping_, true;
+    bool beginObject() {
+        if (frames_.empty()) return fail(ImportFailure::notAnExport);
+        Frame& f = frames_.back();
+        switch (f.kind) {
+        case Frame::top:
+            if (f.index == 2) {
+                frames_.push_back({Frame::meta});
+                return true;
+            }
+            if (f.index > 3) return skip();
+            return fail(ImportFailure::notAnExport);
+        case Frame::folder:
+            entry_.clear();
+            frames_.push_back({Frame::entry});
+            return true;
+        case Frame::entry:
+        case Frame::meta:
+            return skip();
+        }
+        return fail(ImportFailure::malformed);
+    }
+
+    // The outer array and the folders are arrays, the metadata and the entries objects.
+    bool end() {
+        const Frame::Kind kind = frames_.back().kind;
+        return kind == Frame::top || kind == Frame::folder ? endArray() : endObject();
+    }
+
+    bool key(std::string_view k) {
+        key_ = keyOf(frames_.back().kind, k);
+        return true;
+    }
+
+    bool value(const Json::Scalar& v) {
+        using Json::Scalar;
+        switch (v.type) {
+        case Scalar::string:
+            return string(v.text);
+        case Scalar::integer:
+            return number(v.i, v.i >= 0);
+        case Scalar::bigInteger:
+            return bigNumber(static_cast<std::uint64_t>(v.i));
+        case Scalar::real:
+            return real(v.parsed);
+        case Scalar::boolean:
+            return boolean(v.b);
+        case Scalar::null:
+            return null();
+        }
+        return fail(ImportFailure::malformed);
+    }
+
+    // The input the parser reads until the next call of `endPiece`.
+    void beginPiece(std::string_view piece) { piece_ = piece; }
+    // The entry being read keeps its name past the input it was found in.
+    void endPiece() {
+        if (entry_.borrowed) copyName(entry_.name);
+        piece_ = {};
+    }
+
+private:
+    bool endArray() {
         Frame f = frames_.back();
         frames_.pop_back();
         if (f.kind == Frame::top) {
-            if (f.index < 4) return fail(ImportFailure::notAnExport, ec);
+            if (f.index < 4) return fail(ImportFailure::notAnExport);
             complete = true;
             return true;
         }
         // A folder: every child is known, so its size is final.
-        if (!f.node) return fail(ImportFailure::malformed, ec);
+        if (!f.node) return fail(ImportFailure::malformed);
         auto& pending = pending_[static_cast<std::size_t>(f.depth)];
         const LooseSums& sums = loose_.back();
         if (sums.present) pending.loose = Loose::fromDense(sums.present, sums.bytes);
@@ -218,31 +271,7 @@ public:
         return true;
     }
 
-    bool on_object_begin(json::error_code& ec) {
-        if (skipping_) return ++skipping_, true;
-        if (frames_.empty()) return fail(ImportFailure::notAnExport, ec);
-        Frame& f = frames_.back();
-        switch (f.kind) {
-        case Frame::top:
-            if (f.index == 2) {
-                frames_.push_back({Frame::meta});
-                return true;
-            }
-            if (f.index > 3) return skip();
-            return fail(ImportFailure::notAnExport, ec);
-        case Frame::folder:
-            entry_.clear();
-            frames_.push_back({Frame::entry});
-            return true;
-        case Frame::entry:
-        case Frame::meta:
-            return skip();
-        }
-        return fail(ImportFailure::malformed, ec);
-    }
-
-    bool on_object_end(std::size_t, json::error_code& ec) {
-        if (skipping_) return --skipping_, true;
+    bool endObject() {
         const Frame::Kind kind = frames_.back().kind;
         frames_.pop_back();
         if (kind == Frame::meta) {
@@ -251,58 +280,33 @@ public:
         }
         Frame& folder = frames_.back();
         const bool opensFolder = folder.index == 0;
-        if (!entry_.named) return fail(ImportFailure::malformed, ec);
+        if (!entry_.named) return fail(ImportFailure::malformed);
         if (entry_.readError) ++out.result.unreadable;
-        if (opensFolder) return placeFolder(folder, ec);
-        placeFile(folder, ec);
+        if (opensFolder) return placeFolder(folder);
+        placeFile(folder);
         next();
         return !failure;
     }
 
-    // A key or a string arrives in parts only where it spans two pieces of input; the parts
-    // wait in `text_`, and a whole one is read where the parser holds it.
-    bool on_key_part(json::string_view s, std::size_t, json::error_code&) {
-        if (!skipping_) text_.append(s.data(), s.size());
-        return true;
-    }
-    bool on_key(json::string_view s, std::size_t, json::error_code&) {
-        if (skipping_) return true;
-        key_ = keyOf(frames_.back().kind, whole(s));
-        if (!text_.empty()) text_.clear();
-        return true;
-    }
-
-    bool on_string_part(json::string_view s, std::size_t, json::error_code&) {
-        if (!skipping_ && keepsString()) text_.append(s.data(), s.size());
-        return true;
-    }
-    bool on_string(json::string_view s, std::size_t, json::error_code& ec) {
-        if (skipping_) return true;
+    bool string(std::string_view s) {
         bool ok = true;
-        if (Frame* f = scalarFrame(ec, ok)) {
+        if (Frame* f = scalarFrame(ok)) {
             if (f->kind == Frame::top) {
-                ok = fail(ImportFailure::notAnExport, ec);
+                ok = fail(ImportFailure::notAnExport);
             } else if (f->kind == Frame::meta && key_ == Key::progname) {
-                out.program = whole(s);
+                out.program = s;
             } else if (f->kind == Frame::entry && key_ == Key::name) {
-                setName(whole(s));
+                setName(s);
             } else if (f->kind == Frame::entry && key_ != Key::other && key_ != Key::excluded) {
-                ok = fail(ImportFailure::malformed, ec);
+                ok = fail(ImportFailure::malformed);
             }
         }
-        text_.clear();
         return ok;
     }
 
-    bool on_number_part(json::string_view, json::error_code&) { return true; }
-
-    bool on_int64(std::int64_t i, json::string_view, json::error_code& ec) { return number(i, i >= 0, ec); }
-    bool on_uint64(std::uint64_t u, json::string_view, json::error_code& ec) {
-        if (u <= std::uint64_t(std::numeric_limits<std::int64_t>::max()))
-            return number(static_cast<std::int64_t>(u), true, ec);
-        if (skipping_) return true;
+    bool bigNumber(std::uint64_t u) {
         bool ok = true;
-        Frame* f = scalarFrame(ec, ok);
+        Frame* f = scalarFrame(ok);
         if (!f) return ok;
         if (f->kind == Frame::entry) {
             switch (key_) {
@@ -316,36 +320,35 @@ public:
                 entry_.nlink = std::numeric_limits<std::int64_t>::max();
                 return true;
             case Key::dsize:
-                return fail(ImportFailure::badSize, ec);
+                return fail(ImportFailure::badSize);
             default:
                 return true;
             }
         }
-        if (f->kind == Frame::top) return fail(ImportFailure::version, ec);
-        if (f->kind == Frame::meta && key_ == Key::timestamp) return fail(ImportFailure::futureDate, ec);
+        if (f->kind == Frame::top) return fail(ImportFailure::version);
+        if (f->kind == Frame::meta && key_ == Key::timestamp) return fail(ImportFailure::futureDate);
         return true;
     }
-    bool on_double(double d, json::string_view, json::error_code& ec) {
-        if (skipping_) return true;
+
+    bool real(double d) {
         bool ok = true;
-        Frame* f = scalarFrame(ec, ok);
+        Frame* f = scalarFrame(ok);
         if (!f) return ok;
-        if (f->kind == Frame::top) return fail(ImportFailure::notAnExport, ec);
+        if (f->kind == Frame::top) return fail(ImportFailure::notAnExport);
         if (f->kind == Frame::meta) {
-            if (key_ == Key::timestamp) return timestamp(d, ec);
+            if (key_ == Key::timestamp) return timestamp(d);
             return true;
         }
-        if (key_ == Key::dsize) return fail(ImportFailure::badSize, ec);
-        if (key_ == Key::dev || key_ == Key::ino || key_ == Key::nlink)
-            return fail(ImportFailure::malformed, ec);
+        if (key_ == Key::dsize) return fail(ImportFailure::badSize);
+        if (key_ == Key::dev || key_ == Key::ino || key_ == Key::nlink) return fail(ImportFailure::malformed);
         return true;
     }
-    bool on_bool(bool b, json::error_code& ec) {
-        if (skipping_) return true;
+
+    bool boolean(bool b) {
         bool ok = true;
-        Frame* f = scalarFrame(ec, ok);
+        Frame* f = scalarFrame(ok);
         if (!f) return ok;
-        if (f->kind == Frame::top) return fail(ImportFailure::notAnExport, ec);
+        if (f->kind == Frame::top) return fail(ImportFailure::notAnExport);
         if (f->kind != Frame::entry) return true;
         switch (key_) {
         case Key::hlnkc:
@@ -358,28 +361,19 @@ public:
         case Key::excluded:
             return true;
         default:
-            return fail(ImportFailure::malformed, ec);
+            return fail(ImportFailure::malformed);
         }
     }
-    bool on_null(json::error_code& ec) {
-        if (skipping_) return true;
+
+    bool null() {
         bool ok = true;
-        Frame* f = scalarFrame(ec, ok);
+        Frame* f = scalarFrame(ok);
         if (!f) return ok;
-        if (f->kind == Frame::top) return fail(ImportFailure::notAnExport, ec);
-        if (f->kind == Frame::entry && key_ == Key::name) return fail(ImportFailure::malformed, ec);
+        if (f->kind == Frame::top) return fail(ImportFailure::notAnExport);
+        if (f->kind == Frame::entry && key_ == Key::name) return fail(ImportFailure::malformed);
         return true;
     }
 
-    // The input the parser reads until the next call of `endPiece`.
-    void beginPiece(std::string_view piece) { piece_ = piece; }
-    // The entry being read keeps its name past the input it was found in.
-    void endPiece() {
-        if (entry_.borrowed) copyName(entry_.name);
-        piece_ = {};
-    }
-
-private:
     enum class Key { other, name, dsize, dev, ino, hlnkc, nlink, readError, excluded, progname, timestamp };
     struct Frame {
         enum Kind { top, meta, folder, entry } kind;
@@ -415,25 +409,11 @@ private:
         }
     }
 
-    // The key or string whose last part is `last`.
-    std::string_view whole(json::string_view last) {
-        if (text_.empty()) return {last.data(), last.size()};
-        text_.append(last.data(), last.size());
-        return text_;
-    }
-
-    // Whether the string being read is one that is kept: an entry's name or the program's.
-    bool keepsString() const {
-        if (frames_.empty()) return false;
-        const Frame::Kind kind = frames_.back().kind;
-        return (kind == Frame::entry && key_ == Key::name) || (kind == Frame::meta && key_ == Key::progname);
-    }
-
     void setName(std::string_view name) {
         // A whole name in the input is read there; one in parts, or unescaped by the parser
-        // into a buffer of its own, is copied.
+        // into a buffer of its own, lies outside it and is copied.
         const std::less_equal<const char*> notAfter;
-        if (text_.empty() && !piece_.empty() && notAfter(piece_.data(), name.data()) &&
+        if (!piece_.empty() && notAfter(piece_.data(), name.data()) &&
             notAfter(name.data() + name.size(), piece_.data() + piece_.size())) {
             entry_.name = name;
             entry_.borrowed = true;
@@ -448,15 +428,9 @@ private:
         entry_.borrowed = false;
     }
 
-    bool fail(ImportFailure why, json::error_code& ec) {
+    bool fail(ImportFailure why) {
         if (!failure) failure = why;
-        ec = json::error::syntax;
         return false;
-    }
-
-    bool skip() {
-        skipping_ = 1;
-        return true;
     }
 
     // The position after the container or scalar just read moves on.
@@ -467,14 +441,14 @@ private:
 
     // The frame a scalar belongs to, already moved past it when it is an array's element;
     // null (with `ok` set) when the scalar is to be ignored or refused.
-    Frame* scalarFrame(json::error_code& ec, bool& ok) {
+    Frame* scalarFrame(bool& ok) {
         if (frames_.empty()) {
-            ok = fail(ImportFailure::notAnExport, ec);
+            ok = fail(ImportFailure::notAnExport);
             return nullptr;
         }
         Frame& f = frames_.back();
         if (f.kind == Frame::folder) {
-            ok = fail(ImportFailure::malformed, ec);
+            ok = fail(ImportFailure::malformed);
             return nullptr;
         }
         if (f.kind == Frame::top) {
@@ -483,32 +457,31 @@ private:
                 return nullptr;
             }
             if (f.index > 1) {
-                ok = fail(ImportFailure::notAnExport, ec);
+                ok = fail(ImportFailure::notAnExport);
                 return nullptr;
             }
         }
         return &f;
     }
 
-    bool number(std::int64_t value, bool nonNegative, json::error_code& ec) {
-        if (skipping_) return true;
+    bool number(std::int64_t value, bool nonNegative) {
         bool ok = true;
-        Frame* f = scalarFrame(ec, ok);
+        Frame* f = scalarFrame(ok);
         if (!f) return ok;
         switch (f->kind) {
         case Frame::top:
             // [major, minor, …]: a later minor only adds what readers may ignore.
-            if (f->index == 0 && value != 1) return fail(ImportFailure::version, ec);
-            if (f->index == 1 && !nonNegative) return fail(ImportFailure::version, ec);
+            if (f->index == 0 && value != 1) return fail(ImportFailure::version);
+            if (f->index == 1 && !nonNegative) return fail(ImportFailure::version);
             ++f->index;
             return true;
         case Frame::meta:
-            if (key_ == Key::timestamp) return timestamp(static_cast<double>(value), ec);
+            if (key_ == Key::timestamp) return timestamp(static_cast<double>(value));
             return true;
         case Frame::entry:
             switch (key_) {
             case Key::dsize:
-                if (!nonNegative) return fail(ImportFailure::badSize, ec);
+                if (!nonNegative) return fail(ImportFailure::badSize);
                 entry_.dsize = value;
                 return true;
             case Key::dev:
@@ -524,42 +497,42 @@ private:
             case Key::excluded:
                 return true;
             default:
-                return fail(ImportFailure::malformed, ec);
+                return fail(ImportFailure::malformed);
             }
         case Frame::folder:
             break;
         }
-        return fail(ImportFailure::malformed, ec);
+        return fail(ImportFailure::malformed);
     }
 
     // The metadata's: one dated later than a day ahead would be the newest record at every start.
-    bool timestamp(double t, json::error_code& ec) {
-        if (t > latest) return fail(ImportFailure::futureDate, ec);
+    bool timestamp(double t) {
+        if (t > latest) return fail(ImportFailure::futureDate);
         if (std::isfinite(t)) out.timestamp = t;
         return true;
     }
 
-    bool enterFolder(json::error_code& ec) {
+    bool enterFolder() {
         Frame parent = frames_.back();
         Frame f{Frame::folder};
         f.pathLength = path_.size();
         f.depth = parent.kind == Frame::folder ? parent.depth + 1 : 0;
         f.dev = parent.dev;
-        if (f.depth > maxImportDepth) return fail(ImportFailure::tooDeep, ec);
+        if (f.depth > maxImportDepth) return fail(ImportFailure::tooDeep);
         frames_.push_back(f);
         loose_.emplace_back();
         return true;
     }
 
     // The entry that opens the folder on top of the stack.
-    bool placeFolder(Frame& f, json::error_code& ec) {
+    bool placeFolder(Frame& f) {
         Entry& e = entry_;
         if (e.dev) f.dev = *e.dev;
         const bool isRoot = frames_.size() == 2;
         if (pending_.size() <= static_cast<std::size_t>(f.depth))
             pending_.resize(static_cast<std::size_t>(f.depth) + 1);
         if (isRoot) {
-            if (!isRootPath(e.name)) return fail(ImportFailure::relativeRoot, ec);
+            if (!isRootPath(e.name)) return fail(ImportFailure::relativeRoot);
             path_ = e.name;
             auto category = Classify::folder(Paths::lastPathComponent(e.name), e.name, std::nullopt);
             out.result.root = std::make_unique<Node>(std::string(e.name), true, category, nullptr);
@@ -567,13 +540,13 @@ private:
             f.node = out.result.root.get();
             arena_ = &out.result.root->arena();
         } else {
-            if (!isFileName(e.name)) return fail(ImportFailure::badName, ec);
+            if (!isFileName(e.name)) return fail(ImportFailure::badName);
             const Frame& above = frames_[frames_.size() - 2];
             Node& parent = *above.node;
             if (path_.size() != 1) path_ += '/';
             path_ += e.name;
             auto category = Classify::folder(e.name, path_, parent.category);
-            if (++nodes_ > maxNodes) return fail(ImportFailure::tooMany, ec);
+            if (++nodes_ > maxNodes) return fail(ImportFailure::tooMany);
             f.node =
                 WalkRules::addNode(*arena_, parent, pending_[static_cast<std::size_t>(above.depth)].children,
                                    e.name, true, category, e.dsize);
@@ -582,10 +555,10 @@ private:
         return true;
     }
 
-    void placeFile(Frame& folder, json::error_code& ec) {
+    void placeFile(Frame& folder) {
         Entry& e = entry_;
         if (!isFileName(e.name)) {
-            fail(ImportFailure::badName, ec);
+            fail(ImportFailure::badName);
             return;
         }
         if (e.hlnkc || e.nlink >= 2) {
@@ -600,7 +573,7 @@ private:
             return;
         }
         if (++nodes_ > maxNodes) {
-            fail(ImportFailure::tooMany, ec);
+            fail(ImportFailure::tooMany);
             return;
         }
         auto& into = pending_[static_cast<std::size_t>(folder.depth)];
@@ -611,10 +584,8 @@ private:
     Arena* arena_ = nullptr; // the root's, which every node is made in
     // What each open folder holds so far, by depth: it takes it in one step when it closes.
     std::vector<WalkRules::Pending> pending_;
-    std::size_t skipping_ = 0;
     bool started_ = false;
     Key key_ = Key::other;
-    std::string text_;
     std::string_view piece_;
     Entry entry_;
     std::string path_;

@@ -24,7 +24,8 @@ struct Scalar {
     Type type;
     std::string_view text; // string contents, or the number's text
     std::int64_t i = 0;
-    double d = 0;
+    double d = 0;      // a real exactly as written, or a big integer
+    double parsed = 0; // a real as the parser converted it, which may be a unit off in the last place
     bool b = false;
 };
 
@@ -34,7 +35,8 @@ template <class Consumer> class Events {
 public:
     static constexpr std::size_t max_array_size = std::size_t(-1);
     static constexpr std::size_t max_object_size = std::size_t(-1);
-    // Names and paths are short; a longer string is no record of ours.
+    // Names and paths are short; a longer string is no record of ours. A consumer may declare
+    // its own limits: the parser takes the handler's.
     static constexpr std::size_t max_string_size = 1 << 20;
     static constexpr std::size_t max_key_size = 1 << 10;
 
@@ -97,6 +99,7 @@ public:
         }
         buf_.append(s.data(), s.size());
         Scalar v(Scalar::real, buf_);
+        v.parsed = d;
         // The parser's own conversion may be off by one unit in the last place; dates must
         // read back exactly as written.
         auto r = std::from_chars(buf_.data(), buf_.data() + buf_.size(), v.d);
@@ -150,5 +153,13 @@ private:
     std::string buf_;
     std::size_t skipping_ = 0;
 };
+
+// The parser's options for a reader that follows at most `depth` levels of nesting: the parser
+// recurses on nesting, so nothing deeper is followed.
+inline json::parse_options parseOptions(std::size_t depth) {
+    json::parse_options opt;
+    opt.max_depth = depth;
+    return opt;
+}
 
 } // namespace tokiro::Json
