@@ -1,6 +1,7 @@
 #pragma once
 
 #include "scan/node.h"
+#include "scan/tree.h"
 #include "store/record.h"
 
 #include <cstddef>
@@ -20,6 +21,12 @@ inline constexpr std::int64_t maxSnapshotBytes = 64'000'000;
 
 // Nodes at this depth (the root is 0) are read without their children.
 inline constexpr int maxDepth = 64;
+
+// The JSON nesting a record of `Tree::maxDepth` levels takes: each level of the tree is two
+// levels of JSON (a node and its list of children), below the top object and the root; the
+// deepest node's loose pairs and a little room for values a later version adds. The readers of
+// records follow nothing deeper.
+inline constexpr std::size_t maxJsonDepth = 2 * static_cast<std::size_t>(Tree::maxDepth) + 16;
 
 // Linux's NAME_MAX and PATH_MAX (the latter counts the terminating NUL): no file system holds
 // a longer name, and no system call takes a longer path.

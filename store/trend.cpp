@@ -3,7 +3,7 @@
 #include "scan/sizes.h"
 #include "scan/summary.h"
 #include "store/format.h"
-#include "store/json_events.h"
+#include "store/snapshot_grammar.h"
 
 #include <algorithm>
 #include <array>
@@ -118,326 +118,60 @@ std::optional<std::int64_t> ownBytes(std::int64_t from, const Total& children) {
     return std::max<std::int64_t>(own, 0);
 }
 
-namespace json = JsonEvents::json;
-using JsonEvents::Scalar;
-using JsonEvents::SnapshotKey;
-using JsonEvents::snapshotKey;
+namespace json = boost::json;
 
-// A snapshot's text read for a trend: the record reader's rules of what a snapshot is, applied
-// to the same events, but instead of a tree only the root's size, the summary's bytes per
-// category and the sizes of the nodes the steps lead to are kept.
-class TrendEvents : public JsonEvents::Events<TrendEvents> {
+// A snapshot's text read for a trend: the grammar every reader of records shares, but instead of
+// a tree only the root's size, the summary's bytes per category and the sizes of the nodes the
+// steps lead to are kept. Refuses, as needing the tree, what one pass cannot settle.
+class TrendSink {
 public:
-    explicit TrendEvents(const std::vector<std::string>& keys)
+    explicit TrendSink(const std::vector<std::string>& keys)
         : sizes(keys.size())
-        , keys_(keys) {
-        // Never more: a level of the tree is a node and its list of children.
-        frames_.resize(2 * maxDepth + 8);
-    }
+        , keys_(keys)
+        , nodes_(static_cast<std::size_t>(maxDepth) + 1) {}
 
     std::vector<std::optional<std::int64_t>> sizes; // per item
     std::array<Total, categoryCount> totals;
     std::int64_t total = 0;
-    bool complete = false;
     bool needsTree = false; // refused because a single pass cannot settle the figures
 
-    bool beginObject() {
-        if (deep_.active()) return deep(true);
-        if (used_ == 0) {
-            if (started_) return false;
-            started_ = true;
-            push(Frame::top, 0);
-            return true;
-        }
-        Frame& f = top();
-        switch (f.kind) {
-        case Frame::top:
-            if (f.key == Key::root) {
-                if (f.seen & bit(Key::root)) return tree(); // a second root replaces the first
-                f.seen |= bit(Key::root);
-                push(Frame::object, 0);
-                return true;
-            }
-            if (f.key == Key::version || f.key == Key::unreadable) return false;
-            return skip();
-        case Frame::object:
-            if (f.key == Key::other) return skip();
-            return false;
-        case Frame::kids: {
-            const int depth = f.depth + 1;
-            frames_[used_ - 2].hasKids = true;
-            push(Frame::object, depth);
-            return true;
-        }
-        case Frame::loose:
-            return skip();
-        case Frame::pair:
-            return skipPairPart(f);
-        }
-        return false;
-    }
-
-    bool beginArray() {
-        if (deep_.active()) return deep(false);
-        if (used_ == 0) return false;
-        Frame& f = top();
-        switch (f.kind) {
-        case Frame::top:
-            if (f.key == Key::version || f.key == Key::unreadable || f.key == Key::root) return false;
-            return skip();
-        case Frame::object:
-            if (f.key == Key::l) {
-                pendingPresent_ = 0;
-                push(Frame::loose, f.depth);
-                return true;
-            }
-            if (f.key == Key::k) {
-                if (f.hasKids) return tree(); // a second list replaces the first
-                // As the record reader: no children read, but followed down to refuse a record
-                // deeper than any tree.
-                if (f.depth >= maxDepth) {
-                    deep_.enter(f.depth);
-                    return true;
-                }
-                stepOf(used_ - 1);
-                push(Frame::kids, f.depth);
-                return true;
-            }
-            if (f.key == Key::other) return skip();
-            return false;
-        case Frame::kids:
-            return false;
-        case Frame::loose:
-            push(Frame::pair, f.depth);
-            return true;
-        case Frame::pair:
-            return skipPairPart(f);
-        }
-        return false;
-    }
-
-    bool end() {
-        if (deep_.active()) {
-            deep_.end();
-            return true;
-        }
-        Frame& f = top();
-        bool ok = true;
-        switch (f.kind) {
-        case Frame::top:
-            complete = (f.seen & topRequired()) == topRequired();
-            ok = complete;
-            break;
-        case Frame::object:
-            ok = endNode(f);
-            break;
-        case Frame::pair:
-            // A later pair of the same category replaces an earlier one.
-            if (!f.pairBad && f.count == 2)
-                if (auto c = categoryFromRaw(f.values[0])) {
-                    pendingPresent_ = static_cast<std::uint16_t>(pendingPresent_ | (1u << id(*c)));
-                    pendingBytes_[id(*c)] = f.values[1];
-                }
-            break;
-        case Frame::loose: {
-            Frame& node = frames_[used_ - 2];
-            node.loosePresent = pendingPresent_;
-            for (int c = 0; c < categoryCount; ++c)
-                if (pendingPresent_ & (1u << c)) node.looseBytes[c] = pendingBytes_[c];
-            break;
-        }
-        case Frame::kids:
-            break;
-        }
-        --used_;
-        return ok;
-    }
-
-    bool key(std::string_view k) {
-        if (deep_.active()) {
-            deep_.key(k);
-            return true;
-        }
-        Frame& f = top();
-        f.key = snapshotKey(k, f.kind == Frame::top);
-        // The walk's counts and its unreadable places are no concern of a trend.
-        if (f.key > Key::k) f.key = Key::other;
+    bool openRoot(bool again) {
+        if (again) return tree(); // a second root replaces the first
+        reset(0);
         return true;
     }
-
-    bool value(const Scalar& v) {
-        if (deep_.active()) return true;
-        if (used_ == 0) return false; // a document that is a bare scalar
-        Frame& f = top();
-        switch (f.kind) {
-        case Frame::top:
-            if (f.key == Key::version || f.key == Key::unreadable) {
-                if (v.type != Scalar::integer) return false;
-                f.seen |= bit(f.key);
-                return true;
-            }
-            return f.key != Key::root;
-        case Frame::object:
-            return nodeValue(f, v);
-        case Frame::kids:
-            return false;
-        case Frame::loose:
-            return true; // a bare number is no pair
-        case Frame::pair:
-            if (f.count < 2) {
-                if (!JsonEvents::pairNumber(v, f.values[f.count])) f.pairBad = true;
-            }
-            ++f.count;
-            return true;
-        }
-        return false;
+    void openNode(int depth) {
+        at(depth - 1).hasKids = true;
+        reset(depth);
     }
-
-private:
-    using Key = SnapshotKey;
-    static constexpr unsigned bit(Key k) { return 1u << static_cast<unsigned>(k); }
-    static constexpr unsigned topRequired() {
-        return bit(Key::version) | bit(Key::unreadable) | bit(Key::root);
-    }
-    static constexpr unsigned nodeRequired() { return bit(Key::n) | bit(Key::d) | bit(Key::s); }
-
-    // Kept for reuse: a name's buffer outlives the node that held it.
-    struct Frame {
-        enum Kind { top, object, kids, loose, pair } kind = top;
-        int depth = 0;
-        Key key = Key::none;
-        unsigned seen = 0;
-        // A node's (object), as far as read.
-        std::string name; // only where a step may be looked up by it, and the root's
-        std::int64_t size = 0;
-        std::optional<Category> category;
-        bool isDirectory = false;
-        std::uint16_t loosePresent = 0;
-        std::int64_t looseBytes[categoryCount] = {};
-        Total children;
-        bool hasKids = false;
-        bool stepKnown = false;
-        std::size_t step = Steps::npos;
-        // A loose pair's.
-        int count = 0;
-        bool pairBad = false;
-        std::int64_t values[2] = {0, 0};
-    };
-
-    Frame& top() { return frames_[used_ - 1]; }
-
-    void push(Frame::Kind kind, int depth) {
-        if (used_ == frames_.size()) frames_.emplace_back();
-        Frame& f = frames_[used_++];
-        f.kind = kind;
-        f.depth = depth;
-        f.key = Key::none;
-        f.seen = 0;
-        f.name.clear();
-        f.size = 0;
-        f.category.reset();
-        f.isDirectory = false;
-        f.loosePresent = 0;
-        f.children = {};
-        f.hasKids = false;
-        f.stepKnown = false;
-        f.step = Steps::npos;
-        f.count = 0;
-        f.pairBad = false;
-    }
-
-    bool tree() {
-        needsTree = true;
-        return false;
-    }
-
-    bool deep(bool object) {
-        switch (deep_.begin(object)) {
-        case JsonEvents::DeepNodes::Step::follow:
-            return true;
-        case JsonEvents::DeepNodes::Step::skip:
-            return skip();
-        case JsonEvents::DeepNodes::Step::refuse:
-            break;
-        }
-        return false;
-    }
-
-    bool skipPairPart(Frame& f) {
-        f.pairBad = true;
-        ++f.count;
-        return skip();
-    }
-
-    // Whether the names of the node in frame `i` (an object) are looked up: below the root, its
-    // parent's step leads on.
-    bool looksUp(std::size_t i) const { return frames_[i].depth == 0 || frames_[i - 2].step != Steps::npos; }
-
-    // The step the node in frame `i` stands at, settled by its name as the node keeps it.
-    std::size_t stepOf(std::size_t i) {
-        Frame& f = frames_[i];
-        if (f.stepKnown) return f.step;
-        f.stepKnown = true;
-        if (f.depth == 0) {
-            steps_.emplace(f.name, keys_);
-            return f.step = 0;
-        }
-        f.step = Steps::npos;
-        if (!looksUp(i)) return f.step;
-        const std::string_view name = isValidName(f.name) ? std::string_view(f.name) : invalidName;
-        const auto& next = steps_->at(frames_[i - 2].step).next;
-        if (auto found = next.find(name); found != next.end()) f.step = found->second;
-        return f.step;
-    }
-
-    bool nodeValue(Frame& f, const Scalar& v) {
-        switch (f.key) {
-        case Key::n:
-            if (v.type != Scalar::string) return false;
-            // The children met so far went by the name before this one.
-            if (f.hasKids) return tree();
-            if (looksUp(used_ - 1)) f.name.assign(v.text);
-            f.stepKnown = false;
-            break;
-        case Key::d:
-            if (v.type != Scalar::boolean) return false;
-            f.isDirectory = v.b;
-            break;
-        case Key::s:
-            if (v.type != Scalar::integer) return false;
-            f.size = v.i;
-            break;
-        case Key::c:
-            if (v.type == Scalar::integer)
-                f.category = categoryFromRaw(v.i);
-            else if (v.type == Scalar::bigInteger || v.type == Scalar::null)
-                f.category.reset();
-            else
-                return false;
-            break;
-        case Key::l:
-            if (v.type != Scalar::null) return false;
-            f.loosePresent = 0;
-            break;
-        case Key::k:
-            if (v.type != Scalar::null) return false;
-            if (f.hasKids) return tree(); // the children met so far are dropped
-            break;
-        case Key::other:
-            return true;
-        default:
-            return false;
-        }
-        f.seen |= bit(f.key);
+    bool name(std::string_view name, int depth) {
+        Open& n = at(depth);
+        // The children met so far went by the name before this one.
+        if (n.hasKids) return tree();
+        if (looksUp(depth)) n.name.assign(name);
+        n.stepKnown = false;
         return true;
     }
+    void directory(int depth, bool is) { at(depth).isDirectory = is; }
+    void size(int depth, std::int64_t bytes) { at(depth).size = bytes; }
+    void category(int depth, std::optional<Category> c) { at(depth).category = c; }
+    void loose(int depth, std::uint16_t present, const std::int64_t (&bytes)[categoryCount]) {
+        Open& n = at(depth);
+        n.loosePresent = present;
+        for (int c = 0; c < categoryCount; ++c)
+            if (present & (1u << c)) n.looseBytes[c] = bytes[c];
+    }
+    bool childrenBegin(int depth, bool read) {
+        if (at(depth).hasKids) return tree(); // the children met so far are dropped
+        if (read) stepOf(depth);
+        return true;
+    }
+    void childrenEnd(int) {}
 
     // What the node adds, as the summary and the walk of a tree take it, once it is whole.
-    bool endNode(Frame& f) {
-        if ((f.seen & nodeRequired()) != nodeRequired()) return false;
-        // The root's name is the scanned path: without one the tree is nobody's.
-        if (f.depth == 0 && !isValidPath(f.name)) return false;
-        if (const std::size_t step = stepOf(used_ - 1); step != Steps::npos)
+    bool nodeEnd(int depth) {
+        Open& f = at(depth);
+        if (const std::size_t step = stepOf(depth); step != Steps::npos)
             for (std::size_t item : steps_->at(step).items)
                 sizes[item] = f.size;
         Total& own = totals[static_cast<std::size_t>(id(f.category.value_or(Category::other)))];
@@ -454,23 +188,82 @@ private:
         } else {
             own.add(f.size);
         }
-        if (f.depth == 0)
+        if (depth == 0)
             total = f.size;
         else
-            frames_[used_ - 3].children.add(f.size);
+            at(depth - 1).children.add(f.size);
         return true;
+    }
+
+    // The walk's counts and its unreadable places are no concern of a trend.
+    void unreadableCount(std::int64_t) {}
+    void entryCount(std::int64_t) {}
+    void folderCount(std::int64_t) {}
+    void walkSeconds(double) {}
+    void place(std::string, int) {}
+
+private:
+    // A node open at its depth, as far as read. Kept for reuse: a name's buffer outlives the
+    // node that held it.
+    struct Open {
+        std::string name; // only where a step may be looked up by it, and the root's
+        std::int64_t size = 0;
+        std::optional<Category> category;
+        bool isDirectory = false;
+        std::uint16_t loosePresent = 0;
+        std::int64_t looseBytes[categoryCount] = {};
+        Total children;
+        bool hasKids = false;
+        bool stepKnown = false;
+        std::size_t step = Steps::npos;
+    };
+
+    Open& at(int depth) { return nodes_[static_cast<std::size_t>(depth)]; }
+
+    void reset(int depth) {
+        Open& n = at(depth);
+        n.name.clear();
+        n.size = 0;
+        n.category.reset();
+        n.isDirectory = false;
+        n.loosePresent = 0;
+        n.children = {};
+        n.hasKids = false;
+        n.stepKnown = false;
+        n.step = Steps::npos;
+    }
+
+    bool tree() {
+        needsTree = true;
+        return false;
+    }
+
+    // Whether the names of the node at `depth` are looked up: below the root, its parent's step
+    // leads on.
+    bool looksUp(int depth) { return depth == 0 || at(depth - 1).step != Steps::npos; }
+
+    // The step the node at `depth` stands at, settled by its name as the node keeps it.
+    std::size_t stepOf(int depth) {
+        Open& f = at(depth);
+        if (f.stepKnown) return f.step;
+        f.stepKnown = true;
+        if (depth == 0) {
+            steps_.emplace(f.name, keys_);
+            return f.step = 0;
+        }
+        f.step = Steps::npos;
+        if (!looksUp(depth)) return f.step;
+        const auto& next = steps_->at(at(depth - 1).step).next;
+        if (auto found = next.find(std::string_view(f.name)); found != next.end()) f.step = found->second;
+        return f.step;
     }
 
     const std::vector<std::string>& keys_;
     std::optional<Steps> steps_; // of the root being read
-    std::vector<Frame> frames_;
-    std::size_t used_ = 0;
-    JsonEvents::DeepNodes deep_; // below the depth read
-    bool started_ = false;
-    // The loose pairs of the array being read ("l" arrays do not nest).
-    std::uint16_t pendingPresent_ = 0;
-    std::int64_t pendingBytes_[categoryCount] = {};
+    std::vector<Open> nodes_;
 };
+
+using TrendGrammar = Snapshot::Grammar<TrendSink>;
 
 } // namespace
 
@@ -537,11 +330,11 @@ struct TrendBuilder::Reader::Impl {
     Impl(TrendBuilder& builder, std::size_t column)
         : builder(builder)
         , column(column)
-        , parser(JsonEvents::options(), builder.keys_) {}
+        , parser(Json::parseOptions(maxJsonDepth), builder.keys_) {}
 
     TrendBuilder& builder;
     std::size_t column;
-    json::basic_parser<TrendEvents> parser;
+    json::basic_parser<TrendGrammar> parser;
     bool failed = false;
 };
 
@@ -558,13 +351,14 @@ bool TrendBuilder::Reader::feed(std::string_view piece) {
 }
 
 TrendBuilder::Reader::Outcome TrendBuilder::Reader::finish(bool whole) {
-    const TrendEvents& events = impl_->parser.handler();
+    const TrendGrammar& grammar = impl_->parser.handler();
+    const TrendSink& events = grammar.sink;
     const Outcome refused = events.needsTree ? Outcome::needsTree : Outcome::refused;
     if (impl_->failed || !whole) return refused;
     impl_->failed = true; // the figures are handed over once
     json::error_code ec;
     impl_->parser.write_some(false, nullptr, 0, ec);
-    if (ec || !impl_->parser.done() || !events.complete) return refused;
+    if (ec || !impl_->parser.done() || !grammar.complete) return refused;
     std::array<std::int64_t, categoryCount> categories{};
     for (std::size_t c = 0; c < categories.size(); ++c) {
         const auto bytes = events.totals[c].value();
