@@ -4,7 +4,7 @@
 #include "scan/paths.h"
 #include "scan/scanner.h"
 #include "scan/sizes.h"
-#include "store/fold.h"
+#include "store/compare.h"
 
 #include <sys/stat.h>
 

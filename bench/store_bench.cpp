@@ -3,7 +3,7 @@
 // million nodes, two flat folders and two deep trees of long names, beside the previous
 // comparison (full paths as keys, kept below) as the peer. Prints figures and ratios.
 #include "scan/paths.h"
-#include "store/fold.h"
+#include "store/compare.h"
 #include "store/format.h"
 #include "store/store.h"
 

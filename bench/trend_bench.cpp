@@ -7,7 +7,7 @@
 // process, so that its peak memory is its own.
 #include "scan/paths.h"
 #include "scan/scanner.h"
-#include "store/fold.h"
+#include "store/compare.h"
 #include "store/store.h"
 #include "store/trend.h"
 

@@ -1,7 +1,7 @@
 // Any bytes as a snapshot: never a crash, and what is accepted writes back to a fixed point.
 #include "chart_checks.h"
 #include "scan/summary.h"
-#include "store/fold.h"
+#include "store/compare.h"
 #include "store/format.h"
 #include "store/trend.h"
 

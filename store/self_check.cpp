@@ -2,6 +2,7 @@
 
 #include "scan/paths.h"
 #include "scan/summary.h"
+#include "store/compare.h"
 #include "store/store.h"
 
 #include <boost/json/parse.hpp>

@@ -396,6 +396,29 @@ TEST(RecordFormat, DepthIsBounded) {
     EXPECT_FALSE(Records::readSnapshot(chain(2'000)));
 }
 
+// Each node of a chain deeper than what is rebuilt keeps its parent and its loose pairs, also
+// the one at the cut, whose pair of no known category is left out.
+TEST(RecordFormat, TheNodeAtTheCutKeepsItsParentAndItsPairs) {
+    std::string open, close;
+    for (int i = 0; i <= 70; ++i) {
+        open += std::string(i ? R"({"n":"d","d":true,"s":)" : R"({"n":"/r","d":true,"s":)") +
+                std::to_string(170 - i) + R"(,"l":[[7,5],[40,1]],"k":[)";
+        close = "]}" + close;
+    }
+    auto result =
+        Records::readSnapshot(snapshotWithRoot(open + R"({"n":"leaf","d":false,"s":1,"c":3})" + close));
+    ASSERT_TRUE(result);
+    int depth = 0;
+    const Node* n = result->root.get();
+    for (; !n->children.empty(); n = n->children[0]) {
+        EXPECT_EQ(n->children[0]->parent, n);
+        ++depth;
+    }
+    EXPECT_EQ(depth, Records::maxDepth);
+    EXPECT_EQ(n->size, 170 - Records::maxDepth);
+    EXPECT_EQ(n->loose.entries(), (std::vector<Loose::Entry>{{Category::cache, 5}}));
+}
+
 // A chain of `levels` folders as `chain` makes it, each node also holding loose pairs, a file
 // before the next folder and values of keys no version writes, with lists and objects in them,
 // before and after its children.

@@ -1,4 +1,4 @@
-#include "store/fold.h"
+#include "store/compare.h"
 #include "store/store.h"
 #include "store/trend.h"
 #include "support/fixture.h"
