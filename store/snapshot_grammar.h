@@ -123,6 +123,12 @@ inline SnapshotKey snapshotKey(std::string_view text, bool topLevel) {
     }
 }
 
+// A node's name as the tree keeps it: the root's is its path, and a name below it that is no
+// file name reads as `invalidName`.
+inline std::string_view keptName(std::string_view name, int depth) {
+    return depth == 0 || isValidName(name) ? name : invalidName;
+}
+
 // The snapshot's text as events for a `Sink`, which makes of them what it keeps. What a snapshot
 // is, which values are taken and which refuse it, is decided here alone; a sink only adds
 // refusals of its own (a text it cannot read in one pass). Nodes are named by their depth (the
@@ -130,8 +136,8 @@ inline SnapshotKey snapshotKey(std::string_view text, bool topLevel) {
 //   bool openRoot(bool again)   the root's object opens; `again` when a root came before
 //   void openNode(int depth)    a node below the root opens, the last child of depth − 1
 //   bool name(std::string_view, int depth)
-//                               as the node keeps it: below the root, a name that is no file
-//                               name is `invalidName`; a later name replaces it
+//                               as written; a later name replaces it. What the node keeps of it
+//                               is `keptName`, which a sink asks only where it needs the name
 //   void directory(int depth, bool), size(int depth, std::int64_t),
 //        category(int depth, std::optional<Category>)
 //   void loose(int depth, std::uint16_t present, const std::int64_t (&bytes)[categoryCount])
@@ -403,12 +409,8 @@ private:
         switch (f.key) {
         case Key::n:
             if (v.type != Scalar::string) return false;
-            if (depth == 0) {
-                f.rootPath = isValidPath(v.text);
-                if (!sink.name(v.text, 0)) return false;
-            } else if (!sink.name(isValidName(v.text) ? v.text : invalidName, depth)) {
-                return false;
-            }
+            if (depth == 0) f.rootPath = isValidPath(v.text);
+            if (!sink.name(v.text, depth)) return false;
             break;
         case Key::d:
             if (v.type != Scalar::boolean) return false;

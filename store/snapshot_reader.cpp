@@ -40,7 +40,7 @@ public:
     }
     bool name(std::string_view name, int depth) {
         if (depth > 0)
-            at(depth).rename(*arena_, name);
+            at(depth).rename(*arena_, Snapshot::keptName(name, depth));
         else
             at(depth).rename(name);
         return true;

@@ -148,7 +148,7 @@ public:
         Open& n = at(depth);
         // The children met so far went by the name before this one.
         if (n.hasKids) return tree();
-        if (looksUp(depth)) n.name.assign(name);
+        if (looksUp(depth)) n.name.assign(Snapshot::keptName(name, depth));
         n.stepKnown = false;
         return true;
     }
