@@ -49,7 +49,7 @@ check(climbing_within_a_path EXPECT fail SAYS "scan/sub/walk.cpp:1:" FILES
 # Each fault keeps its own line and reason.
 check(climbing_then_crossing EXPECT fail
   SAYS "store/trend.cpp:1: #include \"../app/base.h\"  (climbs out of its folder: name it from the source root)"
-       "store/trend.cpp:2: #include \"app/base.h\"  (store/ may include: scan)"
+       "store/trend.cpp:2: #include \"app/base.h\"  (store/ may include: scan json)"
   FILES store/trend.cpp "#include \"../app/base.h\"\n#include \"app/base.h\"\n")
 # The same wrong line twice is told at each place.
 check(repeated EXPECT fail SAYS "store/a.cpp:1:" "store/a.cpp:3:" FILES
