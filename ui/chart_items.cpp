@@ -32,9 +32,7 @@ QPainterPath toPainterPath(const Sunburst::RingPath& ring) {
 }
 
 BarItem::BarItem(QQuickItem* parent)
-    : QQuickPaintedItem(parent) {
-    setAcceptHoverEvents(true);
-    setAntialiasing(true);
+    : InteractiveChart(parent, false) {
     connect(this, &BarItem::appearanceChanged, this, [this] { update(); });
     connect(this, &BarItem::hoverChanged, this, [this] { update(); });
     connect(this, &QQuickItem::widthChanged, this, [this] { update(); });
@@ -100,21 +98,8 @@ void BarItem::leave() {
     emit hoverChanged();
 }
 
-void BarItem::hoverMoveEvent(QHoverEvent* event) {
-    hoverAt(event->position().x());
-}
-void BarItem::hoverEnterEvent(QHoverEvent* event) {
-    hoverAt(event->position().x());
-}
-void BarItem::hoverLeaveEvent(QHoverEvent*) {
-    leave();
-}
-
 PieItem::PieItem(QQuickItem* parent)
-    : QQuickPaintedItem(parent) {
-    setAcceptHoverEvents(true);
-    setAcceptedMouseButtons(Qt::LeftButton);
-    setAntialiasing(true);
+    : InteractiveChart(parent, true) {
     connect(this, &PieItem::appearanceChanged, this, [this] { update(); });
     connect(this, &PieItem::hoverChanged, this, [this] { update(); });
 }
@@ -131,7 +116,7 @@ void PieItem::setCharts(CategoryCharts* charts) {
 void PieItem::rebuild() {
     slices_ = charts_ ? Charts::pieSlices(charts_->list()) : std::vector<Charts::Slice>{};
     setHover(-1);
-    emit slicesChanged();
+    emit partsChanged();
     update();
 }
 
@@ -209,7 +194,7 @@ bool PieItem::walk(int key) {
     }
 }
 
-QPointF PieItem::slicePoint(int n) const {
+QPointF PieItem::partPoint(int n) const {
     if (n < 0 || n >= static_cast<int>(slices_.size())) return {-1, -1};
     const auto& slice = slices_[static_cast<std::size_t>(n)];
     const auto p = Sunburst::pointAt({width() / 2, height() / 2}, (innerRadius() + outerRadius()) / 2,
@@ -217,57 +202,14 @@ QPointF PieItem::slicePoint(int n) const {
     return {p.x, p.y};
 }
 
-QStringList PieItem::sliceLabels() const {
+QStringList PieItem::partLabels() const {
     QStringList out;
     const double total = charts_ ? charts_->total() : 0;
     for (const auto& slice : slices_) {
         const auto bytes = static_cast<double>(slice.segment.bytes);
-        out << QString::fromStdString(slice.segment.title) + QStringLiteral("、") + Texts::format(bytes) +
-                   QStringLiteral("、") + Texts::percent(bytes, total);
+        out << partLabel(QString::fromStdString(slice.segment.title), bytes, Texts::percent(bytes, total));
     }
     return out;
-}
-
-void PieItem::keyPressEvent(QKeyEvent* event) {
-    if (event->modifiers() == Qt::NoModifier || event->modifiers() == Qt::KeypadModifier)
-        if (walk(event->key())) return event->accept();
-    event->ignore();
-}
-
-void PieItem::setKeyFocus(bool on) {
-    if (on == keyFocus_) return;
-    keyFocus_ = on;
-    emit keyFocusChanged();
-}
-
-void PieItem::focusInEvent(QFocusEvent* event) {
-    QQuickPaintedItem::focusInEvent(event);
-    const Qt::FocusReason r = event->reason();
-    setKeyFocus(r == Qt::TabFocusReason || r == Qt::BacktabFocusReason || r == Qt::ShortcutFocusReason);
-}
-
-void PieItem::focusOutEvent(QFocusEvent* event) {
-    QQuickPaintedItem::focusOutEvent(event);
-    setKeyFocus(false);
-    setHover(-1);
-}
-
-void PieItem::hoverMoveEvent(QHoverEvent* event) {
-    hoverAt(event->position().x(), event->position().y());
-}
-void PieItem::hoverLeaveEvent(QHoverEvent*) {
-    setHover(-1);
-}
-void PieItem::mousePressEvent(QMouseEvent* event) {
-    event->accept();
-}
-void PieItem::mouseReleaseEvent(QMouseEvent* event) {
-    if (contains(event->position())) clickAt(event->position().x(), event->position().y());
-}
-
-void PieItem::geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry) {
-    QQuickPaintedItem::geometryChange(newGeometry, oldGeometry);
-    emit geometryChanged();
 }
 
 } // namespace tokiro::ui

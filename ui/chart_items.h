@@ -2,12 +2,12 @@
 
 #include "chart/geometry.h"
 #include "chart/segments.h"
+#include "ui/interactive_chart.h"
 #include "ui/list_models.h"
 
 #include <QColor>
 #include <QPainterPath>
 #include <QPointer>
-#include <QQuickPaintedItem>
 #include <QStringList>
 #include <QtQml/qqmlregistration.h>
 
@@ -16,7 +16,8 @@ namespace tokiro::ui {
 class CategoryCharts;
 
 // The stacked category bar. Hover follows the shared interval rule; the popup itself is QML.
-class BarItem : public QQuickPaintedItem {
+// The base is named in full: the QML type registrar resolves it by that name.
+class BarItem : public tokiro::ui::InteractiveChart {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(tokiro::ui::CategoryCharts* charts READ charts WRITE setCharts NOTIFY chartsChanged)
@@ -35,19 +36,15 @@ public:
     double popupX() const { return popupX_; }
     // The segment under the pointer, invalid for none.
     SegmentValue hovered() const;
-    // The hover state for a pointer at x (exposed for tests).
+    // The hover state for a pointer at x (exposed for tests); the bar is one band, so only x
+    // counts.
     Q_INVOKABLE void hoverAt(double x);
-    Q_INVOKABLE void leave();
+    void hoverAt(double x, double) override { hoverAt(x); }
+    void leave() override;
 
 signals:
     void chartsChanged();
     void appearanceChanged();
-    void hoverChanged();
-
-protected:
-    void hoverMoveEvent(QHoverEvent* event) override;
-    void hoverEnterEvent(QHoverEvent* event) override;
-    void hoverLeaveEvent(QHoverEvent* event) override;
 
 private:
     QPointer<CategoryCharts> charts_;
@@ -57,26 +54,21 @@ private:
 };
 
 // The category doughnut. Hover and click by angle and radius; the centre texts are QML.
-class PieItem : public QQuickPaintedItem {
+class PieItem : public tokiro::ui::InteractiveChart {
     Q_OBJECT
     QML_ELEMENT
-    // Focus that came by Tab (or Shift+Tab, or a shortcut): only that draws the focus ring.
-    Q_PROPERTY(bool keyFocus READ keyFocus NOTIFY keyFocusChanged)
     Q_PROPERTY(tokiro::ui::CategoryCharts* charts READ charts WRITE setCharts NOTIFY chartsChanged)
     Q_PROPERTY(int selected MEMBER selected_ NOTIFY appearanceChanged)
     Q_PROPERTY(QColor textColor MEMBER textColor_ NOTIFY appearanceChanged)
     Q_PROPERTY(bool dark MEMBER dark_ NOTIFY appearanceChanged)
-    Q_PROPERTY(double sum READ sum NOTIFY slicesChanged)
+    Q_PROPERTY(double sum READ sum NOTIFY partsChanged)
     Q_PROPERTY(int hoverIndex READ hoverIndex NOTIFY hoverChanged)
     Q_PROPERTY(tokiro::ui::SegmentValue hovered READ hovered NOTIFY hoverChanged)
     Q_PROPERTY(double innerRadius READ innerRadius NOTIFY geometryChanged)
-    // For assistive technology: "title、size、share" per slice, in order.
-    Q_PROPERTY(QStringList sliceLabels READ sliceLabels NOTIFY slicesChanged)
 
 public:
     explicit PieItem(QQuickItem* parent = nullptr);
     void paint(QPainter* painter) override;
-    bool keyFocus() const { return keyFocus_; }
 
     CategoryCharts* charts() const { return charts_; }
     void setCharts(CategoryCharts* charts);
@@ -88,36 +80,23 @@ public:
     double innerRadius() const { return 0.62 * outerRadius(); }
     // The slice under a point of the item, -1 for none.
     Q_INVOKABLE int sliceAt(double x, double y) const;
-    Q_INVOKABLE void hoverAt(double x, double y);
-    Q_INVOKABLE void clickAt(double x, double y);
+    Q_INVOKABLE void hoverAt(double x, double y) override;
+    void leave() override { setHover(-1); }
+    Q_INVOKABLE void clickAt(double x, double y) override;
     // Left and Right single out the slices in turn (wrapping) as hovering would; Return, Enter
     // and Space do what a click on that slice does. Returns whether the key meant something.
-    Q_INVOKABLE bool walk(int key);
-    // The middle of slice n in item coordinates.
-    Q_INVOKABLE QPointF slicePoint(int n) const;
-    QStringList sliceLabels() const;
+    bool walk(int key) override;
+    // "title、size、share" per slice, in order; the middle of slice n in item coordinates.
+    QStringList partLabels() const override;
+    int activePart() const override { return hoverIndex_; }
+    QPointF partPoint(int n) const override;
 
 signals:
-    void keyFocusChanged();
     void chartsChanged();
     void appearanceChanged();
-    void slicesChanged();
-    void hoverChanged();
-    void geometryChanged();
     void picked(int category);
 
-protected:
-    void hoverMoveEvent(QHoverEvent* event) override;
-    void hoverLeaveEvent(QHoverEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
-    void focusInEvent(QFocusEvent* event) override;
-    void focusOutEvent(QFocusEvent* event) override;
-    void geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry) override;
-
 private:
-    void setKeyFocus(bool on);
     void rebuild();
     void setHover(int index);
 
@@ -127,7 +106,6 @@ private:
     QColor textColor_;
     bool dark_ = true;
     int hoverIndex_ = -1;
-    bool keyFocus_ = false;
 };
 
 // The core's ring outline as a path with real arcs (crisp at any scale).

@@ -14,11 +14,7 @@
 namespace tokiro::ui {
 
 SunburstItem::SunburstItem(QQuickItem* parent)
-    : QQuickPaintedItem(parent) {
-    setAcceptHoverEvents(true);
-    setAcceptedMouseButtons(Qt::LeftButton);
-    setAntialiasing(true);
-}
+    : InteractiveChart(parent, true) {}
 
 void SunburstItem::setFocusNode(const NodeRef& focus) {
     if (focus == focus_) return;
@@ -73,6 +69,7 @@ void SunburstItem::relayout() {
     ++layoutRevision_;
     reshape();
     emit layoutChanged();
+    emit partsChanged();
 }
 
 void SunburstItem::reshape() {
@@ -259,7 +256,7 @@ QPointF SunburstItem::pointOf(const QString& arcId) const {
     return {-1, -1};
 }
 
-QPointF SunburstItem::labelPoint(int n) const {
+QPointF SunburstItem::partPoint(int n) const {
     for (const auto& a : arcs_)
         if (a.node && n-- == 0) return pointOf(QString::fromStdString(a.id));
     return {-1, -1};
@@ -272,12 +269,11 @@ QPointF SunburstItem::activePoint() const {
 
 QString SunburstItem::labelOf(const Sunburst::Arc& arc) const {
     const double whole = std::max(static_cast<double>(focus_.size()), 1.0);
-    return QString::fromUtf8(arc.name) + QStringLiteral("、") +
-           Texts::format(static_cast<double>(arc.bytes)) + QStringLiteral("、") +
-           Texts::share(static_cast<double>(arc.bytes), whole);
+    const auto bytes = static_cast<double>(arc.bytes);
+    return partLabel(QString::fromUtf8(arc.name), bytes, Texts::share(bytes, whole));
 }
 
-QStringList SunburstItem::segmentLabels() const {
+QStringList SunburstItem::partLabels() const {
     QStringList out;
     for (const auto& a : arcs_)
         if (a.node) out << labelOf(a);
@@ -287,6 +283,17 @@ QStringList SunburstItem::segmentLabels() const {
 QString SunburstItem::activeLabel() const {
     const Sunburst::Arc* a = activeArc();
     return a ? labelOf(*a) : QString();
+}
+
+int SunburstItem::activePart() const {
+    const Sunburst::Arc* active = activeArc();
+    if (!active || !active->node) return -1;
+    int n = 0;
+    for (const auto& a : arcs_) {
+        if (&a == active) return n;
+        n += a.node != nullptr;
+    }
+    return -1;
 }
 
 const Sunburst::Arc* SunburstItem::outerOf(const Sunburst::Arc& arc) const {
@@ -351,55 +358,6 @@ void SunburstItem::activate() {
         emit open(ref);
     else
         emit select(ref);
-}
-
-void SunburstItem::keyPressEvent(QKeyEvent* event) {
-    if (event->modifiers() == Qt::NoModifier || event->modifiers() == Qt::KeypadModifier)
-        if (walk(event->key())) return event->accept();
-    event->ignore();
-}
-
-void SunburstItem::setKeyFocus(bool on) {
-    if (on == keyFocus_) return;
-    keyFocus_ = on;
-    emit keyFocusChanged();
-}
-
-void SunburstItem::focusInEvent(QFocusEvent* event) {
-    QQuickPaintedItem::focusInEvent(event);
-    const Qt::FocusReason r = event->reason();
-    setKeyFocus(r == Qt::TabFocusReason || r == Qt::BacktabFocusReason || r == Qt::ShortcutFocusReason);
-}
-
-void SunburstItem::focusOutEvent(QFocusEvent* event) {
-    QQuickPaintedItem::focusOutEvent(event);
-    setKeyFocus(false);
-    // What the keys singled out goes with the focus, as the pointer's hover goes when it leaves.
-    leave();
-}
-
-void SunburstItem::hoverMoveEvent(QHoverEvent* event) {
-    hoverAt(event->position().x(), event->position().y());
-}
-void SunburstItem::hoverEnterEvent(QHoverEvent* event) {
-    hoverAt(event->position().x(), event->position().y());
-}
-void SunburstItem::hoverLeaveEvent(QHoverEvent*) {
-    leave();
-}
-void SunburstItem::mousePressEvent(QMouseEvent* event) {
-    event->accept();
-}
-void SunburstItem::mouseReleaseEvent(QMouseEvent* event) {
-    if (contains(event->position())) clickAt(event->position().x(), event->position().y());
-}
-
-void SunburstItem::geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry) {
-    QQuickPaintedItem::geometryChange(newGeometry, oldGeometry);
-    if (newGeometry.size() != oldGeometry.size()) {
-        reshape();
-        emit geometryChanged();
-    }
 }
 
 } // namespace tokiro::ui

@@ -3,10 +3,10 @@
 #include "app/values.h"
 #include "chart/geometry.h"
 #include "chart/sunburst.h"
+#include "ui/interactive_chart.h"
 
 #include <QColor>
 #include <QPainterPath>
-#include <QQuickPaintedItem>
 #include <QStringList>
 #include <QtQml/qqmlregistration.h>
 #include <optional>
@@ -20,11 +20,9 @@ namespace tokiro::ui {
 // layout is cached: it is redone when the focus, the appearance or the tree revision change,
 // the shapes when the size changes too; hovering only repaints. The centre label is QML over
 // this item, fed by the hover properties.
-class SunburstItem : public QQuickPaintedItem {
+class SunburstItem : public tokiro::ui::InteractiveChart {
     Q_OBJECT
     QML_ELEMENT
-    // Focus that came by Tab (or Shift+Tab, or a shortcut): only that draws the focus ring.
-    Q_PROPERTY(bool keyFocus READ keyFocus NOTIFY keyFocusChanged)
     Q_PROPERTY(tokiro::NodeRef focusNode READ focusNode WRITE setFocusNode NOTIFY focusNodeChanged)
     Q_PROPERTY(tokiro::NodeRef selected READ selected WRITE setSelected NOTIFY selectedChanged)
     Q_PROPERTY(bool dark READ dark WRITE setDark NOTIFY darkChanged)
@@ -47,15 +45,10 @@ class SunburstItem : public QQuickPaintedItem {
     Q_PROPERTY(bool overCenter READ overCenter NOTIFY hoverChanged)
     Q_PROPERTY(bool hasParent READ hasParent NOTIFY focusNodeChanged)
     Q_PROPERTY(double discRadius READ discRadius NOTIFY geometryChanged)
-    // For assistive technology: one "name、size、share" per segment that has an item, in list
-    // order, and the same text for the active one (empty for none).
-    Q_PROPERTY(QStringList segmentLabels READ segmentLabels NOTIFY layoutChanged)
-    Q_PROPERTY(QString activeLabel READ activeLabel NOTIFY hoverChanged)
 
 public:
     explicit SunburstItem(QQuickItem* parent = nullptr);
     void paint(QPainter* painter) override;
-    bool keyFocus() const { return keyFocus_; }
 
     NodeRef focusNode() const { return focus_; }
     void setFocusNode(const NodeRef& focus);
@@ -100,16 +93,14 @@ public:
     // The ring colour of a listed child, or `fallback` when the first ring has no segment for it.
     Q_INVOKABLE QColor colorOf(const tokiro::NodeRef& node, const QColor& fallback) const;
     // Pointer positions in item coordinates, for the events and for tests.
-    Q_INVOKABLE void hoverAt(double x, double y);
-    Q_INVOKABLE void leave();
-    Q_INVOKABLE void clickAt(double x, double y);
+    Q_INVOKABLE void hoverAt(double x, double y) override;
+    void leave() override;
+    Q_INVOKABLE void clickAt(double x, double y) override;
     // The node of the segment at a point in item coordinates; invalid over the centre, outside
     // the rings and over a remainder.
     Q_INVOKABLE tokiro::NodeRef nodeAt(double x, double y) const;
     // The centre of a segment's ring band in item coordinates (tests aim with it).
     Q_INVOKABLE QPointF pointOf(const QString& arcId) const;
-    // The point of the n-th labelled segment, for placing its accessible stand-in.
-    Q_INVOKABLE QPointF labelPoint(int n) const;
     // A point inside the segment the keys or the pointer single out; (-1, -1) for none.
     Q_INVOKABLE QPointF activePoint() const;
 
@@ -117,38 +108,30 @@ public:
     // (clockwise, wrapping), Down to the first segment inside, Up to the segment around it and
     // from the first ring to the centre; Return, Enter and Space do what a click there does.
     // Returns whether the key meant something here.
-    Q_INVOKABLE bool walk(int key);
+    bool walk(int key) override;
 
-    QStringList segmentLabels() const;
-    QString activeLabel() const;
+    // One "name、size、share" per segment that has an item, in list order; the index of the
+    // active one among them; the point of the n-th, for placing its accessible stand-in.
+    QStringList partLabels() const override;
+    int activePart() const override;
+    QString activeLabel() const override;
+    QPointF partPoint(int n) const override;
 
 signals:
-    void keyFocusChanged();
     void focusNodeChanged();
     void selectedChanged();
     void darkChanged();
     void accentChanged();
     void revisionChanged();
     void layoutChanged();
-    void hoverChanged();
-    void geometryChanged();
     void open(const tokiro::NodeRef& node);
     void up();
     void select(const tokiro::NodeRef& node);
 
 protected:
-    void hoverMoveEvent(QHoverEvent* event) override;
-    void hoverEnterEvent(QHoverEvent* event) override;
-    void hoverLeaveEvent(QHoverEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
-    void focusInEvent(QFocusEvent* event) override;
-    void focusOutEvent(QFocusEvent* event) override;
-    void geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry) override;
+    void resized() override { reshape(); }
 
 private:
-    void setKeyFocus(bool on);
     Sunburst::Hit hitAt(double x, double y) const;
     const Sunburst::Arc* activeArc() const;
     void relayout();
@@ -172,7 +155,6 @@ private:
     std::optional<std::string> hovered_;
     bool overCenter_ = false;
     NodeRef linked_;
-    bool keyFocus_ = false;
 };
 
 } // namespace tokiro::ui

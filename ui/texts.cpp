@@ -105,6 +105,11 @@ QString Texts::share(double bytes, double total) {
     return QString::fromLatin1(buf);
 }
 
+QString Texts::itemLabel(const QString& name, double bytes, const QString& share) {
+    const QString separator = QStringLiteral("、");
+    return name + separator + format(bytes) + (share.isEmpty() ? QString() : separator + share);
+}
+
 QString Texts::count(double value) {
     return QLocale(QLocale::Japanese, QLocale::Japan).toString(toBytes(value));
 }

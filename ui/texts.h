@@ -70,6 +70,9 @@ public:
     Q_INVOKABLE static QString percent(double bytes, double total);
     // "全体の 12.5%": a share with one decimal, tiny ones included.
     Q_INVOKABLE static QString share(double bytes, double total);
+    // "name、size、share", how a screen reader hears a row or a part of a chart; without a
+    // share, "name、size".
+    Q_INVOKABLE static QString itemLabel(const QString& name, double bytes, const QString& share);
     // An integer with digit grouping.
     Q_INVOKABLE static QString count(double value);
     Q_INVOKABLE static QString display(const QString& path);

@@ -208,7 +208,7 @@ TEST(Keys, TheDoughnutIsWalkedByArrowsAndEnterPicksTheSlicesCategory) {
     ASSERT_NE(holeTitle, nullptr);
     EXPECT_EQ(holeTitle->property("text").toString(), "使用中");
     // Slices in turn until one stands for a category; the hole names it as hovering would.
-    const QStringList labels = pie->property("sliceLabels").toStringList();
+    const QStringList labels = pie->property("partLabels").toStringList();
     ASSERT_FALSE(labels.isEmpty());
     for (int i = 0; i < labels.size(); ++i) {
         QTest::keyClick(k.window, Qt::Key_Right);

@@ -223,7 +223,7 @@ TEST(SunburstItem, KeysWalkTheSegmentsLikeThePointer) {
     c.item.walk(Key_Down);
     // The label a screen reader gets is the centre's: name, size and share of the focus.
     EXPECT_EQ(c.item.activeLabel(), "f、" + ui::Texts::format(300) + "、30.0%");
-    EXPECT_EQ(c.item.segmentLabels().size(), 5);
+    EXPECT_EQ(c.item.partLabels().size(), 5);
     EXPECT_FALSE(c.item.walk(Qt::Key_A));
 }
 

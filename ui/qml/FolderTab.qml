@@ -222,11 +222,11 @@ ColumnLayout {
 
                         // Stand-ins for the segments, so a screen reader can list them.
                         Repeater {
-                            model: ring.segmentLabels
+                            model: ring.partLabels
                             delegate: Item {
                                 required property string modelData
                                 required property int index
-                                readonly property point at: ring.width > 0 ? ring.labelPoint(index) : Qt.point(0, 0)
+                                readonly property point at: ring.width > 0 ? ring.partPoint(index) : Qt.point(0, 0)
                                 x: at.x
                                 y: at.y
                                 width: 1
@@ -234,7 +234,7 @@ ColumnLayout {
                                 Accessible.role: Accessible.ListItem
                                 Accessible.name: modelData
                                 Accessible.selectable: true
-                                Accessible.selected: modelData === ring.activeLabel
+                                Accessible.selected: index === ring.activePart
                             }
                         }
                         TapHandler {

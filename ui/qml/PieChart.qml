@@ -20,16 +20,16 @@ Item {
         activeFocusOnTab: true
         Accessible.role: Accessible.List
         Accessible.name: "種類の円グラフ"
-        Accessible.description: hole.slice.valid ? sliceLabels[hoverIndex] ?? "" : ""
+        Accessible.description: activeLabel
         Accessible.focusable: true
 
         // Stand-ins for the slices, so a screen reader can list them.
         Repeater {
-            model: pie.sliceLabels
+            model: pie.partLabels
             delegate: Item {
                 required property string modelData
                 required property int index
-                readonly property point at: pie.width > 0 ? pie.slicePoint(index) : Qt.point(0, 0)
+                readonly property point at: pie.width > 0 ? pie.partPoint(index) : Qt.point(0, 0)
                 x: at.x
                 y: at.y
                 width: 1
@@ -37,7 +37,7 @@ Item {
                 Accessible.role: Accessible.ListItem
                 Accessible.name: modelData
                 Accessible.selectable: true
-                Accessible.selected: index === pie.hoverIndex
+                Accessible.selected: index === pie.activePart
             }
         }
     }
