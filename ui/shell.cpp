@@ -31,6 +31,7 @@
 #include <cstdlib>
 #include <memory>
 
+// The one import of the static QML module: every window, the tests' included, is loaded here.
 Q_IMPORT_QML_PLUGIN(TokiroPlugin)
 
 namespace tokiro::ui {

@@ -12,15 +12,12 @@
 #include <QQmlApplicationEngine>
 #include <QQmlContext>
 #include <QQmlExpression>
-#include <QQmlExtensionPlugin>
 #include <QQmlProperty>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
-
-Q_IMPORT_QML_PLUGIN(TokiroPlugin)
 
 namespace tokiro::test {
 namespace {

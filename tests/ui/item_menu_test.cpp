@@ -7,13 +7,10 @@
 #include "ui/sunburst_item.h"
 
 #include <QQmlApplicationEngine>
-#include <QQmlExtensionPlugin>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <filesystem>
 #include <fstream>
-
-Q_IMPORT_QML_PLUGIN(TokiroPlugin)
 
 namespace tokiro::test {
 namespace {

@@ -23,8 +23,6 @@
 #include <gtest/gtest.h>
 #include <set>
 
-Q_IMPORT_QML_PLUGIN(TokiroPlugin)
-
 using namespace tokiro;
 using test::waitFor;
 
