@@ -44,7 +44,7 @@ TEST(FolderDialog, OpensAtTheFolderChosenLastWhileItExistsElseAtHome) {
 void whileShown(const std::function<void()>& open, const std::function<void(QDialog&)>& look) {
     bool seen = false;
     QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, [&] {
+    QObject::connect(&poll, &QTimer::timeout, &poll, [&] {
         auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
         if (!dialog || seen) return;
         seen = true;
