@@ -138,4 +138,45 @@ inline constexpr std::string_view scanningProgress = "調べている… ";
 // `--import`'s line names the record's place where `--scan`'s names the last folder visited.
 inline constexpr std::string_view recordedPlace = "・記録した場所 ";
 
+// The window's own labels, menus and tooltips, and the pieces its composed texts are made of.
+inline constexpr std::string_view appName = "ときろ";
+inline constexpr std::string_view menuLabel = "メニュー";
+inline constexpr std::string_view menuTip = "メニュー（F10）";
+inline constexpr std::string_view hideApp = "ときろを隠す";
+inline constexpr std::string_view quitApp = "ときろを終了";
+inline constexpr std::string_view windowMenu = "ウインドウ";
+inline constexpr std::string_view minimizeLabel = "しまう";
+inline constexpr std::string_view viewsLabel = "表示";
+inline constexpr std::string_view categoriesTab = "種類で見る";
+inline constexpr std::string_view foldersTab = "フォルダで見る";
+inline constexpr std::string_view differencesTab = "前回との差";
+inline constexpr std::string_view recordOf = " の記録";
+inline constexpr std::string_view startTitle = "ディスクが何に使われているか調べる";
+inline constexpr std::string_view homeOnly = "ホームだけ";
+inline constexpr std::string_view chooseFolderLabel = "フォルダを選ぶ…";
+inline constexpr std::string_view openLastOpen = "前回の記録を開く（";
+inline constexpr std::string_view openLastClose = "）";
+inline constexpr std::string_view scanningTitle = "調べています…（数分かかることがある）";
+inline constexpr std::string_view recordsLabel = "記録";
+inline constexpr std::string_view recordsTip = "前に調べた結果を、調べ直さずに開く（同じ場所は最新5件）";
+inline constexpr std::string_view rescanAllLabel = "もう一度調べる";
+inline constexpr std::string_view elsewhereLabel = "別の場所…";
+inline constexpr std::string_view freeLabel = "空き";
+inline constexpr std::string_view unknownFigure = "不明";
+inline constexpr std::string_view foreignSpace = "別のパソコンの記録なので、空きも全体の容量もわからない";
+inline constexpr std::string_view spaceOf = " のうち ";
+inline constexpr std::string_view spaceUsed = " を使用中";
+inline constexpr std::string_view inUse = "使用中";
+inline constexpr std::string_view pieName = "種類の円グラフ";
+inline constexpr std::string_view shareOfWhole = "全体の ";
+inline constexpr std::string_view noLargeItems = "1件ずつ出せる大きさ（1MB以上）のものはない";
+inline constexpr std::string_view chooseBaseLabel = "比べる記録を選ぶ";
+inline constexpr std::string_view automaticBase = "ひとつ前（自動）";
+inline constexpr std::string_view backTip = "前のフォルダに戻る（Alt+←）";
+inline constexpr std::string_view upTip = "ひとつ上のフォルダへ（Alt+↑）";
+inline constexpr std::string_view ringName = "フォルダの輪";
+inline constexpr std::string_view selectionHint = "輪の中のファイルを押すと、ここに操作が出る";
+inline constexpr std::string_view smallFiles = "小さいファイルなど";
+inline constexpr std::string_view partSeparator = "、";
+
 } // namespace tokiro::Wording

@@ -84,6 +84,123 @@ QString Texts::rescanning() {
 QString Texts::partlyRescanned() {
     return toQString(Wording::partlyRescanned);
 }
+QString Texts::appName() {
+    return toQString(Wording::appName);
+}
+QString Texts::menuLabel() {
+    return toQString(Wording::menuLabel);
+}
+QString Texts::menuTip() {
+    return toQString(Wording::menuTip);
+}
+QString Texts::hideApp() {
+    return toQString(Wording::hideApp);
+}
+QString Texts::quitApp() {
+    return toQString(Wording::quitApp);
+}
+QString Texts::windowMenu() {
+    return toQString(Wording::windowMenu);
+}
+QString Texts::minimizeLabel() {
+    return toQString(Wording::minimizeLabel);
+}
+QString Texts::viewsLabel() {
+    return toQString(Wording::viewsLabel);
+}
+QString Texts::startTitle() {
+    return toQString(Wording::startTitle);
+}
+QString Texts::homeOnly() {
+    return toQString(Wording::homeOnly);
+}
+QString Texts::chooseFolderLabel() {
+    return toQString(Wording::chooseFolderLabel);
+}
+QString Texts::scanningTitle() {
+    return toQString(Wording::scanningTitle);
+}
+QString Texts::recordsLabel() {
+    return toQString(Wording::recordsLabel);
+}
+QString Texts::recordsTip() {
+    return toQString(Wording::recordsTip);
+}
+QString Texts::rescanAllLabel() {
+    return toQString(Wording::rescanAllLabel);
+}
+QString Texts::elsewhereLabel() {
+    return toQString(Wording::elsewhereLabel);
+}
+QString Texts::freeLabel() {
+    return toQString(Wording::freeLabel);
+}
+QString Texts::unknownFigure() {
+    return toQString(Wording::unknownFigure);
+}
+QString Texts::foreignSpace() {
+    return toQString(Wording::foreignSpace);
+}
+QString Texts::inUse() {
+    return toQString(Wording::inUse);
+}
+QString Texts::pieName() {
+    return toQString(Wording::pieName);
+}
+QString Texts::noLargeItems() {
+    return toQString(Wording::noLargeItems);
+}
+QString Texts::chooseBaseLabel() {
+    return toQString(Wording::chooseBaseLabel);
+}
+QString Texts::automaticBase() {
+    return toQString(Wording::automaticBase);
+}
+QString Texts::backTip() {
+    return toQString(Wording::backTip);
+}
+QString Texts::upTip() {
+    return toQString(Wording::upTip);
+}
+QString Texts::ringName() {
+    return toQString(Wording::ringName);
+}
+QString Texts::selectionHint() {
+    return toQString(Wording::selectionHint);
+}
+QString Texts::smallFiles() {
+    return toQString(Wording::smallFiles);
+}
+QString Texts::cancelLabel() {
+    return toQString(Wording::cancelLabel);
+}
+QString Texts::deleteLabel() {
+    return toQString(Wording::deleteLabel);
+}
+QStringList Texts::tabTitles() {
+    return {toQString(Wording::categoriesTab), toQString(Wording::foldersTab),
+            toQString(Wording::differencesTab)};
+}
+QString Texts::recordCaption(const tokiro::EntryRef& entry, bool partly) {
+    return when(entry) + toQString(Wording::recordOf) + (partly ? partlyRescanned() : QString());
+}
+QString Texts::openLastLabel(const tokiro::EntryRef& entry) {
+    return toQString(Wording::openLastOpen) + when(entry) + toQString(Wording::statusSeparator) +
+           title(entry) + toQString(Wording::openLastClose);
+}
+QString Texts::scanProgress(double count, double bytes) {
+    return Texts::count(count) + toQString(Wording::entriesUnit) + toQString(Wording::statusSeparator) +
+           format(bytes);
+}
+QString Texts::spaceText(double total, double used) {
+    return format(total) + toQString(Wording::spaceOf) + format(used) + toQString(Wording::spaceUsed);
+}
+QString Texts::freeName(double bytes) {
+    return toQString(Wording::freeLabel) + QStringLiteral(" ") + format(bytes);
+}
+QString Texts::wholeShare(double bytes, double total) {
+    return toQString(Wording::shareOfWhole) + share(bytes, total);
+}
 QString Texts::unreadableButton(double value) {
     return toQString(Wording::placesTitle) + QStringLiteral(" ") + count(value) +
            toQString(Wording::unreadableUnit);
@@ -106,7 +223,7 @@ QString Texts::share(double bytes, double total) {
 }
 
 QString Texts::itemLabel(const QString& name, double bytes, const QString& share) {
-    const QString separator = QStringLiteral("、");
+    const QString separator = toQString(Wording::partSeparator);
     return name + separator + format(bytes) + (share.isEmpty() ? QString() : separator + share);
 }
 

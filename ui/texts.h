@@ -5,6 +5,7 @@
 #include <QFont>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <QtQml/qqmlregistration.h>
 
 namespace tokiro::ui {
@@ -37,6 +38,41 @@ class Texts : public QObject {
     Q_PROPERTY(QString rescanning READ rescanning CONSTANT)
     Q_PROPERTY(QString partlyRescanned READ partlyRescanned CONSTANT)
 
+    // The window's own labels, menus and tooltips.
+    Q_PROPERTY(QString appName READ appName CONSTANT)
+    Q_PROPERTY(QString menuLabel READ menuLabel CONSTANT)
+    Q_PROPERTY(QString menuTip READ menuTip CONSTANT)
+    Q_PROPERTY(QString hideApp READ hideApp CONSTANT)
+    Q_PROPERTY(QString quitApp READ quitApp CONSTANT)
+    Q_PROPERTY(QString windowMenu READ windowMenu CONSTANT)
+    Q_PROPERTY(QString minimizeLabel READ minimizeLabel CONSTANT)
+    Q_PROPERTY(QString viewsLabel READ viewsLabel CONSTANT)
+    Q_PROPERTY(QString startTitle READ startTitle CONSTANT)
+    Q_PROPERTY(QString homeOnly READ homeOnly CONSTANT)
+    Q_PROPERTY(QString chooseFolderLabel READ chooseFolderLabel CONSTANT)
+    Q_PROPERTY(QString scanningTitle READ scanningTitle CONSTANT)
+    Q_PROPERTY(QString recordsLabel READ recordsLabel CONSTANT)
+    Q_PROPERTY(QString recordsTip READ recordsTip CONSTANT)
+    Q_PROPERTY(QString rescanAllLabel READ rescanAllLabel CONSTANT)
+    Q_PROPERTY(QString elsewhereLabel READ elsewhereLabel CONSTANT)
+    Q_PROPERTY(QString freeLabel READ freeLabel CONSTANT)
+    Q_PROPERTY(QString unknownFigure READ unknownFigure CONSTANT)
+    Q_PROPERTY(QString foreignSpace READ foreignSpace CONSTANT)
+    Q_PROPERTY(QString inUse READ inUse CONSTANT)
+    Q_PROPERTY(QString pieName READ pieName CONSTANT)
+    Q_PROPERTY(QString noLargeItems READ noLargeItems CONSTANT)
+    Q_PROPERTY(QString chooseBaseLabel READ chooseBaseLabel CONSTANT)
+    Q_PROPERTY(QString automaticBase READ automaticBase CONSTANT)
+    Q_PROPERTY(QString backTip READ backTip CONSTANT)
+    Q_PROPERTY(QString upTip READ upTip CONSTANT)
+    Q_PROPERTY(QString ringName READ ringName CONSTANT)
+    Q_PROPERTY(QString selectionHint READ selectionHint CONSTANT)
+    Q_PROPERTY(QString smallFiles READ smallFiles CONSTANT)
+    Q_PROPERTY(QString cancelLabel READ cancelLabel CONSTANT)
+    Q_PROPERTY(QString deleteLabel READ deleteLabel CONSTANT)
+    // The results' tabs, in the picker's order.
+    Q_PROPERTY(QStringList tabTitles READ tabTitles CONSTANT)
+
 public:
     using QObject::QObject;
 
@@ -61,6 +97,50 @@ public:
     static QString closeLabel();
     static QString rescanning();
     static QString partlyRescanned();
+    static QString appName();
+    static QString menuLabel();
+    static QString menuTip();
+    static QString hideApp();
+    static QString quitApp();
+    static QString windowMenu();
+    static QString minimizeLabel();
+    static QString viewsLabel();
+    static QString startTitle();
+    static QString homeOnly();
+    static QString chooseFolderLabel();
+    static QString scanningTitle();
+    static QString recordsLabel();
+    static QString recordsTip();
+    static QString rescanAllLabel();
+    static QString elsewhereLabel();
+    static QString freeLabel();
+    static QString unknownFigure();
+    static QString foreignSpace();
+    static QString inUse();
+    static QString pieName();
+    static QString noLargeItems();
+    static QString chooseBaseLabel();
+    static QString automaticBase();
+    static QString backTip();
+    static QString upTip();
+    static QString ringName();
+    static QString selectionHint();
+    static QString smallFiles();
+    static QString cancelLabel();
+    static QString deleteLabel();
+    static QStringList tabTitles();
+    // "12/20 15:30 の記録", and "・一部調べ直し" after it once a folder was walked again.
+    Q_INVOKABLE static QString recordCaption(const tokiro::EntryRef& entry, bool partly);
+    // "前回の記録を開く（12/20 15:30・ホーム）".
+    Q_INVOKABLE static QString openLastLabel(const tokiro::EntryRef& entry);
+    // "412,345 件・41.0 GB": how far a walk has come.
+    Q_INVOKABLE static QString scanProgress(double count, double bytes);
+    // "102.75 GB のうち 41.01 GB を使用中".
+    Q_INVOKABLE static QString spaceText(double total, double used);
+    // "空き 61.74 GB", the free figure read as one.
+    Q_INVOKABLE static QString freeName(double bytes);
+    // "全体の 12.5%": a row's share of the whole its list stands for.
+    Q_INVOKABLE static QString wholeShare(double bytes, double total);
     // "読めなかった場所 12件": the button that lists them.
     Q_INVOKABLE static QString unreadableButton(double count);
 

@@ -11,7 +11,7 @@ Item {
     implicitHeight: 26
     activeFocusOnTab: true
     Accessible.role: Accessible.ButtonMenu
-    Accessible.name: "メニュー"
+    Accessible.name: Texts.menuLabel
     Accessible.description: "F10"
     Accessible.focusable: true
     Accessible.onPressAction: open()
@@ -48,7 +48,7 @@ Item {
     ToolTip {
         parent: appMenu
         visible: hover.hovered && !menu.visible
-        text: "メニュー（F10）"
+        text: Texts.menuTip
         delay: 600
     }
 
@@ -64,26 +64,26 @@ Item {
         }
         MenuSeparator {}
         KeyMenuItem {
-            text: "ときろを隠す"
+            text: Texts.hideApp
             key: "H"
             onTriggered: appMenu.window.showMinimized()
         }
         KeyMenuItem {
-            text: "ときろを終了"
+            text: Texts.quitApp
             key: "Q"
             onTriggered: Qt.quit()
         }
         MenuSeparator {}
         ThemedMenu {
-            title: "ウインドウ"
+            title: Texts.windowMenu
             width: 200
             KeyMenuItem {
-                text: "閉じる"
+                text: Texts.closeLabel
                 key: "W"
                 onTriggered: appMenu.window.close()
             }
             KeyMenuItem {
-                text: "しまう"
+                text: Texts.minimizeLabel
                 key: "M"
                 onTriggered: appMenu.window.showMinimized()
             }

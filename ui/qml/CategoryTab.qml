@@ -78,7 +78,7 @@ RowLayout {
                     activeFocusOnTab: current
                     Accessible.role: Accessible.ListItem
                     Accessible.name: segment.title
-                    Accessible.description: segment.title + "、" + Texts.format(segment.bytes) + "、" + sizeRow.detail
+                    Accessible.description: Texts.itemLabel(segment.title, segment.bytes, sizeRow.detail)
                     Accessible.focusable: true
                     Accessible.selectable: true
                     Accessible.selected: current
@@ -100,7 +100,7 @@ RowLayout {
                         anchors.leftMargin: 10
                         anchors.rightMargin: 10
                         title: categoryRow.segment.title
-                        detail: "全体の " + Texts.share(categoryRow.segment.bytes, tab.model.imported ? tab.model.root.size : tab.model.space.total)
+                        detail: Texts.wholeShare(categoryRow.segment.bytes, tab.charts.total)
                         bytes: categoryRow.segment.bytes
                         fraction: categoryRow.segment.bytes / Math.max(tab.charts.largestCategory, 1)
                         barColor: categoryRow.segment.color
@@ -174,7 +174,7 @@ RowLayout {
         UText {
             Layout.margins: 16
             visible: view.items.count === 0
-            text: "1件ずつ出せる大きさ（1MB以上）のものはない"
+            text: Texts.noLargeItems
             color: Theme.secondary
         }
         Item {

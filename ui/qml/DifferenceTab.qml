@@ -60,14 +60,14 @@ Item {
                 id: menuButton
                 objectName: "compareMenu"
                 visible: view.showMenu
-                text: "比べる記録を選ぶ"
+                text: Texts.chooseBaseLabel
                 size: 11
                 tint: Theme.accent
                 onClicked: menu.popup(menuButton, 0, menuButton.height + 4)
                 ThemedMenu {
                     id: menu
                     MenuItem {
-                        text: "ひとつ前（自動）"
+                        text: Texts.automaticBase
                         onTriggered: tab.model.compare(view.automatic())
                     }
                     MenuSeparator {}

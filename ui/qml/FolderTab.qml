@@ -51,14 +51,14 @@ ColumnLayout {
                 objectName: "backButton"
                 symbol: "chevron.left"
                 available: tab.model.canGoBack
-                tip: "前のフォルダに戻る（Alt+←）"
+                tip: Texts.backTip
                 onClicked: tab.model.back()
             }
             SymbolButton {
                 objectName: "upButton"
                 symbol: "arrow.up"
                 available: tab.current.parent.valid
-                tip: "ひとつ上のフォルダへ（Alt+↑）"
+                tip: Texts.upTip
                 onClicked: view.up()
             }
         }
@@ -202,7 +202,7 @@ ColumnLayout {
                         onSelect: node => tab.model.selected = node
                         activeFocusOnTab: true
                         Accessible.role: Accessible.List
-                        Accessible.name: "フォルダの輪"
+                        Accessible.name: Texts.ringName
                         Accessible.description: activeLabel
                         Accessible.focusable: true
                         // The Menu key and Shift+F10 open the menu of the segment the keys single out.
@@ -307,7 +307,7 @@ ColumnLayout {
                         id: hint
                         visible: !tab.selection.valid
                         anchors.centerIn: parent
-                        text: "輪の中のファイルを押すと、ここに操作が出る"
+                        text: Texts.selectionHint
                         size: 11
                         color: Theme.secondary
                     }
@@ -359,7 +359,7 @@ ColumnLayout {
                                 readonly property string why: tab.model.refusal(Model.Trash, tab.selection)
                                 symbol: "trash"
                                 available: why === ""
-                                tip: why === "" ? "ゴミ箱に入れる" : why
+                                tip: why === "" ? Texts.trashLabel : why
                                 onClicked: tab.model.trash(tab.selection)
                             }
                         }
@@ -431,7 +431,7 @@ ColumnLayout {
                     anchors.right: parent.right
                     anchors.leftMargin: 10
                     anchors.rightMargin: 72
-                    title: "小さいファイルなど"
+                    title: Texts.smallFiles
                     bytes: view.rest
                     fraction: view.rest / Math.max(view.largest, 1)
                     barColor: Theme.secondary

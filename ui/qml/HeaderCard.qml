@@ -26,9 +26,9 @@ Card {
                 Layout.alignment: Qt.AlignBottom
                 // One label for the figure and its unit, which are drawn apart.
                 Accessible.role: Accessible.StaticText
-                Accessible.name: "空き " + Texts.format(header.model.space.free)
+                Accessible.name: Texts.freeName(header.model.space.free)
                 UText {
-                    text: "空き"
+                    text: Texts.freeLabel
                     color: Theme.secondary
                     Accessible.ignored: true
                 }
@@ -37,7 +37,7 @@ Card {
                     UText {
                         id: figure
                         objectName: "freeFigure"
-                        text: header.foreign ? "不明" : header.charts.freeNumber
+                        text: header.foreign ? Texts.unknownFigure : header.charts.freeNumber
                         size: 34
                         weight: Font.DemiBold
                         Accessible.ignored: true
@@ -59,8 +59,7 @@ Card {
                 objectName: "spaceText"
                 Layout.alignment: Qt.AlignBottom
                 Layout.bottomMargin: 6
-                text: header.foreign ? "別のパソコンの記録なので、空きも全体の容量もわからない"
-                    : Texts.format(header.model.space.total) + " のうち " + Texts.format(header.model.space.used) + " を使用中"
+                text: header.foreign ? Texts.foreignSpace : Texts.spaceText(header.model.space.total, header.model.space.used)
                 color: Theme.secondary
             }
             Item { Layout.fillWidth: true }

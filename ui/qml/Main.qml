@@ -6,7 +6,7 @@ Window {
     id: window
     required property Model model
 
-    title: "ときろ"
+    title: Texts.appName
     width: 1120
     height: 780
     minimumWidth: 860

@@ -38,7 +38,7 @@ Rectangle {
 
     Accessible.role: Accessible.ListItem
     Accessible.name: node.title
-    Accessible.description: node.title + "、" + Texts.format(node.size) + (whole > 0 ? "、" + Texts.share(node.size, whole) : "")
+    Accessible.description: Texts.itemLabel(node.title, node.size, whole > 0 ? Texts.share(node.size, whole) : "")
     Accessible.focusable: true
     Accessible.selectable: true
     Accessible.selected: model.selected.valid && model.selected.same(node)
@@ -128,7 +128,7 @@ Rectangle {
                 reachable: row.keyed && visible
                 Accessible.ignored: !row.keyed || !visible
                 symbol: "trash"
-                tip: "ゴミ箱に入れる"
+                tip: Texts.trashLabel
                 visible: row.trashable
                 onClicked: row.model.trash(row.node)
             }

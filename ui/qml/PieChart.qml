@@ -19,7 +19,7 @@ Item {
         onPicked: category => chart.picked(category)
         activeFocusOnTab: true
         Accessible.role: Accessible.List
-        Accessible.name: "種類の円グラフ"
+        Accessible.name: Texts.pieName
         Accessible.description: activeLabel
         Accessible.focusable: true
 
@@ -57,7 +57,7 @@ Item {
             objectName: "holeTitle"
             width: parent.width
             horizontalAlignment: Text.AlignHCenter
-            text: hole.slice.valid ? hole.slice.title : "使用中"
+            text: hole.slice.valid ? hole.slice.title : Texts.inUse
             size: 11
             color: Theme.secondary
             elide: Text.ElideRight

@@ -14,15 +14,14 @@ ColumnLayout {
         TabPicker {
             id: picker
             objectName: "tabPicker"
-            titles: ["種類で見る", "フォルダで見る", "前回との差"]
+            titles: Texts.tabTitles
             selection: results.model.tab
             onPicked: index => results.model.tab = index
         }
         UText {
             objectName: "recordLabel"
             visible: results.model.currentEntry.valid
-            text: visible ? Texts.when(results.model.currentEntry) + " の記録"
-                            + (results.model.partlyRescanned ? Texts.partlyRescanned : "") : ""
+            text: visible ? Texts.recordCaption(results.model.currentEntry, results.model.partlyRescanned) : ""
             size: 11
             color: Theme.secondary
         }

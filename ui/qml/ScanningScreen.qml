@@ -21,11 +21,11 @@ Card {
         }
         UText {
             Layout.alignment: Qt.AlignHCenter
-            text: "調べています…（数分かかることがある）"
+            text: Texts.scanningTitle
         }
         UText {
             Layout.alignment: Qt.AlignHCenter
-            text: Texts.count(scanning.model.scannedCount) + " 件・" + Texts.format(scanning.model.scannedBytes)
+            text: Texts.scanProgress(scanning.model.scannedCount, scanning.model.scannedBytes)
             color: Theme.secondary
         }
         UText {
@@ -39,7 +39,7 @@ Card {
         }
         PillButton {
             Layout.alignment: Qt.AlignHCenter
-            text: "やめる"
+            text: Texts.cancelLabel
             onClicked: scanning.model.stop()
         }
     }

@@ -21,7 +21,7 @@ Card {
         }
         UText {
             Layout.alignment: Qt.AlignHCenter
-            text: "ディスクが何に使われているか調べる"
+            text: Texts.startTitle
             size: 20
             weight: Font.DemiBold
         }
@@ -35,11 +35,11 @@ Card {
                 onClicked: start.model.startWholeDisk()
             }
             PillButton {
-                text: "ホームだけ"
+                text: Texts.homeOnly
                 onClicked: start.model.startHome()
             }
             PillButton {
-                text: "フォルダを選ぶ…"
+                text: Texts.chooseFolderLabel
                 onClicked: start.model.chooseFolder()
             }
             PillButton {
@@ -53,7 +53,7 @@ Card {
             visible: start.model.history.length > 0
             tint: Theme.accent
             weight: Font.Normal
-            text: visible ? "前回の記録を開く（" + Texts.when(start.model.history[0]) + "・" + Texts.title(start.model.history[0]) + "）" : ""
+            text: visible ? Texts.openLastLabel(start.model.history[0]) : ""
             onClicked: start.model.open(start.model.history[0])
         }
         UText {

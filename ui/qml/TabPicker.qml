@@ -14,7 +14,7 @@ Control {
     focusPolicy: Qt.TabFocus
     padding: 0
     Accessible.role: Accessible.PageTabList
-    Accessible.name: "表示"
+    Accessible.name: Texts.viewsLabel
     Keys.onLeftPressed: if (selection > 0) picked(selection - 1)
     Keys.onRightPressed: if (selection < titles.length - 1) picked(selection + 1)
 

@@ -32,11 +32,11 @@ Rectangle {
             height: parent.height
             leftPadding: 12
             rightPadding: 12
-            text: "記録"
+            text: Texts.recordsLabel
             hoverEnabled: true
             ToolTip.visible: hovered && !recordsMenu.visible
             ToolTip.delay: 600
-            ToolTip.text: "前に調べた結果を、調べ直さずに開く（同じ場所は最新5件）"
+            ToolTip.text: Texts.recordsTip
             onClicked: recordsMenu.popup(recordsButton, 0, recordsButton.height + 4)
 
             ThemedMenu {
@@ -62,7 +62,7 @@ Rectangle {
                 ThemedMenu {
                     id: deleteMenu
                     objectName: "deleteMenu"
-                    title: "記録を消す"
+                    title: Texts.deleteLabel
                     width: 340
                     Instantiator {
                         active: deleteMenu.visible
@@ -93,7 +93,7 @@ Rectangle {
             height: parent.height
             leftPadding: 12
             rightPadding: 12
-            text: "もう一度調べる"
+            text: Texts.rescanAllLabel
             opacity: actions.model.imported ? 0.35 : 1
             hoverEnabled: true
             ToolTip.visible: hovered && actions.model.imported
@@ -107,7 +107,7 @@ Rectangle {
             height: parent.height
             leftPadding: 12
             rightPadding: 12
-            text: "別の場所…"
+            text: Texts.elsewhereLabel
             onClicked: actions.model.leaveResults()
         }
     }
