@@ -113,6 +113,8 @@ inline constexpr std::string_view diffArrow = " → ";
 inline constexpr std::string_view diffTotal = "　合計 ";
 // After the note, while a folder of the tree on screen was walked again since its record.
 inline constexpr std::string_view partlyRescannedNote = "（一部調べ直したので、差は参考）";
+// The trend strip's mark of the record on screen once a folder of it was walked again.
+inline constexpr std::string_view trendPartial = "いま・一部";
 
 // Questions and their buttons. The Trash question wraps the item's name in 「」.
 inline constexpr std::string_view cancelLabel = "やめる";

@@ -195,6 +195,11 @@ void DifferenceView::refreshTrend() {
             row.base = base && c.entry.id == base->id;
             row.choosable = std::any_of(candidates.begin(), candidates.end(),
                                         [&](const HistoryEntry& e) { return e.id == c.entry.id; });
+            // A tree partly walked again is no longer the record the column stands for.
+            row.mark = row.current
+                           ? (model_->partlyRescanned() ? Texts::trendPartial() : Texts::trendCurrent())
+                       : row.base ? Texts::trendBase()
+                                  : QString();
             if (row.current) current = static_cast<int>(i);
             rows.push_back(std::move(row));
         }

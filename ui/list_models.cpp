@@ -187,6 +187,8 @@ QVariant TrendColumnList::data(const QModelIndex& index, int role) const {
         return row->base;
     case choosableRole:
         return row->choosable;
+    case markRole:
+        return row->mark;
     }
     return {};
 }
@@ -194,7 +196,8 @@ QVariant TrendColumnList::data(const QModelIndex& index, int role) const {
 QHash<int, QByteArray> TrendColumnList::roleNames() const {
     return {
         {entryRole, "entry"},   {dayRole, "day"},         {labelRole, "label"}, {tipRole, "tip"},
-        {piecesRole, "pieces"}, {currentRole, "current"}, {baseRole, "base"},   {choosableRole, "choosable"}};
+        {piecesRole, "pieces"}, {currentRole, "current"}, {baseRole, "base"},   {choosableRole, "choosable"},
+        {markRole, "mark"}};
 }
 
 const TrendRow* TrendColumnList::at(int row) const {

@@ -171,6 +171,9 @@ struct TrendRow {
     bool current = false;   // the record on screen
     bool base = false;      // the record it is compared with
     bool choosable = false; // may be made the base (an earlier record of the place)
+    // The word under the day: the record on screen (marked when a folder of it was walked again
+    // since), the base, or none.
+    QString mark;
 };
 
 // The records of the trend strip, oldest first.
@@ -189,7 +192,8 @@ public:
         piecesRole,
         currentRole,
         baseRole,
-        choosableRole
+        choosableRole,
+        markRole
     };
 
     explicit TrendColumnList(QObject* parent = nullptr);

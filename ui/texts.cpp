@@ -34,6 +34,10 @@ QString Texts::wholeDisk() {
     return toQString(Wording::wholeDisk);
 }
 
+QString Texts::trendPartial() {
+    return toQString(Wording::trendPartial);
+}
+
 QString Texts::revealTip() {
     return toQString(Wording::revealTip);
 }

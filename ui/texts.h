@@ -85,6 +85,7 @@ public:
     static QString trendTitle() { return QStringLiteral("記録ごとの合計"); }
     static QString trendCurrent() { return QStringLiteral("いま"); }
     static QString trendBase() { return QStringLiteral("基準"); }
+    static QString trendPartial();
     // A record whose file could not be read, in place of its figures.
     static QString trendUnread() { return QStringLiteral("読めなかった記録"); }
     static QString openLabel();

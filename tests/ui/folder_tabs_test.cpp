@@ -814,6 +814,11 @@ TEST(FolderTabs, TheTrendStripShowsEachRecordAndChoosesTheBase) {
                QString::fromStdString(records[static_cast<std::size_t>(chosen)].id);
     }));
     ASSERT_TRUE(waitFor([&] { return mark(chosen) == QStringLiteral("基準"); }));
+
+    // Walked again in part, the tree on screen is no longer the record its column stands for.
+    w.m().rescanFolder(w.m().root());
+    ASSERT_TRUE(waitFor([&] { return w.m().rescanning() == 0 && w.m().partlyRescanned(); }));
+    ASSERT_TRUE(waitFor([&] { return mark(4) == QStringLiteral("いま・一部"); })) << mark(4).toStdString();
 }
 
 } // namespace

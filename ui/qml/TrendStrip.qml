@@ -57,6 +57,7 @@ Item {
             required property bool current
             required property bool base
             required property bool choosable
+            required property string mark
             objectName: "trendColumn" + index
             width: 48
             height: ListView.view.height
@@ -126,7 +127,7 @@ Item {
                 objectName: "trendMark"
                 anchors.top: dayText.bottom
                 anchors.horizontalCenter: parent.horizontalCenter
-                text: column.current ? Texts.trendCurrent : column.base ? Texts.trendBase : ""
+                text: column.mark
                 size: 10
                 color: Theme.secondary
             }
