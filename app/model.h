@@ -17,7 +17,6 @@
 #include <QObject>
 #include <QString>
 #include <QThreadPool>
-#include <QtQmlIntegration/qqmlintegration.h>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -42,8 +41,6 @@ struct Services {
 // notifications on, and keeps no state of its own. Main thread only.
 class Model : public QObject {
     Q_OBJECT
-    QML_ELEMENT
-    QML_UNCREATABLE("created by the application")
 
     Q_PROPERTY(tokiro::SpaceValue space READ space NOTIFY spaceChanged FINAL)
     // `result`: the root of the tree on screen (invalid while none) and its unreadable count.

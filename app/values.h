@@ -7,7 +7,6 @@
 #include <QList>
 #include <QObject>
 #include <QString>
-#include <QtQmlIntegration/qqmlintegration.h>
 #include <memory>
 
 namespace tokiro {
@@ -17,7 +16,6 @@ namespace tokiro {
 // reads as invalid instead of pointing at freed memory. Main thread only.
 class NodeRef {
     Q_GADGET
-    QML_VALUE_TYPE(nodeRef)
     Q_PROPERTY(bool valid READ valid)
     Q_PROPERTY(QString name READ name)
     Q_PROPERTY(QString title READ title) // the name's last component: the scanned root is a whole path
@@ -91,7 +89,6 @@ QString signedSize(qint64 delta);
 // A record of the index as QML reads it.
 class EntryRef {
     Q_GADGET
-    QML_VALUE_TYPE(entryRef)
     Q_PROPERTY(bool valid READ valid)
     Q_PROPERTY(QString id READ id)
     Q_PROPERTY(QDateTime date READ date)
@@ -131,7 +128,6 @@ private:
 
 class ChangeValue {
     Q_GADGET
-    QML_VALUE_TYPE(changeValue)
     Q_PROPERTY(QString path READ path)
     Q_PROPERTY(bool isDirectory READ isDirectory)
     Q_PROPERTY(qint64 before READ before)
@@ -159,7 +155,6 @@ private:
 // An unreadable place as QML reads it: the path, and why in Japanese.
 class PlaceValue {
     Q_GADGET
-    QML_VALUE_TYPE(placeValue)
     Q_PROPERTY(QString path READ path)
     Q_PROPERTY(QString display READ display)
     Q_PROPERTY(QString reason READ reason)
@@ -182,7 +177,6 @@ private:
 
 class SpaceValue {
     Q_GADGET
-    QML_VALUE_TYPE(spaceValue)
     Q_PROPERTY(qint64 total READ total)
     Q_PROPERTY(qint64 free READ free)
     Q_PROPERTY(qint64 used READ used)
