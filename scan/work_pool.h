@@ -10,14 +10,42 @@
 
 namespace tokiro::Scanner {
 
+// The order in which a pool hands out its batches, unless told otherwise: the newest batch gives
+// its tasks first, so a walk goes deep, which keeps few folders open and few tasks waiting; a
+// batch whose `Batch::canWait()` is true (the next piece of a long listing, which would only make
+// more tasks) is taken only when no other one is queued.
+template <class Batch> class NewestFirst {
+public:
+    void push(Batch batch) { (batch.canWait() ? later_ : queue_).push_back(std::move(batch)); }
+    bool empty() const { return queue_.empty() && later_.empty(); }
+    // Whether a task may be taken now: any queued one.
+    bool ready() const { return !empty(); }
+    auto take() {
+        auto& from = queue_.empty() ? later_ : queue_;
+        Batch& newest = from.back();
+        auto task = newest.take();
+        if (newest.left() == 0) from.pop_back();
+        return task;
+    }
+    std::size_t size() const { return queue_.size() + later_.size(); }
+    template <class F> void forEach(const F& f) {
+        for (auto* batches : {&queue_, &later_})
+            for (Batch& b : *batches)
+                f(b);
+    }
+
+private:
+    std::vector<Batch> queue_;
+    std::vector<Batch> later_;
+};
+
 // The tasks a fixed set of threads share, and the end of their work: finished once no task is
 // queued and none is at hand, or stopped when told to. Tasks are queued in batches (a
 // folder's sub-folders, say), each held once however many tasks it gives: `Batch::take()` hands
-// out the next task, `Batch::left()` counts the rest. The newest batch gives its tasks first, so
-// a walk goes deep, which keeps few folders open and few tasks waiting; a batch whose
-// `Batch::canWait()` is true (the next piece of a long listing, which would only make more
-// tasks) is taken only when no other one is queued.
-template <class Task, class Batch> class WorkPool {
+// out the next task, `Batch::left()` counts the rest. `Queue` orders the batches; it may also
+// hold tasks back (its `ready()` false while it is not empty), and then the pool is not finished
+// until it lets them go, which `adjust` tells it.
+template <class Task, class Batch, class Queue = NewestFirst<Batch>> class WorkPool {
 public:
     // One lock and only as many wake-ups as there are idle threads to take the tasks.
     void push(Batch batch) {
@@ -26,7 +54,7 @@ public:
         std::size_t wake;
         {
             std::lock_guard lock(mutex_);
-            (batch.canWait() ? later_ : queue_).push_back(std::move(batch));
+            queue_.push(std::move(batch));
             wake = std::min<std::size_t>(tasks, idle_);
         }
         while (wake-- > 0)
@@ -58,13 +86,10 @@ public:
             {
                 std::unique_lock lock(mutex_);
                 ++idle_;
-                changed_.wait(lock, [this] { return stopped_ || finished_ || !empty(); });
+                changed_.wait(lock, [this] { return stopped_ || finished_ || queue_.ready(); });
                 --idle_;
                 if (stopped_ || finished_) break;
-                auto& from = queue_.empty() ? later_ : queue_;
-                Batch& newest = from.back();
-                task = newest.take();
-                if (newest.left() == 0) from.pop_back();
+                task = queue_.take();
                 ++busy_;
             }
             handle(task);
@@ -72,7 +97,7 @@ public:
             {
                 std::lock_guard lock(mutex_);
                 --busy_;
-                if (busy_ == 0 && empty()) done = finished_ = true;
+                if (busy_ == 0 && queue_.empty()) done = finished_ = true;
             }
             if (done) {
                 changed_.notify_all();
@@ -108,7 +133,7 @@ public:
     // Batches with tasks waiting for a thread, and threads at a task.
     std::size_t queued() {
         std::lock_guard lock(mutex_);
-        return queue_.size() + later_.size();
+        return queue_.size();
     }
     int working() {
         std::lock_guard lock(mutex_);
@@ -124,20 +149,25 @@ public:
     // Calls `f(Batch&)` on every queued batch, under the pool's lock.
     template <class F> void forEachQueued(const F& f) {
         std::lock_guard lock(mutex_);
-        for (auto* batches : {&queue_, &later_})
-            for (Batch& b : *batches)
-                f(b);
+        queue_.forEach(f);
+    }
+
+    // Calls `f(Queue&)` under the pool's lock, then wakes the serving threads: for a queue whose
+    // `ready()` follows something it was just told (or that changed outside it).
+    template <class F> void adjust(const F& f) {
+        {
+            std::lock_guard lock(mutex_);
+            f(queue_);
+        }
+        changed_.notify_all();
     }
 
 private:
-    bool empty() const { return queue_.empty() && later_.empty(); }
-
     std::atomic<bool> halt_{false};
     std::mutex mutex_;
     std::condition_variable changed_; // serving threads: a task arrived, or the work is over
     std::condition_variable over_;    // others: the work is over, or a thread left
-    std::vector<Batch> queue_;
-    std::vector<Batch> later_;
+    Queue queue_;
     int busy_ = 0;
     int running_ = 0;
     std::size_t idle_ = 0;
