@@ -55,7 +55,7 @@ public:
         {
             std::lock_guard lock(mutex_);
             queue_.push(std::move(batch));
-            wake = std::min<std::size_t>(tasks, idle_);
+            wake = queue_.ready() ? std::min<std::size_t>(tasks, idle_) : 0;
         }
         while (wake-- > 0)
             changed_.notify_one();
@@ -75,39 +75,32 @@ public:
     // Without a lock, for a task to look at between its steps.
     bool stopping() const { return halt_.load(std::memory_order_relaxed); }
 
-    // Does tasks on this thread with `handle(Task&)` until the pool is finished or stopped.
+    // Does tasks on this thread with `handle(Task&)` until the pool is finished or stopped. A task
+    // done and the next one taken are one hold of the lock, which every thread takes between tasks.
     template <class Handle> void serve(const Handle& handle) {
-        {
-            std::lock_guard lock(mutex_);
-            ++running_;
-        }
+        std::unique_lock lock(mutex_);
+        ++running_;
         for (;;) {
-            Task task;
+            ++idle_;
+            changed_.wait(lock, [this] { return stopped_ || finished_ || queue_.ready(); });
+            --idle_;
+            if (stopped_ || finished_) break;
             {
-                std::unique_lock lock(mutex_);
-                ++idle_;
-                changed_.wait(lock, [this] { return stopped_ || finished_ || queue_.ready(); });
-                --idle_;
-                if (stopped_ || finished_) break;
-                task = queue_.take();
+                Task task = queue_.take();
                 ++busy_;
-            }
-            handle(task);
-            bool done = false;
-            {
-                std::lock_guard lock(mutex_);
-                --busy_;
-                if (busy_ == 0 && queue_.empty()) done = finished_ = true;
-            }
-            if (done) {
+                lock.unlock();
+                handle(task);
+            } // what the task holds is let go before the lock is taken again
+            lock.lock();
+            --busy_;
+            if (busy_ == 0 && queue_.empty()) {
+                finished_ = true;
                 changed_.notify_all();
                 over_.notify_all();
             }
         }
-        {
-            std::lock_guard lock(mutex_);
-            --running_;
-        }
+        --running_;
+        lock.unlock();
         over_.notify_all();
     }
 
@@ -152,14 +145,17 @@ public:
         queue_.forEach(f);
     }
 
-    // Calls `f(Queue&)` under the pool's lock, then wakes the serving threads: for a queue whose
-    // `ready()` follows something it was just told (or that changed outside it).
+    // Calls `f(Queue&)` under the pool's lock, for a queue whose `ready()` follows something it
+    // was just told (or that changed outside it); `f` returns how many tasks that may have let
+    // go, and as many idle threads are woken.
     template <class F> void adjust(const F& f) {
+        std::size_t wake;
         {
             std::lock_guard lock(mutex_);
-            f(queue_);
+            wake = std::min<std::size_t>(f(queue_), idle_);
         }
-        changed_.notify_all();
+        while (wake-- > 0)
+            changed_.notify_one();
     }
 
 private:

@@ -1,5 +1,7 @@
 #include "scan/work_pool.h"
 
+#include <algorithm>
+#include <chrono>
 #include <gtest/gtest.h>
 #include <mutex>
 #include <string>
@@ -87,4 +89,47 @@ TEST(WorkPool, ManyThreadsServeEveryTaskOnce) {
     EXPECT_TRUE(pool.finishedWhole());
     for (std::size_t n = 0; n < seen.size(); ++n)
         ASSERT_EQ(seen[n], 1) << "task " << n;
+}
+
+namespace {
+
+// Holds every task back until it is let go, as a queue with a budget does.
+class Gated : public NewestFirst<Batch> {
+public:
+    bool ready() const { return open && !empty(); }
+    bool open = false;
+};
+
+} // namespace
+
+// Tasks a queue holds back are neither served nor lost, and the pool is not finished while it
+// holds them; letting them go through adjust wakes the threads waiting for them.
+TEST(WorkPool, TasksHeldBackWaitUntilTheQueueLetsThemGo) {
+    WorkPool<std::string, Batch, Gated> pool;
+    pool.push(Batch{{"a", "b"}});
+    std::mutex m;
+    std::vector<std::string> served;
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 3; ++t)
+        threads.emplace_back([&] {
+            pool.serve([&](std::string& task) {
+                std::lock_guard lock(m);
+                served.push_back(task);
+            });
+        });
+    EXPECT_FALSE(pool.waitForEnd(std::chrono::milliseconds(50)));
+    {
+        std::lock_guard lock(m);
+        EXPECT_TRUE(served.empty());
+    }
+    EXPECT_EQ(pool.queued(), 1u);
+    pool.adjust([](Gated& queue) {
+        queue.open = true;
+        return std::size_t{2};
+    });
+    for (auto& t : threads)
+        t.join();
+    EXPECT_TRUE(pool.finishedWhole());
+    std::sort(served.begin(), served.end());
+    EXPECT_EQ(served, (std::vector<std::string>{"a", "b"}));
 }
