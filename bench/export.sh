@@ -1,12 +1,15 @@
 #!/usr/bin/env bash
 # Times `tokiro --export` against `ncdu -o` and `gdu -o` writing the same tree's ncdu JSON
-# export to a file, warm cache, the three interleaved in each round so that a change in the
-# machine's load hits all of them alike. Prints the median time and peak memory of each and the
-# ratios to tokiro, and checks that tokiro's text is ncdu's but for the metadata line.
+# export to a file, and against `tokiro --scan` of the same tree, warm cache, all interleaved in
+# each round so that a change in the machine's load hits all of them alike. Prints the median
+# time and peak memory of each, the ratios to tokiro's export and the export's time over the
+# scan's, and checks that tokiro's text is ncdu's but for the metadata line.
 #   BENCH_DIR    where the trees are built and kept between runs (default /tmp/tokiro-bench)
 #   RUNS         rounds (default 7)
 #   BENCH_TREES  space-separated folders to measure instead (default: tree400k, flat200k, built
 #                when missing)
+#   BEFORE       the tokiro binary of another build (an earlier commit, say): its export and scan
+#                take their turns in the same rounds, and its text must be this build's
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
@@ -67,16 +70,22 @@ echo "empty folder: tokiro $(peak "$tokiro" --export "$out/empty" "$out/e.json")
   "gdu $(peak gdu -x -n -p -o "$out/e.json" "$out/empty") KiB;" \
   "a C++ program that does nothing, linked as tokiro is, $(peak "$bin/bench/tokiro_bench_idle") KiB"
 
+before=${BEFORE:-}
+tools=(tokiro tokiro-scan ncdu gdu)
+[ -n "$before" ] && tools+=(before before-scan)
 for t in "${trees[@]}"; do
   name=$(basename "$t")
   : >"$out/$name.runs"
-  # One round unmeasured warms the cache for all three.
+  # One round unmeasured warms the cache for all of them.
   for round in $(seq 0 "$runs"); do
-    for tool in tokiro ncdu gdu; do
+    for tool in "${tools[@]}"; do
       case $tool in
         tokiro) cmd=("$tokiro" --export "$t" "$out/$tool.json") ;;
+        tokiro-scan) cmd=("$tokiro" --scan "$t") ;;
         ncdu) cmd=(ncdu -0 -x -o "$out/$tool.json" "$t") ;;
         gdu) cmd=(gdu -x -n -p -o "$out/$tool.json" "$t") ;;
+        before) cmd=("$before" --export "$t" "$out/$tool.json") ;;
+        before-scan) cmd=("$before" --scan "$t") ;;
       esac
       result=$(measure "${cmd[@]}")
       [ "$round" -gt 0 ] && echo "$tool $result" >>"$out/$name.runs"
@@ -85,6 +94,11 @@ for t in "${trees[@]}"; do
   same=no
   cmp -s <(sed 1d "$out/tokiro.json") <(sed 1d "$out/ncdu.json"; echo) && same=yes
   echo "== $t ($(du -sh "$out/tokiro.json" | cut -f1) of JSON; tokiro's text is ncdu's but for the metadata: $same)"
+  if [ -n "$before" ]; then
+    same=no
+    cmp -s <(sed 1d "$out/tokiro.json") <(sed 1d "$out/before.json") && same=yes
+    echo "   the text of BEFORE's export is this build's but for the metadata: $same"
+  fi
   python3 - "$out/$name.runs" <<'PY'
 import collections, statistics, sys
 runs = collections.defaultdict(lambda: ([], []))
@@ -94,9 +108,13 @@ for line in open(sys.argv[1]):
     runs[tool][1].append(int(kib))
 t = statistics.median(runs["tokiro"][0])
 m = statistics.median(runs["tokiro"][1])
-print(f"{'command':8} {'median s':>9} {'÷ tokiro':>9} {'peak KiB':>9} {'÷ tokiro':>9}")
+print(f"{'command':12} {'median s':>9} {'÷ tokiro':>9} {'peak KiB':>9} {'÷ tokiro':>9}")
 for tool, (secs, kibs) in runs.items():
     s, k = statistics.median(secs), statistics.median(kibs)
-    print(f"{tool:8} {s:9.3f} {s / t:9.2f} {k:9.0f} {k / m:9.2f}")
+    print(f"{tool:12} {s:9.3f} {s / t:9.2f} {k:9.0f} {k / m:9.2f}")
+for export, scan in (("tokiro", "tokiro-scan"), ("before", "before-scan")):
+    if export in runs and scan in runs:
+        ratio = statistics.median(runs[export][0]) / statistics.median(runs[scan][0])
+        print(f"{export}: export ÷ scan of the same tree {ratio:.2f}")
 PY
 done

@@ -1,5 +1,6 @@
 #include "exchange/ncdu_export.h"
 
+#include "scan/parallel_walk.h"
 #include "scan/paths.h"
 #include "scan/scanner.h"
 #include "scan/tree.h"
@@ -19,10 +20,9 @@
 #include <memory>
 #include <mutex>
 #include <optional>
-#include <set>
 #include <string_view>
-#include <sys/resource.h>
 #include <sys/stat.h>
+#include <system_error>
 #include <thread>
 #include <unistd.h>
 #include <utility>
@@ -32,107 +32,332 @@
 #define TOKIRO_VERSION "0"
 #endif
 
-// How the walk keeps its output in tree order: each folder is listed by whichever thread takes
-// it, into a text of its files with a cut where each sub-folder goes; the calling thread writes
-// the texts in pre-order, splicing in each sub-folder's when it reaches its cut, and lists a
-// folder itself when no thread has taken it yet. Threads take the waiting folder that comes
-// first in pre-order, the one the writer will want soonest, and stop taking new ones while the
-// texts waiting to be written exceed the budget, so memory follows the budget and the widest
-// folder, not the tree.
+// How the walk keeps its output in tree order: the scanner's parallel walk lists each folder on
+// whichever thread takes it, into a text of its entries with a cut where each sub-folder goes;
+// the calling thread writes the texts in pre-order, splicing in each sub-folder's when it
+// reaches its cut. The threads take the waiting folder that comes first in pre-order, the one
+// the writer will want soonest, and while the texts waiting to be written exceed the budget they
+// take only the folder the writer waits for, so memory follows the budget and the widest folder,
+// not the tree.
 
 namespace tokiro::Exchange {
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
+namespace Parallel = Scanner::Parallel;
 constexpr auto progressInterval = std::chrono::milliseconds(200);
 constexpr int folderFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
-constexpr std::size_t listingBuffer = 32 * 1024;
 constexpr std::size_t flushAt = 64 * 1024;
-// Entries of a large folder stat'ed by one thread at a time.
-constexpr std::size_t stretch = 2048;
 
-// A listed folder kept open so that its sub-folders are opened from it rather than by their path
-// from the root, which would have every thread resolve the same top folders again; closed with
-// the last of them.
-struct OpenFolder {
-    int fd;
-    std::atomic<int>& kept;
-    ~OpenFolder() {
-        ::close(fd);
-        kept.fetch_sub(1, std::memory_order_relaxed);
-    }
-};
+std::int64_t allocated(const struct stat& st) {
+    return static_cast<std::int64_t>(st.st_blocks) * 512;
+}
 
+// A folder of the export: made when its parent's listing meets it, written and let go with its
+// parent once its own sub-folders are written.
 struct Job {
     Job* parent = nullptr;
-    std::shared_ptr<OpenFolder> parentFolder; // until it is opened, when its parent was kept
-    std::string name;                         // the root's: its absolute path
+    std::string name; // the root's: its absolute path
     std::int64_t asize = 0;
     std::int64_t dsize = 0;
-    ino_t ino = 0;
-    int depth = 0;                    // below the root (0)
-    std::vector<std::uint32_t> order; // its place in pre-order: the cut index at each level
-    enum class State { queued, listing, done } state = State::queued; // under the walk's lock
+    std::vector<std::uint64_t> order; // its place in pre-order: the listing position at each level
     bool readError = false;
     struct Cut {
         std::size_t at;
         std::unique_ptr<Job> folder;
     };
-    // A stretch of the folder's text, each file in it written as ",\n{...}", with a cut where
+    // A stretch of the folder's text, each entry in it written as ",\n{...}", with a cut where
     // each sub-folder goes; one, or several for a folder stat'ed by several threads.
     struct Segment {
         std::string text;
         std::vector<Cut> cuts;
     };
     std::vector<Segment> segments;
-    std::size_t held = 0;     // the segments' text, counted against the budget
-    std::int64_t entries = 0; // the files in `text`, the folder itself and its failed entries
+    std::int64_t entries = 0; // the entries in its text and the folder itself
+    std::int64_t bytes = 0;
+    std::int64_t unreadable = 0;
+    std::atomic<bool> done{false}; // listed: the rest is the writer's to read
+};
+
+// What the entries of a folder, or of a piece of a large one, come to.
+struct Stretch {
+    Job::Segment segment;
+    std::int64_t entries = 0;
     std::int64_t bytes = 0;
     std::int64_t unreadable = 0;
 };
 
-int keepLimit() {
-    struct rlimit limit;
-    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return 256;
-    return static_cast<int>(std::min<rlim_t>(limit.rlim_cur / 4, 1024));
-}
-
-std::int64_t allocated(const struct stat& st) {
-    return static_cast<std::int64_t>(st.st_blocks) * 512;
-}
-
-class Walk {
+// The pool's order for the export: the batch whose next folder comes first in pre-order (a
+// piece of a large folder's listing comes before the folder's sub-folders). While the text
+// waiting to be written is over its budget, only the folder the writer waits for is let go.
+template <class Batch> class InPreOrder {
 public:
-    Walk(int rootFd, dev_t rootDev, int out, const ExportOptions& options)
-        : rootFd_(rootFd)
-        , rootDev_(rootDev)
-        , out_(out)
-        , options_(options) {
+    void push(Batch batch) {
+        // The key is read here once, so that ordering the heap under the pool's lock reads only
+        // the heap and the folders' own keys, not the batch's folders.
+        const Job* at = batch.chunk ? batch.front() : batch.front()->parent; // none for the root
+        heap_.push_back({at ? at->order.data() : nullptr, at ? at->order.size() : 0, !batch.chunk,
+                         batch.chunk ? 0 : batch.subs[batch.next].position, std::move(batch)});
+        std::push_heap(heap_.begin(), heap_.end(), later);
+    }
+    bool empty() const { return heap_.empty(); }
+    // Once over the budget, the threads run ahead again only when half of it is written: a
+    // gate that opened for every folder written would wake them for one folder each.
+    bool ready() {
+        if (heap_.empty()) return false;
+        const std::size_t held = held_->load(std::memory_order_relaxed);
+        if (held >= budget_)
+            open_ = false;
+        else if (held < budget_ / 2)
+            open_ = true;
+        return open_ || heap_.front().batch.front() == wanted_;
+    }
+    auto take() {
+        std::pop_heap(heap_.begin(), heap_.end(), later);
+        Entry& first = heap_.back();
+        auto task = first.batch.take();
+        if (first.batch.left() > 0) {
+            first.position = first.batch.subs[first.batch.next].position;
+            std::push_heap(heap_.begin(), heap_.end(), later); // with its next folder
+        } else {
+            heap_.pop_back();
+        }
+        return task;
+    }
+    std::size_t size() const { return heap_.size(); }
+    template <class F> void forEach(const F& f) {
+        for (Entry& e : heap_)
+            f(e.batch);
+    }
+
+    void limit(const std::atomic<std::size_t>* held, std::size_t budget) {
+        held_ = held;
+        budget_ = budget;
+    }
+    void want(const Job* job) { wanted_ = job; }
+
+private:
+    // A batch's place in pre-order: that of the folder it lists a sub-folder of, then the
+    // sub-folder's position; a piece of a large folder's listing has the folder's alone, and so
+    // comes before every sub-folder of it.
+    struct Entry {
+        const std::uint64_t* prefix;
+        std::size_t length;
+        bool sub;
+        std::uint64_t position;
+        Batch batch;
+
+        std::size_t size() const { return length + (sub ? 1 : 0); }
+        std::uint64_t operator[](std::size_t i) const { return i < length ? prefix[i] : position; }
+    };
+    // The heap's top is the batch that comes first.
+    static bool later(const Entry& a, const Entry& b) {
+        const std::size_t n = std::min(a.size(), b.size());
+        for (std::size_t i = 0; i < n; ++i)
+            if (a[i] != b[i]) return a[i] > b[i];
+        return a.size() > b.size();
+    }
+    std::vector<Entry> heap_;
+    const std::atomic<std::size_t>* held_ = nullptr;
+    std::size_t budget_ = 0;
+    bool open_ = true;
+    const Job* wanted_ = nullptr;
+};
+
+// The walk's consumer: each entry becomes its line of text in its folder's, and a folder is
+// handed to the writer once listed.
+class Sink {
+public:
+    using Folder = Job;
+    using Part = Stretch;
+    struct Local {};
+    template <class Task, class Batch> using Pool = Scanner::WorkPool<Task, Batch, InPreOrder<Batch>>;
+    using W = Parallel::Worker<Sink>;
+
+    Sink(int out, std::unique_ptr<Job> root)
+        : root(std::move(root)) {
         // The file being written, when it is one that the walk may meet: never listed.
         struct stat st;
         if (::fstat(out, &st) == 0 && S_ISREG(st.st_mode)) self_ = {st.st_dev, st.st_ino};
     }
 
-    ExportOutcome run(std::unique_ptr<Job> root, std::int64_t timestamp) {
-        queue_.insert(root.get());
-        text_ = "[1,2,{\"progname\":\"tokiro\",\"progver\":\"" TOKIRO_VERSION "\",\"timestamp\":" +
-                std::to_string(timestamp) + "},\n";
-        writeTree(*root);
-        text_ += "]\n";
-        flush();
+    // Owned here so that it lives as long as the walk's threads.
+    std::unique_ptr<Job> root;
+
+    Job* folder(W&, Job& parent, Part& part, const char* name, const struct stat& st, Parallel::Entry kind,
+                std::uint64_t position) {
+        std::string& out = part.segment.text;
+        ++part.entries;
+        if (kind == Parallel::Entry::otherDevice) {
+            out += ",\n[";
+            ExportEntry entry{.name = name};
+            entry.dev = static_cast<std::int64_t>(st.st_dev);
+            entry.otherfs = true;
+            appendEntry(out, entry);
+            out += ']';
+            return nullptr;
+        }
+        const std::int64_t dsize = allocated(st);
+        if (kind == Parallel::Entry::tooDeep) {
+            // Deeper than any reader of trees goes: written as a folder that could not be read.
+            part.bytes += dsize;
+            ++part.unreadable;
+            out += ",\n[";
+            ExportEntry entry{.name = name, .asize = st.st_size, .dsize = dsize};
+            entry.readError = true;
+            appendEntry(out, entry);
+            out += ']';
+            return nullptr;
+        }
+        --part.entries; // counted by its own job
+        auto folder = std::make_unique<Job>();
+        folder->parent = &parent;
+        folder->name = name;
+        folder->asize = st.st_size;
+        folder->dsize = dsize;
+        folder->order.reserve(parent.order.size() + 1);
+        folder->order = parent.order;
+        folder->order.push_back(position);
+        Job* job = folder.get();
+        part.segment.cuts.push_back({out.size(), std::move(folder)});
+        return job;
+    }
+
+    void file(W&, Job&, Part& part, const char* name, const struct stat& st, const Scanner::Frame*,
+              std::uint64_t) {
+        if (self_ && st.st_dev == self_->first && st.st_ino == self_->second) return; // half written
+        const std::int64_t dsize = allocated(st);
+        ++part.entries;
+        part.bytes += dsize;
+        std::string& out = part.segment.text;
+        out += ",\n";
+        ExportEntry entry{.name = name, .asize = st.st_size, .dsize = dsize};
+        if (!S_ISDIR(st.st_mode) && st.st_nlink > 1) {
+            entry.ino = static_cast<std::int64_t>(st.st_ino);
+            entry.nlink = static_cast<std::int64_t>(st.st_nlink);
+        }
+        entry.notreg = !S_ISREG(st.st_mode);
+        appendEntry(out, entry);
+    }
+
+    void unstatable(W&, Job&, Part& part, const char* name, int) {
+        ++part.entries;
+        ++part.unreadable;
+        part.segment.text += ",\n";
+        ExportEntry entry{.name = name};
+        entry.readError = true;
+        appendEntry(part.segment.text, entry);
+    }
+
+    // The lister and a thread stat'ing a piece of the same large folder may both find it so.
+    void unreadable(W&, Job& job, int) {
+        std::lock_guard lock(mutex_);
+        job.readError = true;
+        ++job.unreadable;
+    }
+
+    void listed(W&, Job& job, Part* part) {
+        if (part) {
+            join(job, *part);
+            *part = {};
+        }
+        done(job);
+    }
+
+    void pieceStated(Part&) {}
+
+    void bigListed(W&, Parallel::BigFolder<Sink>& big) {
+        Job& job = *big.node;
+        for (auto& part : big.parts) {
+            join(job, *part);
+            part.reset();
+        }
+        done(job);
+    }
+
+    // The text of listed folders not yet written.
+    std::atomic<std::size_t> held{0};
+
+    // Waits until `job` is listed; false when the walk stopped first.
+    bool awaitListed(const Job& job) {
+        waitingFor_.store(&job);
+        std::unique_lock lock(mutex_);
+        listedCv_.wait(lock, [&] { return job.done.load() || stopped_; });
+        waitingFor_.store(nullptr, std::memory_order_relaxed);
+        return job.done.load();
+    }
+    static bool isListed(const Job& job) { return job.done.load(std::memory_order_acquire); }
+    void stop() {
         {
             std::lock_guard lock(mutex_);
-            stopping_ = true;
+            stopped_ = true;
         }
-        workCv_.notify_all();
-        for (auto& t : pool_)
-            t.join();
+        listedCv_.notify_all();
+    }
+
+private:
+    static void join(Job& job, Part& part) {
+        if (!part.segment.text.empty() || !part.segment.cuts.empty())
+            job.segments.push_back(std::move(part.segment));
+        job.entries += part.entries;
+        job.bytes += part.bytes;
+        job.unreadable += part.unreadable;
+    }
+
+    void done(Job& job) {
+        job.entries += 1; // the folder itself
+        job.bytes += job.dsize;
+        std::size_t text = 0;
+        for (const auto& segment : job.segments)
+            text += segment.text.size();
+        held.fetch_add(text, std::memory_order_relaxed);
+        // Either the writer sees the flag before it waits, or this sees that it waits for it.
+        job.done.store(true);
+        if (waitingFor_.load() != &job) return;
+        { std::lock_guard lock(mutex_); }
+        listedCv_.notify_one(); // only the writer waits there
+    }
+
+    std::optional<std::pair<dev_t, ino_t>> self_; // the output file's
+    std::mutex mutex_;                            // for the writer's waits
+    std::condition_variable listedCv_;
+    std::atomic<const Job*> waitingFor_{nullptr};
+    bool stopped_ = false;
+};
+
+using Walk = Parallel::Walk<Sink>;
+
+// The calling thread's part: the texts in pre-order, as the walk lists them.
+class Writer {
+public:
+    Writer(Walk& walk, dev_t rootDev, int out, const ExportOptions& options)
+        : walk_(walk)
+        , sink_(walk.consumer)
+        , rootDev_(rootDev)
+        , out_(out)
+        , options_(options) {}
+
+    ExportOutcome run(std::int64_t timestamp) {
+        text_ = "[1,2,{\"progname\":\"tokiro\",\"progver\":\"" TOKIRO_VERSION "\",\"timestamp\":" +
+                std::to_string(timestamp) + "},\n";
+        writeTree(*sink_.root);
+        if (!writeError_ && !stopped_) {
+            text_ += "]\n";
+            flush();
+        }
         if (writeError_) {
             outcome_.kind = ExportOutcome::Kind::writeFailed;
             outcome_.error = writeError_;
         }
         return outcome_;
+    }
+
+    // Stops the walk and every wait for it.
+    void stop() {
+        stopped_ = true;
+        walk_.pool().stop();
+        sink_.stop();
     }
 
 private:
@@ -146,7 +371,7 @@ private:
         };
         std::vector<Open> stack;
         auto enter = [&](Job& job) {
-            await(job);
+            if (!await(job)) return false;
             if (&job != &root) text_ += ",\n";
             text_ += '[';
             ExportEntry entry{.name = job.name, .asize = job.asize, .dsize = job.dsize};
@@ -158,8 +383,9 @@ private:
             written_ += job.bytes;
             stack.push_back({&job});
             report(job);
+            return true;
         };
-        enter(root);
+        if (!enter(root)) return;
         while (!stack.empty() && !writeError_) {
             if (text_.size() >= flushAt) flush();
             Open& top = stack.back();
@@ -170,20 +396,39 @@ private:
                     auto& cut = segment.cuts[top.cut++];
                     put(segment.text, top.at, cut.at - top.at);
                     top.at = cut.at;
-                    enter(*cut.folder);
+                    if (!enter(*cut.folder)) return;
                     continue;
                 }
                 put(segment.text, top.at, segment.text.size() - top.at);
                 // Written with every sub-folder in it: let go before the next.
+                release(segment.text.size());
                 segment = {};
                 ++top.segment;
                 top.cut = top.at = 0;
                 continue;
             }
             text_ += ']';
-            release(job);
+            job.segments.clear();
             stack.pop_back();
         }
+    }
+
+    // Waits until `job` is listed, letting the walk take it past the budget.
+    bool await(const Job& job) {
+        if (sink_.isListed(job)) return true;
+        walk_.pool().adjust([&](auto& queue) {
+            queue.want(&job);
+            return 1;
+        });
+        return sink_.awaitListed(job);
+    }
+
+    // Text written: below the budget again, the threads may run ahead.
+    void release(std::size_t text) {
+        const std::size_t before = sink_.held.fetch_sub(text, std::memory_order_relaxed);
+        const std::size_t half = options_.budget / 2;
+        if (before >= half && before - text < half)
+            walk_.pool().adjust([](auto& queue) { return queue.size(); });
     }
 
     void report(const Job& job) {
@@ -223,326 +468,19 @@ private:
             if (n < 0 && errno == EINTR) continue;
             if (n <= 0) {
                 writeError_ = n < 0 ? errno : EIO;
-                std::lock_guard lock(mutex_);
-                stopping_ = true;
-                workCv_.notify_all();
+                stop();
                 break;
             }
             done += static_cast<std::size_t>(n);
         }
     }
 
-    // Waits until `job` is listed, listing it here when no thread has taken it, and the folders
-    // that wait next while another thread lists it: otherwise a single helper thread would take,
-    // each time, the very folder the writer needs, and the two would walk in turns.
-    void await(Job& job) {
-        std::unique_lock lock(mutex_);
-        while (job.state != Job::State::done) {
-            Job* next = job.state == Job::State::queued              ? &job
-                        : !queue_.empty() && held_ < options_.budget ? *queue_.begin()
-                                                                     : nullptr;
-            if (!next) {
-                // finish() wakes this thread both when a folder is listed and when it queues more.
-                doneCv_.wait(lock);
-                continue;
-            }
-            queue_.erase(next);
-            next->state = Job::State::listing;
-            lock.unlock();
-            list(*next, buffer_);
-            lock.lock();
-            finish(*next);
-        }
-        // Threads start when there are folders for them, so a small tree costs none.
-        const std::size_t wanted = std::min<std::size_t>(threads_ - 1, queue_.size());
-        lock.unlock();
-        while (!failedToStart_ && pool_.size() < wanted) {
-            try {
-                pool_.emplace_back([this] { work(); });
-            } catch (const std::system_error&) {
-                failedToStart_ = true; // the ones that started, and this thread, do the walk
-            }
-        }
-    }
-
-    // Under the lock: its sub-folders become work.
-    void finish(Job& job) {
-        job.state = Job::State::done;
-        std::uint32_t found = 0;
-        for (auto& segment : job.segments) {
-            job.held += segment.text.size();
-            for (auto& cut : segment.cuts) {
-                Job& folder = *cut.folder;
-                folder.order.reserve(job.order.size() + 1);
-                folder.order = job.order;
-                folder.order.push_back(found++);
-                queue_.insert(&folder);
-            }
-        }
-        held_ += job.held;
-        if (found == 1)
-            workCv_.notify_one();
-        else if (found > 1)
-            workCv_.notify_all();
-        doneCv_.notify_one(); // only the writer waits there
-    }
-
-    void release(Job& job) {
-        bool reopened;
-        {
-            std::lock_guard lock(mutex_);
-            reopened = held_ >= options_.budget && held_ - job.held < options_.budget;
-            held_ -= job.held;
-        }
-        if (reopened) workCv_.notify_all();
-        job.segments.clear(); // written already, every one
-    }
-
-    void work() {
-        std::unique_ptr<char[]> buffer(new char[listingBuffer]);
-        std::unique_lock lock(mutex_);
-        for (;;) {
-            workCv_.wait(lock, [&] { return stopping_ || (!queue_.empty() && held_ < options_.budget); });
-            if (stopping_) return;
-            Job* job = *queue_.begin();
-            queue_.erase(queue_.begin());
-            job->state = Job::State::listing;
-            lock.unlock();
-            list(*job, buffer);
-            lock.lock();
-            finish(*job);
-        }
-    }
-
-    // The folder of `job`, opened below the root by its path, or one level at a time when the
-    // path is too long; -1 with errno. It must still be the folder its parent listed.
-    int open(Job& job) {
-        if (!job.parent) return ::fcntl(rootFd_, F_DUPFD_CLOEXEC, 0);
-        int fd = -1;
-        if (const auto parent = std::move(job.parentFolder)) {
-            fd = ::openat(parent->fd, job.name.c_str(), folderFlags);
-            return fd < 0 ? -1 : checked(job, fd);
-        }
-        std::vector<const Job*> chain;
-        std::size_t length = 0;
-        for (const Job* j = &job; j->parent; j = j->parent) {
-            chain.push_back(j);
-            length += j->name.size() + 1;
-        }
-        if (length < PATH_MAX) {
-            std::string path;
-            path.reserve(length);
-            for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
-                if (!path.empty()) path += '/';
-                path += (*it)->name;
-            }
-            fd = ::openat(rootFd_, path.c_str(), folderFlags);
-        } else {
-            int at = rootFd_;
-            for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
-                fd = ::openat(at, (*it)->name.c_str(), folderFlags);
-                if (at != rootFd_) ::close(at);
-                if (fd < 0) break;
-                at = fd;
-            }
-        }
-        return fd < 0 ? -1 : checked(job, fd);
-    }
-
-    // `fd`, or -1 when it is not the folder its parent listed: one swapped for another since, or
-    // reached through a folder swapped for a link.
-    int checked(const Job& job, int fd) {
-        struct stat st;
-        if (::fstat(fd, &st) != 0 || st.st_ino != job.ino || st.st_dev != rootDev_) {
-            ::close(fd);
-            errno = ESTALE;
-            return -1;
-        }
-        return fd;
-    }
-
-    bool isAncestor(const Job& job, ino_t ino) const {
-        for (const Job* j = &job; j; j = j->parent)
-            if (j->ino == ino) return true;
-        return false;
-    }
-
-    // What the entries of a folder, or of a stretch of a large one, come to.
-    struct Stretch {
-        Job::Segment segment;
-        std::int64_t entries = 0;
-        std::int64_t bytes = 0;
-        std::int64_t unreadable = 0;
-    };
-
-    // One entry of `job`'s folder, open as `fd`, into `part`.
-    void describe(Job& job, int fd, const char* name, Stretch& part) {
-        std::string& out = part.segment.text;
-        struct stat st;
-        ++part.entries;
-        if (::fstatat(fd, name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
-            ++part.unreadable;
-            out += ",\n";
-            ExportEntry entry{.name = name};
-            entry.readError = true;
-            appendEntry(out, entry);
-            return;
-        }
-        if (self_ && st.st_dev == self_->first && st.st_ino == self_->second) {
-            --part.entries; // the export's own file, half written
-            return;
-        }
-        const std::int64_t dsize = allocated(st);
-        if (S_ISDIR(st.st_mode) && st.st_dev != rootDev_) {
-            out += ",\n[";
-            ExportEntry entry{.name = name};
-            entry.dev = static_cast<std::int64_t>(st.st_dev);
-            entry.otherfs = true;
-            appendEntry(out, entry);
-            out += ']';
-            return;
-        }
-        // A folder met again below itself (a bind mount of an ancestor) is not entered.
-        if (S_ISDIR(st.st_mode) && !isAncestor(job, st.st_ino)) {
-            --part.entries; // counted by its own job
-            auto folder = std::make_unique<Job>();
-            folder->parent = &job;
-            folder->name = name;
-            folder->asize = st.st_size;
-            folder->dsize = dsize;
-            folder->ino = st.st_ino;
-            folder->depth = job.depth + 1;
-            part.segment.cuts.push_back({out.size(), std::move(folder)});
-            return;
-        }
-        part.bytes += dsize;
-        out += ",\n";
-        ExportEntry entry{.name = name, .asize = st.st_size, .dsize = dsize};
-        if (!S_ISDIR(st.st_mode) && st.st_nlink > 1) {
-            entry.ino = static_cast<std::int64_t>(st.st_ino);
-            entry.nlink = static_cast<std::int64_t>(st.st_nlink);
-        }
-        entry.notreg = !S_ISREG(st.st_mode);
-        appendEntry(out, entry);
-    }
-
-    static void join(Job& job, Stretch& part) {
-        if (!part.segment.text.empty() || !part.segment.cuts.empty())
-            job.segments.push_back(std::move(part.segment));
-        job.entries += part.entries;
-        job.bytes += part.bytes;
-        job.unreadable += part.unreadable;
-    }
-
-    // The names of a large folder past its first ones are stat'ed in stretches on threads of
-    // their own: a single folder of many files is otherwise one thread's work, whatever the pool.
-    void describeMany(Job& job, int fd, const std::vector<char>& names,
-                      const std::vector<std::size_t>& starts) {
-        const std::size_t stretches = (starts.size() + stretch - 1) / stretch;
-        std::vector<Stretch> parts(stretches);
-        std::atomic<std::size_t> next{0};
-        auto run = [&] {
-            for (std::size_t i; (i = next.fetch_add(1)) < stretches;)
-                for (std::size_t k = i * stretch; k < std::min(starts.size(), (i + 1) * stretch); ++k)
-                    describe(job, fd, names.data() + starts[k], parts[i]);
-        };
-        std::vector<std::thread> helpers;
-        const std::size_t wanted = std::min<std::size_t>(threads_, stretches);
-        for (std::size_t i = 1; i < wanted; ++i) {
-            try {
-                helpers.emplace_back(run);
-            } catch (const std::system_error&) {
-                break;
-            }
-        }
-        run();
-        for (auto& t : helpers)
-            t.join();
-        for (auto& part : parts)
-            join(job, part);
-    }
-
-    void list(Job& job, std::unique_ptr<char[]>& buffer) {
-        if (!buffer) buffer.reset(new char[listingBuffer]);
-        job.entries = 1;
-        job.bytes = job.dsize;
-        // Deeper than any reader of trees goes: written as a folder that could not be read.
-        const bool tooDeep = job.depth >= Tree::maxDepth;
-        if (tooDeep) job.parentFolder.reset();
-        const int fd = tooDeep ? -1 : open(job);
-        if (fd < 0) {
-            job.readError = true;
-            job.unreadable = 1;
-            return;
-        }
-        Stretch first;
-        std::vector<char> names; // past the first `stretch` entries, when several threads may help
-        std::vector<std::size_t> starts;
-        for (;;) {
-            const long n = ::getdents64(fd, buffer.get(), listingBuffer);
-            if (n == 0) break;
-            if (n < 0) {
-                if (errno == EINTR) continue;
-                job.readError = true;
-                ++job.unreadable;
-                break;
-            }
-            for (long at = 0; at < n;) {
-                const auto* e = reinterpret_cast<const struct dirent64*>(buffer.get() + at);
-                at += e->d_reclen;
-                const char* name = e->d_name;
-                if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'))) continue;
-                if (threads_ > 1 && first.entries + static_cast<std::int64_t>(first.segment.cuts.size()) >=
-                                        static_cast<std::int64_t>(stretch)) {
-                    starts.push_back(names.size());
-                    names.insert(names.end(), name, name + std::strlen(name) + 1);
-                    continue;
-                }
-                describe(job, fd, name, first);
-            }
-        }
-        join(job, first);
-        if (!starts.empty()) describeMany(job, fd, names, starts);
-        bool any = false;
-        for (const auto& segment : job.segments)
-            any = any || !segment.cuts.empty();
-        if (any && kept_.fetch_add(1, std::memory_order_relaxed) < keepLimit_) {
-            const std::shared_ptr<OpenFolder> folder(new OpenFolder{fd, kept_});
-            for (auto& segment : job.segments)
-                for (auto& cut : segment.cuts)
-                    cut.folder->parentFolder = folder;
-        } else {
-            if (any) kept_.fetch_sub(1, std::memory_order_relaxed);
-            ::close(fd);
-        }
-    }
-
-    const int rootFd_;
+    Walk& walk_;
+    Sink& sink_;
     const dev_t rootDev_;
     const int out_;
     const ExportOptions& options_;
-    std::optional<std::pair<dev_t, ino_t>> self_; // the output file's
-    // As many as the CPUs the process may run on, but past eight the threads mostly wait on each other and on
-    // the kernel's locks: the walk is no faster, and each one holds text and a heap of its own.
-    const unsigned threads_ = options_.threads ? options_.threads : std::min(Scanner::availableCpus(), 8u);
-    // Folders kept open for their sub-folders, at most a share of what the process may open.
-    std::atomic<int> kept_{0};
-    const int keepLimit_ = options_.keptFolders >= 0 ? options_.keptFolders : keepLimit();
-
-    std::mutex mutex_;
-    std::condition_variable workCv_; // work to take, or the walk ends
-    std::condition_variable doneCv_; // a folder is listed, and with it more may wait
-    struct InPreOrder {
-        bool operator()(const Job* a, const Job* b) const { return a->order < b->order; }
-    };
-    std::set<Job*, InPreOrder> queue_;
-    std::size_t held_ = 0;
-    bool stopping_ = false;
-
-    // The writer's, on the calling thread.
-    std::vector<std::thread> pool_;
-    bool failedToStart_ = false;
-    std::unique_ptr<char[]> buffer_;
+    bool stopped_ = false;
     std::string text_;
     int writeError_ = 0;
     ExportOutcome outcome_;
@@ -637,11 +575,42 @@ ExportOutcome writeNcduExport(const std::string& folder, int out, const ExportOp
     }
     root->asize = st.st_size;
     root->dsize = allocated(st);
-    root->ino = st.st_ino;
-    Walk walk(rootFd, st.st_dev, out, options);
-    const auto outcome =
-        walk.run(std::move(root), options.timestamp >= 0 ? options.timestamp : std::time(nullptr));
+    Job* top = root.get();
+
+    const unsigned threads = options.threads ? options.threads : Scanner::availableCpus();
+    const unsigned most = options.threads ? options.threads : Parallel::callsInFlight;
+    Parallel::Options walkOptions;
+    walkOptions.checkOpened = true;
+    walkOptions.keptFolders = options.keptFolders;
+    auto walk = std::make_shared<Walk>(st.st_dev, threads, most, Scanner::SystemCalls{}, 0, walkOptions, out,
+                                       std::move(root));
+    const bool anchored = walk->anchor(rootFd);
     ::close(rootFd);
+    if (!anchored) {
+        failed.error = errno;
+        return failed;
+    }
+    walk->pool().adjust([&](auto& queue) {
+        queue.limit(&walk->consumer.held, options.budget);
+        return 0;
+    });
+    Writer writer(*walk, st.st_dev, out, options);
+
+    // The walk's own thread starts and watches the listing threads, while this one writes.
+    Walk::BatchT start;
+    start.subs.push_back({top, 0, st.st_ino});
+    const CancelFlag never;
+    std::thread walking;
+    try {
+        walking = std::thread([&walk, &never, start = std::move(start)]() mutable {
+            Walk::run(walk, std::move(start), never, {}, 0);
+        });
+    } catch (const std::system_error& e) {
+        return {ExportOutcome::Kind::writeFailed, e.code().value()};
+    }
+    auto outcome = writer.run(options.timestamp >= 0 ? options.timestamp : std::time(nullptr));
+    if (outcome.kind != ExportOutcome::Kind::done) writer.stop();
+    walking.join();
     return outcome;
 }
 

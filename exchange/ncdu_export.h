@@ -18,20 +18,25 @@
 // read_error, as an unreadable folder, so that every export is one that readers of trees accept.
 // The output file itself, when it lies in the tree, is left out.
 //
-// The output is streamed in tree order: the walk runs ahead on several threads, but what it
-// holds in memory is capped by a budget of text not yet written, plus the text of the folder
-// being listed (about 60 bytes an entry), not by the size of the tree.
+// The walk is the scanner's parallel walk (scan/parallel_walk.h), with its descriptor budget,
+// its entry rules and its threads. The output is streamed in tree order: the walk runs ahead on
+// several threads while the calling thread writes, but what it holds in memory is capped by a
+// budget of text not yet written, plus the text of the folder being listed (about 60 bytes an
+// entry), not by the size of the tree.
 namespace tokiro::Exchange {
 
 struct ExportOptions {
-    unsigned threads = 0; // 0: one per core, at most 8; 1: all on the calling thread
+    // Threads that list, beside the calling thread, which writes. 0: the scan's choice (one per
+    // CPU, more while they wait on the disk).
+    unsigned threads = 0;
     // Called on the calling thread at most every 0.2 s: entries and bytes (dsize, a hard link at
     // each sighting) written so far and the folder being written.
     std::function<void(std::int64_t entries, std::int64_t bytes, const std::string& folder)> progress;
-    std::size_t budget = 64u << 10; // bytes of text the walk may hold ahead of the writer
-    std::int64_t timestamp = -1;    // the metadata's; -1: now
-    // Listed folders kept open so that their sub-folders open from them; beyond it, by their
-    // path (level by level past PATH_MAX). -1: a quarter of RLIMIT_NOFILE, at most 1024.
+    std::size_t budget = 1u << 20; // bytes of text the walk may hold ahead of the writer
+    std::int64_t timestamp = -1;   // the metadata's; -1: now
+    // Open folders past which listed folders are no longer kept open for their sub-folders,
+    // which then open level by level from the nearest folder still open. -1: the walk's own
+    // share of RLIMIT_NOFILE.
     int keptFolders = -1;
 };
 

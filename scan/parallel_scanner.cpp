@@ -53,7 +53,7 @@ struct TreeBuilder {
     std::unique_ptr<Node> root;
 
     Node* folder(W& w, Node& parent, Part& part, const char* name, const struct stat& st,
-                 Parallel::Entry kind) {
+                 Parallel::Entry kind, std::uint64_t) {
         w.count(WalkRules::allocatedBytes(st));
         ++w.folders;
         appendChild(w.childPath, w.path, name);

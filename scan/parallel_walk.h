@@ -64,8 +64,10 @@
 //   Part              what a folder's listing, or a piece of a large one, becomes;
 //   Pool<Task, Batch> the pool the threads share (its queue sets the order folders are taken in);
 // and, each called on the thread that met it, with that thread's Worker<C> (`w.local`, `w.path`):
-//   folder(w, parent, part, name, st, kind) -> Folder*   a sub-folder, entered when `kind` is
-//                                                       Entry::enter and the result is not null;
+//   folder(w, parent, part, name, st, kind, position) -> Folder*   a sub-folder, entered when
+//                                                       `kind` is Entry::enter and the result is
+//                                                       not null; `position` orders it among its
+//                                                       parent's entries, as for file();
 //   file(w, parent, part, name, st, frame, position)    any other entry;
 //   unstatable(w, parent, part, name, error)            an entry fstatat failed on;
 //   unreadable(w, folder, error)                         the folder could not be opened or listed;
@@ -692,7 +694,7 @@ private:
                 const Entry kind = st.st_dev != rootDev_ ? Entry::otherDevice
                                    : subFoldersTooDeep   ? Entry::tooDeep
                                                          : Entry::enter;
-                Folder* child = consumer.folder(w, *folder, part, name, st, kind);
+                Folder* child = consumer.folder(w, *folder, part, name, st, kind, here);
                 if (kind == Entry::enter && child) w.found.push_back(SubFolder<C>{child, here, st.st_ino});
                 continue;
             }

@@ -172,7 +172,7 @@ void buildWideAndDeep(const std::string& root) {
 } // namespace
 
 // However the threads share the folders, and however little they may run ahead, the text is
-// the one the walk on the calling thread alone writes.
+// the one a single listing thread gives.
 TEST(Export, ThreadsAndBudgetChangeNothingInTheText) {
     test::TempDir dir;
     const std::string root = dir / "tree";
@@ -187,7 +187,7 @@ TEST(Export, ThreadsAndBudgetChangeNothingInTheText) {
     EXPECT_EQ(static_cast<std::int64_t>(entries.size()), serial.outcome.entries);
     EXPECT_NE(serial.text.find("{\"name\":\"bottom.bin\"}"), std::string::npos);
     EXPECT_TRUE(entries.count("many/6999") && entries.count("many/6300/in.txt"));
-    // Two: the writer lists folders ahead of the one it waits for.
+    // A budget of one byte: the threads list only the folder the writer waits for.
     for (const auto& [threads, budget] :
          {std::pair{8u, std::size_t{32} << 20}, {8u, 1}, {3u, 4096}, {2u, std::size_t{32} << 20}}) {
         options.threads = threads;
@@ -196,8 +196,8 @@ TEST(Export, ThreadsAndBudgetChangeNothingInTheText) {
         EXPECT_EQ(parallel.outcome.entries, serial.outcome.entries) << threads << " " << budget;
         EXPECT_TRUE(parallel.text == serial.text) << threads << " " << budget;
     }
-    // With no folder kept open, sub-folders are opened by their path, and the deep ones level
-    // by level.
+    // With no folder kept open for its sub-folders, they open level by level from the nearest
+    // folder still open.
     options.keptFolders = 0;
     const auto scarce = test::exportOf(root, options).text;
     EXPECT_TRUE(scarce == serial.text);
