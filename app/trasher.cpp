@@ -2,6 +2,7 @@
 
 #include "scan/failure.h"
 #include "scan/paths.h"
+#include "scan/wording.h"
 
 #ifdef __APPLE__
 #include <QFile>
@@ -15,7 +16,7 @@ namespace tokiro {
 
 namespace {
 
-const char* const nulInPath = "名前に NUL 文字が入っている";
+const std::string_view nulInPath = Wording::nulInPath;
 
 } // namespace
 
@@ -41,10 +42,10 @@ std::string trashFailureText(int code, std::string_view message) {
     case G_IO_ERROR_NOT_FOUND:
         return failureText(ENOENT, message);
     case G_IO_ERROR_NOT_SUPPORTED:
-        return message.empty() ? "この場所にはゴミ箱がない"
-                               : "この場所にはゴミ箱がない（" + std::string(message) + "）";
+        return message.empty() ? std::string(Wording::noTrashHere)
+                               : std::string(Wording::noTrashHere) + "（" + std::string(message) + "）";
     default:
-        return message.empty() ? "原因不明" : std::string(message);
+        return message.empty() ? std::string(Wording::unknownCause) : std::string(message);
     }
 }
 

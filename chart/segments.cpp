@@ -1,6 +1,7 @@
 #include "chart/segments.h"
 
 #include "scan/sizes.h"
+#include "scan/wording.h"
 
 #include <algorithm>
 #include <cmath>
@@ -14,13 +15,9 @@ std::int64_t totalOf(const Summary& summary, Category c) {
     return it == summary.totals.end() ? 0 : it->second;
 }
 
-const char* restTitle(Target::Kind kind) {
-    if (kind != Target::Kind::wholeDisk) return "調べた場所の外";
-#ifdef __APPLE__
-    return "macOS本体・読めない分";
-#else
-    return "Linux本体・読めない分";
-#endif
+std::string_view restTitle(Target::Kind kind) {
+    if (kind != Target::Kind::wholeDisk) return Wording::outsidePlace;
+    return Wording::systemRest;
 }
 } // namespace
 
@@ -61,7 +58,7 @@ std::vector<Segment> segments(const Summary* summary, bool scanning, const DiskS
     if (rest > 0) {
         Segment s;
         s.id = "rest";
-        s.title = out.empty() ? "使用中" : restTitle(kind);
+        s.title = std::string(out.empty() ? Wording::inUse : restTitle(kind));
         s.bytes = rest;
         s.textColored = true;
         s.alpha = 0.22;
@@ -150,7 +147,7 @@ std::vector<Slice> pieSlices(const std::vector<Segment>& segments) {
     if (small > 0) {
         Segment tiny;
         tiny.id = "tiny";
-        tiny.title = "ほかの小さい種類";
+        tiny.title = std::string(Wording::otherSmallKinds);
         tiny.bytes = small;
         tiny.color = Sunburst::grey;
         tiny.alpha = 0.55;

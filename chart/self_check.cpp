@@ -1,6 +1,7 @@
 #include "chart/self_check.h"
 
 #include "chart/geometry.h"
+#include "scan/wording.h"
 
 #include <cmath>
 #include <cstdio>
@@ -12,7 +13,7 @@ using namespace Sunburst;
 
 bool sunburstChecks(const std::vector<Arc>& arcs, std::string& out) {
     bool pass = true;
-    const auto check = [&](bool ok, const char* name) {
+    const auto check = [&](bool ok, std::string_view name) {
         if (ok) return;
         pass = false;
         out += "NG: ";
@@ -39,20 +40,20 @@ bool sunburstChecks(const std::vector<Arc>& arcs, std::string& out) {
         return h.arc->name + "@" + std::to_string(h.arc->level);
     };
 
-    check(spans("a", 1, 0, 180), "aは0〜180度");
-    check(spans("b", 1, 180, 324), "bは180〜324度");
-    check(spans(remainderName, 1, 324, 360), "残り（小さい分）は324〜360度");
-    check(spans("f", 2, 0, 108), "aの中のfは0〜108度");
-    check(spans(remainderName, 2, 144, 180), "aの中の残りは144〜180度");
+    check(spans("a", 1, 0, 180), Wording::ringCheckA);
+    check(spans("b", 1, 180, 324), Wording::ringCheckB);
+    check(spans(remainderName, 1, 324, 360), Wording::ringCheckRest);
+    check(spans("f", 2, 0, 108), Wording::ringCheckF);
+    check(spans(remainderName, 2, 144, 180), Wording::ringCheckInnerRest);
 
-    check(at(0, 0) == "center", "中心");
-    check(at(10, -35) == "a@1", "右上の内側はa");
-    check(at(-10, 35) == "b@1", "左下の内側はb");
-    check(at(10, -55) == "f@2", "右上の2層目はf");
-    check(at(0, -99) == "none", "中身のない外側は何もない");
-    check(at(0, -150) == "none", "輪の外");
+    check(at(0, 0) == "center", Wording::ringCheckCenter);
+    check(at(10, -35) == "a@1", Wording::ringCheckHitA);
+    check(at(-10, 35) == "b@1", Wording::ringCheckHitB);
+    check(at(10, -55) == "f@2", Wording::ringCheckHitF);
+    check(at(0, -99) == "none", Wording::ringCheckEmptyOuter);
+    check(at(0, -150) == "none", Wording::ringCheckOutside);
 
-    out += pass ? "輪の試験 OK\n" : "輪の試験 NG\n";
+    out += pass ? Wording::ringCheckOk : Wording::ringCheckNg;
     return pass;
 }
 

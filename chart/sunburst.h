@@ -2,6 +2,7 @@
 
 #include "chart/color.h"
 #include "scan/node.h"
+#include "scan/wording.h"
 
 #include <cstdint>
 #include <string>
@@ -15,7 +16,7 @@ inline constexpr int levels = 4;
 inline constexpr double minDegrees = 3.5;
 // A folder's grey remainder is drawn only from this width on.
 inline constexpr double remainderDegrees = 1.5;
-inline constexpr std::string_view remainderName = "小さい分";
+inline constexpr std::string_view remainderName = Wording::remainderName;
 inline constexpr double remainderAlpha = 0.45;
 
 // One ring segment. Angles in degrees, 0 at twelve o'clock, clockwise. `node` does not own:

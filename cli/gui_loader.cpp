@@ -1,5 +1,7 @@
 #include "cli/gui_loader.h"
 
+#include "scan/wording.h"
+
 #include <climits>
 #include <cstdio>
 #include <dlfcn.h>
@@ -40,12 +42,12 @@ int runGui(const TokiroGuiRequest& request, int failureStatus) {
     void* module = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!module) {
         const char* why = ::dlerror();
-        std::fprintf(stderr, "ときろ: 画面の部品を読み込めない（%s）: %s\n", path.c_str(), why ? why : "");
+        std::fprintf(stderr, Wording::guiModuleMissing.data(), path.c_str(), why ? why : "");
         return failureStatus;
     }
     auto entry = reinterpret_cast<TokiroGuiMain>(::dlsym(module, "tokiro_gui_main"));
     if (!entry) {
-        std::fprintf(stderr, "ときろ: 画面の部品が壊れている（%s）\n", path.c_str());
+        std::fprintf(stderr, Wording::guiModuleBroken.data(), path.c_str());
         return failureStatus;
     }
     // The module stays loaded until the process ends: Qt's objects live in it to the last.

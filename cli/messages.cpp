@@ -47,8 +47,9 @@ ProgressLine::~ProgressLine() {
 void ProgressLine::show(std::int64_t entries, std::int64_t bytes, const std::string& place) const {
     if (!shown_) return;
     // One line rewritten in place; \x1b[K clears what a longer line left.
-    const std::string line = "\r" + std::string(label_) + std::to_string(entries) + "件・" + format(bytes) +
-                             "・" + Paths::display(place) + "\x1b[K";
+    const std::string line = "\r" + std::string(label_) + std::to_string(entries) +
+                             std::string(Wording::progressEntries) + format(bytes) +
+                             std::string(Wording::statusSeparator) + Paths::display(place) + "\x1b[K";
     std::fputs(line.c_str(), stderr);
 }
 

@@ -42,10 +42,11 @@ void runSaveTest(const std::string& path, const ScanResult& result) {
         auto t2 = Clock::now();
         bool same = loaded && loaded->root && result.root && loaded->root->size == result.root->size;
         char times[96];
-        std::snprintf(times, sizeof times, "・保存 %.2f秒・読み込み %.2f秒・合計一致 ",
+        std::snprintf(times, sizeof times, Wording::saveTestTimes.data(),
                       std::chrono::duration<double>(t1 - t0).count(),
                       std::chrono::duration<double>(t2 - t1).count());
-        std::string line = "記録 " + format(bytes) + times + (same ? "true" : "false") + "\n";
+        std::string line =
+            std::string(Wording::saveTestRecord) + format(bytes) + times + (same ? "true" : "false") + "\n";
         std::fputs(line.c_str(), stdout);
     }
     std::error_code ignored;
@@ -72,8 +73,9 @@ std::string exactLine(const ScanResult& result) {
 }
 
 std::string reportLine(const ScanResult& result, std::string_view placeLabel, const std::string& place) {
-    return "合計 " + format(result.root->size) + "・読めなかった " + std::to_string(result.unreadable) +
-           "件" + std::string(placeLabel) + place + "\n";
+    return std::string(Wording::reportTotal) + format(result.root->size) +
+           std::string(Wording::reportUnreadable) + std::to_string(result.unreadable) +
+           std::string(Wording::reportUnit) + std::string(placeLabel) + place + "\n";
 }
 
 } // namespace
@@ -94,7 +96,7 @@ int printScan(const std::string& path, const ReportOptions& options) {
     }
     const std::string line = options.bytes
                                  ? exactLine(*result)
-                                 : reportLine(*result, "・最後に見た場所 ", Paths::display(lastPlace));
+                                 : reportLine(*result, Wording::lastPlace, Paths::display(lastPlace));
     std::fputs(line.c_str(), stdout);
     if (options.saveTest) {
         // Records name their place by an absolute path; a folder given as "." is saved as where it is.

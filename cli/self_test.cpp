@@ -2,6 +2,7 @@
 
 #include "chart/self_check.h"
 #include "guard/guard.h"
+#include "scan/wording.h"
 #include "store/self_check.h"
 
 #include <cstdio>
@@ -56,7 +57,8 @@ bool guardTable(GuardJudge judge, std::string& out) {
             ++passed;
             continue;
         }
-        out += "NG: " + std::string(c.path) + " は " + (c.expected ? "true" : "false") + " のはず\n";
+        out += "NG: " + std::string(c.path) + std::string(Wording::guardCaseIs) +
+               (c.expected ? "true" : "false") + std::string(Wording::guardCaseShould);
     }
     out += std::to_string(passed) + "/" + std::to_string(cases.size()) + " OK\n";
     return passed == cases.size();

@@ -5,6 +5,7 @@
 #include "scan/paths.h"
 #include "scan/utf8.h"
 #include "scan/walk_rules.h"
+#include "scan/wording.h"
 
 #include "json/events.h"
 #include <boost/json/basic_parser_impl.hpp>
@@ -30,52 +31,52 @@ std::string failureText(const ImportError& error) {
     std::string reason;
     switch (error.failure) {
     case ImportFailure::cannotOpen:
-        reason = "ファイルを開けなかった：" + tokiro::failureText(error.code);
+        reason = std::string(Wording::importCannotOpen) + tokiro::failureText(error.code);
         break;
     case ImportFailure::notAFile:
-        reason = "ふつうのファイルではない";
+        reason = std::string(Wording::importNotAFile);
         break;
     case ImportFailure::tooLarge:
-        reason = "ファイルが大きすぎる（1 GB まで）";
+        reason = std::string(Wording::importTooLarge);
         break;
     case ImportFailure::compressed:
-        reason = "zstd で圧縮されている。zstd -d で戻してから読み込んでね";
+        reason = std::string(Wording::importCompressed);
         break;
     case ImportFailure::notAnExport:
-        reason = "ncdu や gdu が書き出したファイルではない";
+        reason = std::string(Wording::importNotAnExport);
         break;
     case ImportFailure::version:
-        reason = "この版の書き出しには対応していない";
+        reason = std::string(Wording::importVersion);
         break;
     case ImportFailure::malformed:
-        reason = "ファイルが壊れている";
+        reason = std::string(Wording::importMalformed);
         break;
     case ImportFailure::truncated:
-        reason = "ファイルが途中で切れている";
+        reason = std::string(Wording::importTruncated);
         break;
     case ImportFailure::tooDeep:
-        reason = "フォルダの入れ子が深すぎる（512 段まで）";
+        reason = std::string(Wording::importTooDeep);
         break;
     case ImportFailure::tooMany:
-        reason = "フォルダと大きなファイルが多すぎる（400万件まで）";
+        reason = std::string(Wording::importTooMany);
         break;
     case ImportFailure::badName:
-        reason = "ファイル名にならない名前が入っている";
+        reason = std::string(Wording::importBadName);
         break;
     case ImportFailure::badSize:
-        reason = "大きさの値がおかしい（負の数や大きすぎる数）";
+        reason = std::string(Wording::importBadSize);
         break;
     case ImportFailure::relativeRoot:
-        reason = "いちばん上のフォルダが / で始まるパスではないか、長すぎる";
+        reason = std::string(Wording::importRelativeRoot);
         break;
     case ImportFailure::futureDate:
-        reason = "書き出した日時が先すぎる（いまから1日先まで）";
+        reason = std::string(Wording::importFutureDate);
         break;
     case ImportFailure::cancelled:
-        reason = "やめた";
+        reason = std::string(Wording::importCancelled);
         break;
     }
-    return "読み込めなかった：" + reason;
+    return std::string(Wording::cannotImport) + reason;
 }
 
 namespace {

@@ -1,6 +1,7 @@
 #include "guard/guard.h"
 
 #include "scan/paths.h"
+#include "scan/wording.h"
 
 #include <algorithm>
 #include <array>
@@ -381,7 +382,7 @@ std::vector<Place> namedPlaces(const std::string& home) {
     if (auto custom = baseDirectory("XDG_DATA_HOME")) data.push_back(*custom);
     for (const auto& d : data) {
         places.emplace_back(d + "/Trash", true);
-        places.emplace_back(d + "/ときろ", true);
+        places.emplace_back(d + "/" + std::string(Wording::appName), true);
     }
 #else
     (void)home;

@@ -1,5 +1,7 @@
 #include "scan/failure.h"
 
+#include "scan/wording.h"
+
 #include <cerrno>
 #include <system_error>
 
@@ -13,18 +15,18 @@ std::string_view japanese(int code) {
 #ifdef EDQUOT
     case EDQUOT:
 #endif
-        return "空き容量が足りない";
+        return Wording::failNoSpace;
     case EACCES:
     case EPERM:
-        return "書き込む権限がない";
+        return Wording::failNoWrite;
     case EROFS:
-        return "読み出し専用の場所";
+        return Wording::failReadOnly;
     case ENOENT:
-        return "見つからない";
+        return Wording::failMissing;
     case EISDIR:
-        return "ファイルではなくフォルダ";
+        return Wording::failIsFolder;
     case ENOTDIR:
-        return "フォルダのはずのものがフォルダではない";
+        return Wording::failNotFolder;
     default:
         return {};
     }
@@ -34,16 +36,16 @@ std::string_view japaneseRead(int code) {
     switch (code) {
     case EACCES:
     case EPERM:
-        return "読む権限がない";
+        return Wording::failNoRead;
     case ENOENT:
-        return "調べている間に消えた";
+        return Wording::failGone;
     case ENAMETOOLONG:
-        return "パスが長すぎる";
+        return Wording::failTooLong;
     case EMFILE:
     case ENFILE:
-        return "同時に開けるファイルの数が足りない";
+        return Wording::failTooManyOpen;
     case EIO:
-        return "読み出しエラー";
+        return Wording::failIo;
     default:
         return {};
     }
@@ -59,7 +61,7 @@ std::string joined(std::string_view reason, const std::string& system) {
 } // namespace
 
 std::string readFailureText(int code) {
-    if (code == tooDeepError) return "深すぎるので開かなかった";
+    if (code == tooDeepError) return std::string(Wording::failTooDeep);
     return joined(japaneseRead(code), std::generic_category().message(code));
 }
 

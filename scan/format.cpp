@@ -1,5 +1,7 @@
 #include "scan/format.h"
 
+#include "scan/wording.h"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -40,8 +42,9 @@ std::string number(std::uint64_t magnitude, int unit, int digits) {
 }
 
 std::string formatMagnitude(std::uint64_t magnitude) {
-    static constexpr std::array<std::string_view, 7> units = {"バイト", "KB", "MB", "GB", "TB", "PB", "EB"};
-    if (magnitude < 1000) return std::to_string(magnitude) + " バイト";
+    static constexpr std::array<std::string_view, 7> units = {
+        Wording::bytesUnit, "KB", "MB", "GB", "TB", "PB", "EB"};
+    if (magnitude < 1000) return std::to_string(magnitude) + " " + std::string(Wording::bytesUnit);
     int unit = 1;
     while (unit + 1 < static_cast<int>(units.size()) &&
            magnitude >= static_cast<std::uint64_t>(std::pow(1000.0, unit + 1)))
@@ -78,16 +81,16 @@ std::string durationText(double seconds) {
     if (!std::isfinite(seconds) || seconds < 0) return {};
     char buf[64];
     if (seconds < 9.95) {
-        std::snprintf(buf, sizeof buf, "%.1f秒", seconds);
+        std::snprintf(buf, sizeof buf, Wording::secondsTenths.data(), seconds);
     } else if (seconds < 59.5) {
-        std::snprintf(buf, sizeof buf, "%.0f秒", seconds);
+        std::snprintf(buf, sizeof buf, Wording::secondsWhole.data(), seconds);
     } else if (seconds < 3599.5) {
         const long s = std::lround(seconds);
-        std::snprintf(buf, sizeof buf, "%ld分%02ld秒", s / 60, s % 60);
+        std::snprintf(buf, sizeof buf, Wording::minutesSeconds.data(), s / 60, s % 60);
     } else {
         const double minutes = std::min(std::round(seconds / 60), 1e15);
         const auto m = static_cast<long long>(minutes);
-        std::snprintf(buf, sizeof buf, "%lld時間%02lld分", m / 60, m % 60);
+        std::snprintf(buf, sizeof buf, Wording::hoursMinutes.data(), m / 60, m % 60);
     }
     return buf;
 }

@@ -1,5 +1,7 @@
 #include "scan/paths.h"
 
+#include "scan/wording.h"
+
 #include <cstdlib>
 #include <pwd.h>
 #include <unistd.h>
@@ -21,7 +23,7 @@ std::string_view plainView(std::string_view path) {
 
 std::string display(std::string_view path, std::string_view home) {
     std::string p = plain(path);
-    if (p == home) return "ホーム";
+    if (p == home) return std::string(Wording::home);
     // Byte prefixes of valid UTF-8 that end at a "/" are also character prefixes.
     if (!home.empty() && p.size() > home.size() && p.compare(0, home.size(), home) == 0 &&
         p[home.size()] == '/')

@@ -181,4 +181,202 @@ inline constexpr std::string_view selectionHint = "輪の中のファイルを�
 inline constexpr std::string_view smallFiles = "小さいファイルなど";
 inline constexpr std::string_view partSeparator = "、";
 
+// Why an export could not be read, after "読み込めなかった：".
+inline constexpr std::string_view importCannotOpen = "ファイルを開けなかった：";
+inline constexpr std::string_view importNotAFile = "ふつうのファイルではない";
+inline constexpr std::string_view importTooLarge = "ファイルが大きすぎる（1 GB まで）";
+inline constexpr std::string_view importCompressed =
+    "zstd で圧縮されている。zstd -d で戻してから読み込んでね";
+inline constexpr std::string_view importNotAnExport = "ncdu や gdu が書き出したファイルではない";
+inline constexpr std::string_view importVersion = "この版の書き出しには対応していない";
+inline constexpr std::string_view importMalformed = "ファイルが壊れている";
+inline constexpr std::string_view importTruncated = "ファイルが途中で切れている";
+inline constexpr std::string_view importTooDeep = "フォルダの入れ子が深すぎる（512 段まで）";
+inline constexpr std::string_view importTooMany = "フォルダと大きなファイルが多すぎる（400万件まで）";
+inline constexpr std::string_view importBadName = "ファイル名にならない名前が入っている";
+inline constexpr std::string_view importBadSize = "大きさの値がおかしい（負の数や大きすぎる数）";
+inline constexpr std::string_view importRelativeRoot =
+    "いちばん上のフォルダが / で始まるパスではないか、長すぎる";
+inline constexpr std::string_view importFutureDate = "書き出した日時が先すぎる（いまから1日先まで）";
+inline constexpr std::string_view importCancelled = "やめた";
+inline constexpr std::string_view cannotImport = "読み込めなかった：";
+
+// Why the Trash refused a path, and what a failure of unknown cause says.
+inline constexpr std::string_view nulInPath = "名前に NUL 文字が入っている";
+inline constexpr std::string_view noTrashHere = "この場所にはゴミ箱がない";
+inline constexpr std::string_view unknownCause = "原因不明";
+// The pickers of a folder and of an export.
+inline constexpr std::string_view chooseFolderTitle = "調べるフォルダを選ぶ";
+inline constexpr std::string_view exportFilter = "ncdu・gdu の書き出し (*.json)";
+inline constexpr std::string_view allFilesFilter = "すべてのファイル (*)";
+inline constexpr std::string_view importButton = "読み込む";
+inline constexpr std::string_view chooseExportTitle = "読み込む書き出しを選ぶ";
+// Without a display, and when the window module cannot be loaded.
+inline constexpr std::string_view noDisplay = "ときろ: 画面が見つからない（DISPLAY も WAYLAND_DISPLAY "
+                                              "もない）。--scan などのコマンドは画面なしで使える";
+inline constexpr std::string_view guiModuleMissing = "ときろ: 画面の部品を読み込めない（%s）: %s\n";
+inline constexpr std::string_view guiModuleBroken = "ときろ: 画面の部品が壊れている（%s）\n";
+// A comparison that found no change of 10 MB or more.
+inline constexpr std::string_view noLargeChanges = "10MB以上の変化はなかった";
+// The legend entry of the categories too small to show alone.
+inline constexpr std::string_view tinyEntry = "ごく小さい分";
+// The trend strip: its title, the marks of the record on screen and its base, an unreadable record.
+inline constexpr std::string_view trendTitle = "記録ごとの合計";
+inline constexpr std::string_view trendCurrent = "いま";
+inline constexpr std::string_view trendBase = "基準";
+inline constexpr std::string_view trendUnread = "読めなかった記録";
+
+// The one line of --scan and --import, and the --save-test line.
+inline constexpr std::string_view reportTotal = "合計 ";
+inline constexpr std::string_view reportUnreadable = "・読めなかった ";
+inline constexpr std::string_view reportUnit = "件";
+inline constexpr std::string_view lastPlace = "・最後に見た場所 ";
+inline constexpr std::string_view saveTestRecord = "記録 ";
+inline constexpr std::string_view saveTestTimes = "・保存 %.2f秒・読み込み %.2f秒・合計一致 ";
+// The progress line: entries, bytes and the folder, "123件・4 MB・~/x".
+inline constexpr std::string_view progressEntries = "件・";
+// The self-check: a guard case that failed, "NG: path は true のはず".
+inline constexpr std::string_view guardCaseIs = " は ";
+inline constexpr std::string_view guardCaseShould = " のはず\n";
+
+// The categories' titles and hints, in declared order.
+inline constexpr std::string_view categoryApps = "アプリ";
+inline constexpr std::string_view categoryAppsHint = "インストールしたアプリ本体。使っていないものは消せる";
+inline constexpr std::string_view categoryPhotos = "写真・画像";
+inline constexpr std::string_view categoryPhotosHint = "写真ライブラリと画像ファイル";
+inline constexpr std::string_view categoryVideos = "動画";
+inline constexpr std::string_view categoryVideosHint = "動画ファイル。1本が大きいので効きやすい";
+inline constexpr std::string_view categoryMusic = "音楽・音声";
+inline constexpr std::string_view categoryMusicHint = "音楽と録音";
+inline constexpr std::string_view categoryDocuments = "書類";
+inline constexpr std::string_view categoryDocumentsHint = "PDFやOffice、テキストなど";
+inline constexpr std::string_view categoryArchives = "圧縮・インストーラ";
+inline constexpr std::string_view categoryArchivesHint =
+    "zipやdmg。展開・インストール済みなら要らないことが多い";
+inline constexpr std::string_view categoryDev = "開発の部品";
+inline constexpr std::string_view categoryDevHint = "node_modulesなど。作り直せるものが多い";
+inline constexpr std::string_view categoryCache = "キャッシュ・ログ";
+inline constexpr std::string_view categoryCacheHint =
+    "一時的な保存。消しても作り直されるが、アプリを終了してから";
+inline constexpr std::string_view categoryAppData = "アプリのデータ";
+inline constexpr std::string_view categoryAppDataHint = "アプリが保存しているデータ。むやみに消さない";
+inline constexpr std::string_view categorySystem = "システム";
+inline constexpr std::string_view categorySystemHint =
+    platform("macOSが使う場所。触らない", "Linuxが使う場所。触らない");
+inline constexpr std::string_view categoryTrash = "ゴミ箱";
+inline constexpr std::string_view categoryTrashHint = "空にすると、この分が空く";
+inline constexpr std::string_view categoryOther = "その他";
+inline constexpr std::string_view categoryOtherHint = "上のどれにも当てはまらないもの";
+// The common causes of a failure, before the system's own text in parentheses.
+inline constexpr std::string_view failNoSpace = "空き容量が足りない";
+inline constexpr std::string_view failNoWrite = "書き込む権限がない";
+inline constexpr std::string_view failReadOnly = "読み出し専用の場所";
+inline constexpr std::string_view failMissing = "見つからない";
+inline constexpr std::string_view failIsFolder = "ファイルではなくフォルダ";
+inline constexpr std::string_view failNotFolder = "フォルダのはずのものがフォルダではない";
+inline constexpr std::string_view failNoRead = "読む権限がない";
+inline constexpr std::string_view failGone = "調べている間に消えた";
+inline constexpr std::string_view failTooLong = "パスが長すぎる";
+inline constexpr std::string_view failTooManyOpen = "同時に開けるファイルの数が足りない";
+inline constexpr std::string_view failIo = "読み出しエラー";
+inline constexpr std::string_view failTooDeep = "深すぎるので開かなかった";
+// Units of sizes and durations; the formats are printf's.
+inline constexpr std::string_view bytesUnit = "バイト";
+inline constexpr std::string_view secondsTenths = "%.1f秒";
+inline constexpr std::string_view secondsWhole = "%.0f秒";
+inline constexpr std::string_view minutesSeconds = "%ld分%02ld秒";
+inline constexpr std::string_view hoursMinutes = "%lld時間%02lld分";
+// What a record shows for a name no file system holds.
+inline constexpr std::string_view invalidName = "（不正な名前）";
+// The ring's segment for what is too small to show alone.
+inline constexpr std::string_view remainderName = "小さい分";
+// The bar's segments beside the categories.
+inline constexpr std::string_view outsidePlace = "調べた場所の外";
+inline constexpr std::string_view systemRest = platform("macOS本体・読めない分", "Linux本体・読めない分");
+inline constexpr std::string_view otherSmallKinds = "ほかの小さい種類";
+
+// The record self-check's lines, printed after "NG: " when one fails, and its verdict.
+inline constexpr std::string_view checkSaves = "保存できる";
+inline constexpr std::string_view checkNewestFirst = "新しい順";
+inline constexpr std::string_view checkOldRemoved = "古いファイルが消える";
+inline constexpr std::string_view checkSameTotal = "合計が保存前と同じ";
+inline constexpr std::string_view checkUnreadableKept = "読めなかった件数が残る";
+inline constexpr std::string_view checkSmallFolded = "小さいフォルダが畳まれる";
+inline constexpr std::string_view checkSameCategories = "種類ごとの合計が保存前と同じ";
+inline constexpr std::string_view checkOpens = "読み込める";
+inline constexpr std::string_view checkDeepestChange = "差はいちばん奥の1件だけ";
+inline constexpr std::string_view checkNoChange = "同じなら差なし";
+inline constexpr std::string_view checkFivePerPlace = "同じ場所は5件だけ残る（";
+inline constexpr std::string_view checkFivePerPlaceClose = "件）";
+inline constexpr std::string_view recordCheckOk = "記録の試験 OK\n";
+inline constexpr std::string_view recordCheckNg = "記録の試験 NG\n";
+// The ring self-check's lines and its verdict.
+inline constexpr std::string_view ringCheckA = "aは0〜180度";
+inline constexpr std::string_view ringCheckB = "bは180〜324度";
+inline constexpr std::string_view ringCheckRest = "残り（小さい分）は324〜360度";
+inline constexpr std::string_view ringCheckF = "aの中のfは0〜108度";
+inline constexpr std::string_view ringCheckInnerRest = "aの中の残りは144〜180度";
+inline constexpr std::string_view ringCheckCenter = "中心";
+inline constexpr std::string_view ringCheckHitA = "右上の内側はa";
+inline constexpr std::string_view ringCheckHitB = "左下の内側はb";
+inline constexpr std::string_view ringCheckHitF = "右上の2層目はf";
+inline constexpr std::string_view ringCheckEmptyOuter = "中身のない外側は何もない";
+inline constexpr std::string_view ringCheckOutside = "輪の外";
+inline constexpr std::string_view ringCheckOk = "輪の試験 OK\n";
+inline constexpr std::string_view ringCheckNg = "輪の試験 NG\n";
+
+// Characters a Japanese line may not start with: closing punctuation, small kana, the prolonged
+// sound mark (the confirmations break their lines by this).
+inline constexpr std::string_view noLineStart = "、。，．・：；？！ー…‥」』）】〕〉》］｝〙〗”’ゝゞヽヾ々〻"
+                                                "ぁぃぅぇぉっゃゅょゎゕゖァィゥェォッャュョヮヵヶ,.:;?!)]}%";
+
+// The command line's usage, as --help prints it and the manual pages are made from.
+inline constexpr std::string_view usageText = R"(ときろ：ディスクの容量を何が使っているかを調べる
+
+使い方:
+  tokiro
+      ウィンドウを開く。ディスク全体・ホーム・選んだフォルダを調べて、
+      種類別・フォルダ別・前の記録との差を見せる
+  tokiro FOLDER
+      ウィンドウを開いて、すぐに FOLDER を調べる
+  tokiro FILE.json
+      ncdu か gdu が書き出した JSON（ncdu -o、gdu -o）をウィンドウで開く
+  tokiro --scan FOLDER [--save-test] [--bytes] [-q]
+      FOLDER を調べて、合計・読めなかった数・最後に見た場所を一行で出す。
+      --save-test を付けると、一時的な場所に記録を残して開き直し、
+      その大きさと時間も出す。--bytes を付けると、合計のバイト数・
+      読めなかった数・項目の数・フォルダの数を、タブで区切った一行で出す。
+      標準エラーが端末なら途中の様子を出す。-q で出さない
+  tokiro --export FOLDER FILE [-q]
+      FOLDER を調べて、ncdu の JSON の形で FILE に書く（FILE が - なら標準出力）。
+      標準エラーが端末なら途中の様子を出す。-q で出さない
+  tokiro --import FILE.json [--bytes]
+      ncdu か gdu が書き出した JSON を、ウィンドウを開かずに記録に残して、
+      合計・読めなかった数・記録した場所を一行で出す（--bytes は --scan と同じ。
+      数えていない項目とフォルダの数は -）
+  tokiro --snapshot FOLDER PNG [--folders] [--light]
+      FOLDER を調べて画面の外でウィンドウを描き、1120×780 の PNG に書く。
+      --folders でフォルダのタブ、--light で明るい見た目。ディスプレイはいらない
+  tokiro --make-icon FOLDER
+      アプリのアイコンを 16〜1024 ピクセルの十枚の PNG にして FOLDER に書く
+  tokiro --self-test
+      ゴミ箱の守り・記録・輪のグラフの決まりを試し、全部通れば 0 で終わる
+  tokiro --help
+      この説明を出す（-h でも同じ）
+  tokiro --version
+      版を出す（-V でも同じ）
+
+語の組み合わせ:
+  --self-test はどこにあっても一番に効く。そのあとは --scan、--snapshot、
+  --make-icon、--export、--import の順に、最初に当てはまった一つだけが動く。
+  モードの語のすぐ後ろの語は、--help でもそのモードの引数になる。
+  --help と --version はどのモードも当てはまらないときに効き、両方あれば --help。
+  ほかの語だけならウィンドウが開く。わからない語があれば、標準エラーにそう出す。
+
+終了ステータス:
+  0 はうまくいったとき。1 は調べられなかった、読み込めなかった、
+  試験が通らなかった、標準出力に書けなかった、ディスプレイがないとき。
+  うまくいかなかったわけは標準エラーに出す。
+)";
+
 } // namespace tokiro::Wording

@@ -2,6 +2,7 @@
 
 #include "scan/node.h"
 #include "scan/tree.h"
+#include "scan/wording.h"
 #include "store/record.h"
 
 #include <cstddef>
@@ -14,7 +15,7 @@
 namespace tokiro::Records {
 
 // What a name below the root reads back as when it could not be a file name.
-inline constexpr std::string_view invalidName = "（不正な名前）";
+inline constexpr std::string_view invalidName = Wording::invalidName;
 
 // Snapshots are refused above this size before a byte is read.
 inline constexpr std::int64_t maxSnapshotBytes = 64'000'000;

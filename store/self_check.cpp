@@ -2,6 +2,7 @@
 
 #include "scan/paths.h"
 #include "scan/summary.h"
+#include "scan/wording.h"
 #include "store/compare.h"
 #include "store/store.h"
 
@@ -111,7 +112,7 @@ bool storeTest(const SaveRecord& save) {
         auto outcome = save(store, result, Target::folder("/t"), DiskSpace{1'000, 400}, 1'000'000.0 + i);
         if (auto* entry = std::get_if<HistoryEntry>(&outcome)) saved.push_back(*entry);
     }
-    checks.check(saved.size() == 7, "保存できる");
+    checks.check(saved.size() == 7, std::string(Wording::checkSaves));
 
     // What the saves should have left: the five newest records (all of one place) and the index.
     std::set<std::string> newest;
@@ -121,34 +122,37 @@ bool storeTest(const SaveRecord& save) {
     const std::size_t listedCount = listed ? listed->size() : 0;
     checks.check(listed && listedCount == 5 &&
                      std::set<std::string>(listed->begin(), listed->end()) == newest,
-                 "同じ場所は5件だけ残る（" + std::to_string(listedCount) + "件）");
+                 std::string(Wording::checkFivePerPlace) + std::to_string(listedCount) +
+                     std::string(Wording::checkFivePerPlaceClose));
     auto index = store.loadIndex();
     bool sameNewest = (index.empty() && saved.empty()) ||
                       (!index.empty() && !saved.empty() && index.front().id == saved.back().id);
-    checks.check(sameNewest, "新しい順");
+    checks.check(sameNewest, std::string(Wording::checkNewestFirst));
     // Five records, the index and the lock file.
     std::set<std::string> left = newest;
     left.insert("index.json");
     left.insert(".lock");
-    checks.check(newest.size() == 5 && namesIn(store.directory()) == left, "古いファイルが消える");
+    checks.check(newest.size() == 5 && namesIn(store.directory()) == left,
+                 std::string(Wording::checkOldRemoved));
 
     std::optional<ScanResult> opened;
     if (!index.empty()) opened = store.load(index.front());
     if (opened && opened->root) {
-        checks.check(opened->root->size == result.root->size, "合計が保存前と同じ");
-        checks.check(opened->unreadable == 3, "読めなかった件数が残る");
-        checks.check(opened->root->children.size() == 1, "小さいフォルダが畳まれる");
-        checks.check(Summary(*opened->root).totals == before.totals, "種類ごとの合計が保存前と同じ");
+        checks.check(opened->root->size == result.root->size, std::string(Wording::checkSameTotal));
+        checks.check(opened->unreadable == 3, std::string(Wording::checkUnreadableKept));
+        checks.check(opened->root->children.size() == 1, std::string(Wording::checkSmallFolded));
+        checks.check(Summary(*opened->root).totals == before.totals,
+                     std::string(Wording::checkSameCategories));
     } else {
-        checks.fail("読み込める");
+        checks.fail(std::string(Wording::checkOpens));
     }
 
     auto changes = Records::diff(*result.root, *newTree);
     checks.check(changes.size() == 1 && changes[0].path == "/t/a/big.bin" && changes[0].delta() == 30'000'000,
-                 "差はいちばん奥の1件だけ");
-    checks.check(Records::diff(*result.root, *result.root).empty(), "同じなら差なし");
+                 std::string(Wording::checkDeepestChange));
+    checks.check(Records::diff(*result.root, *result.root).empty(), std::string(Wording::checkNoChange));
 
-    std::fputs(checks.passed() ? "記録の試験 OK\n" : "記録の試験 NG\n", stdout);
+    std::fputs(checks.passed() ? Wording::recordCheckOk.data() : Wording::recordCheckNg.data(), stdout);
     std::fflush(stdout);
     // Only what the saves wrote; the folder goes only when that leaves it empty.
     if (!folder.empty()) {

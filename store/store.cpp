@@ -163,12 +163,13 @@ StoreError StoreError::of(int code) {
 
 std::string Store::defaultDirectory() {
 #ifdef __APPLE__
-    return Paths::join(Paths::homeDirectory(), "Library/Application Support/ときろ");
+    return Paths::join(Paths::homeDirectory(),
+                       "Library/Application Support/" + std::string(Wording::appName));
 #else
     // Relative values are to be ignored, as the base-directory convention says.
     if (const char* data = std::getenv("XDG_DATA_HOME"); data && data[0] == '/')
-        return Paths::join(data, "ときろ");
-    return Paths::join(Paths::homeDirectory(), ".local/share/ときろ");
+        return Paths::join(data, std::string(Wording::appName));
+    return Paths::join(Paths::homeDirectory(), ".local/share/" + std::string(Wording::appName));
 #endif
 }
 

@@ -2,6 +2,7 @@
 
 #include "app/revealer.h"
 #include "scan/paths.h"
+#include "scan/wording.h"
 #include "ui/texts.h"
 
 #include <QApplication>
@@ -19,10 +20,16 @@
 
 namespace tokiro::ui {
 
+namespace {
+QString toQString(std::string_view s) {
+    return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
+}
+} // namespace
+
 bool MessageBoxConfirmation::confirm(const Alert& alert) {
     QMessageBox box(QApplication::activeWindow());
     box.setIcon(QMessageBox::Warning);
-    box.setWindowTitle(QStringLiteral("ときろ"));
+    box.setWindowTitle(toQString(Wording::appName));
     // The box would break Japanese anywhere, leaving a lone "い。" on a line of its own: it gets
     // lines broken as Japanese is, and labels wide enough to keep them.
     constexpr int textWidth = 340;
@@ -50,7 +57,7 @@ std::optional<std::string> FolderDialogChooser::chooseFolder(const std::string& 
     // The accept label can only be set on Qt's own dialog.
     dialog.setOption(QFileDialog::DontUseNativeDialog, true);
     dialog.setLabelText(QFileDialog::Accept, QString::fromStdString(acceptLabel));
-    dialog.setWindowTitle(QStringLiteral("調べるフォルダを選ぶ"));
+    dialog.setWindowTitle(toQString(Wording::chooseFolderTitle));
     dialog.setDirectory(QFile::decodeName(QByteArray::fromStdString(startFolder())));
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
     // Keep the file system's bytes: a name that is not UTF-8 must reach the walk unchanged.
@@ -62,10 +69,9 @@ std::optional<std::string> FolderDialogChooser::chooseExport() {
     QFileDialog dialog(QApplication::activeWindow());
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setOption(QFileDialog::DontUseNativeDialog, true);
-    dialog.setNameFilters(
-        {QStringLiteral("ncdu・gdu の書き出し (*.json)"), QStringLiteral("すべてのファイル (*)")});
-    dialog.setLabelText(QFileDialog::Accept, QStringLiteral("読み込む"));
-    dialog.setWindowTitle(QStringLiteral("読み込む書き出しを選ぶ"));
+    dialog.setNameFilters({toQString(Wording::exportFilter), toQString(Wording::allFilesFilter)});
+    dialog.setLabelText(QFileDialog::Accept, toQString(Wording::importButton));
+    dialog.setWindowTitle(toQString(Wording::chooseExportTitle));
     dialog.setDirectory(QFile::decodeName(QByteArray::fromStdString(startFolder())));
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
     return QFile::encodeName(dialog.selectedFiles().first()).toStdString();

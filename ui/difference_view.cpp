@@ -22,7 +22,11 @@ std::vector<HistoryEntry> candidates(const std::vector<HistoryEntry>& history, c
 }
 
 QString emptyText(const QString& diffNote) {
-    return diffNote.contains(QStringLiteral("合計")) ? QStringLiteral("10MB以上の変化はなかった") : QString();
+    // A note with a total is a comparison made: then its empty list means nothing changed much.
+    const auto text = [](std::string_view s) {
+        return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
+    };
+    return diffNote.contains(text(Wording::diffTotal)) ? text(Wording::noLargeChanges) : QString();
 }
 
 QString name(const Change& change) {

@@ -1,5 +1,6 @@
 #include "ui/list_models.h"
 
+#include "scan/wording.h"
 #include "ui/category_charts.h"
 #include "ui/difference_view.h"
 
@@ -20,7 +21,8 @@ SegmentValue::SegmentValue(const Charts::Segment& s)
 SegmentValue SegmentValue::tinyEntry(std::int64_t bytes) {
     SegmentValue v;
     v.valid_ = true;
-    v.title_ = QStringLiteral("ごく小さい分");
+    v.title_ =
+        QString::fromUtf8(Wording::tinyEntry.data(), static_cast<qsizetype>(Wording::tinyEntry.size()));
     v.bytes_ = static_cast<double>(bytes);
     v.textColored_ = true;
     v.alpha_ = 0.35;

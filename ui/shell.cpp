@@ -7,6 +7,7 @@
 #include "scan/paths.h"
 #include "scan/scanner.h"
 #include "scan/summary.h"
+#include "scan/wording.h"
 #include "ui/dialogs.h"
 #include "ui/icons.h"
 #include "ui/theme.h"
@@ -35,6 +36,12 @@
 Q_IMPORT_QML_PLUGIN(TokiroPlugin)
 
 namespace tokiro::ui {
+
+namespace {
+QString toQString(std::string_view s) {
+    return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
+}
+} // namespace
 
 namespace {
 
@@ -105,14 +112,12 @@ QQuickWindow* loadMainWindow(QQmlApplicationEngine& engine, Model& model) {
 
 int runApplication(int argc, char** argv, const char* importPath, const char* scanFolder) {
     if (!hasDisplay()) {
-        std::fputs("ときろ: 画面が見つからない（DISPLAY も WAYLAND_DISPLAY もない）。"
-                   "--scan などのコマンドは画面なしで使える\n",
-                   stderr);
+        std::fputs((std::string(Wording::noDisplay) + "\n").c_str(), stderr);
         return 1;
     }
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("tokiro"));
-    QApplication::setApplicationDisplayName(QStringLiteral("ときろ"));
+    QApplication::setApplicationDisplayName(toQString(Wording::appName));
     QGuiApplication::setDesktopFileName(QStringLiteral("tokiro"));
     QApplication::setWindowIcon(appIcon());
     std::vector<std::unique_ptr<QTranslator>> translators;

@@ -34,6 +34,19 @@ QString Texts::wholeDisk() {
     return toQString(Wording::wholeDisk);
 }
 
+QString Texts::trendTitle() {
+    return toQString(Wording::trendTitle);
+}
+QString Texts::trendCurrent() {
+    return toQString(Wording::trendCurrent);
+}
+QString Texts::trendBase() {
+    return toQString(Wording::trendBase);
+}
+QString Texts::trendUnread() {
+    return toQString(Wording::trendUnread);
+}
+
 QString Texts::trendPartial() {
     return toQString(Wording::trendPartial);
 }
@@ -268,8 +281,7 @@ QString Texts::categoryHint(int raw) {
 
 namespace {
 // Characters a line may not start with: closing punctuation, small kana, the prolonged sound mark.
-const QString noStart = QStringLiteral("、。，．・：；？！ー…‥」』）】〕〉》］｝〙〗”’ゝゞヽヾ々〻"
-                                       "ぁぃぅぇぉっゃゅょゎゕゖァィゥェォッャュョヮヵヶ,.:;?!)]}%");
+const QString noStart = toQString(Wording::noLineStart);
 
 // How many characters of `line` are more than punctuation.
 qsizetype letters(const QString& line) {

@@ -82,12 +82,12 @@ public:
     static QString startNote();
     static QString foreignTip();
     static QString importLabel();
-    static QString trendTitle() { return QStringLiteral("記録ごとの合計"); }
-    static QString trendCurrent() { return QStringLiteral("いま"); }
-    static QString trendBase() { return QStringLiteral("基準"); }
+    static QString trendTitle();
+    static QString trendCurrent();
+    static QString trendBase();
     static QString trendPartial();
     // A record whose file could not be read, in place of its figures.
-    static QString trendUnread() { return QStringLiteral("読めなかった記録"); }
+    static QString trendUnread();
     static QString openLabel();
     static QString copyPathLabel();
     static QString trashLabel();

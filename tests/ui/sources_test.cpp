@@ -188,6 +188,33 @@ TEST(Sources, TheQmlHoldsNoJapaneseText) {
                 << file.filename().string() << ":" << literal.line << ": \"" << literal.text << "\"";
 }
 
+// Words, not the punctuation that joins them: a full-width parenthesis around a path is glue.
+bool holdsWords(const std::string& literal) {
+    const QString text = QString::fromUtf8(literal.data(), static_cast<qsizetype>(literal.size()));
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if ((u >= 0x3041 && u <= 0x30ff && u != 0x30fb && u != 0x30fc) || (u >= 0x4e00 && u <= 0x9fff))
+            return true;
+    }
+    return false;
+}
+
+// Every sentence the program can say is written once, in the words file; C++ sources elsewhere
+// name them, so that no text hides in the code that uses it.
+TEST(Sources, NoCodeOutsideTheWordsHoldsJapaneseText) {
+    std::vector<fs::path> files;
+    for (const char* folder :
+         {"scan", "json", "guard", "store", "chart", "exchange", "icon", "app", "ui", "cli"})
+        if (fs::exists(sources / folder))
+            for (auto& f : filesUnder(sources / folder, {".cpp", ".h"}))
+                if (f != sources / "scan/wording.h") files.push_back(std::move(f));
+    ASSERT_GT(files.size(), 50u);
+    for (const auto& file : files)
+        for (const auto& literal : literals(readAll(file)))
+            EXPECT_FALSE(holdsWords(literal.text)) << fs::relative(file, sources).string() << ":"
+                                                   << literal.line << ": \"" << literal.text << "\"";
+}
+
 TEST(Sources, AConnectToAFunctorWithoutContextIsFound) {
     struct Case {
         const char* what;
