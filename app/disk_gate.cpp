@@ -1,11 +1,11 @@
 #include "app/disk_gate.h"
 
 #include "guard/guard.h"
-#include "scan/format.h"
-#include "scan/paths.h"
-#include "scan/tree.h"
-#include "scan/wording.h"
 #include "store/format.h"
+#include "tree/paths.h"
+#include "tree/tree.h"
+#include "words/format.h"
+#include "words/wording.h"
 
 #include <QByteArray>
 #include <QMimeDatabase>

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "app/services.h"
-#include "scan/node.h"
 #include "scan/rescan.h"
-#include "scan/target.h"
+#include "tree/node.h"
+#include "tree/target.h"
 
 #include <cstdint>
 #include <ctime>

@@ -1,9 +1,9 @@
 #include "app/model.h"
 
 #include "app/memory.h"
-#include "scan/format.h"
-#include "scan/paths.h"
-#include "scan/wording.h"
+#include "tree/paths.h"
+#include "words/format.h"
+#include "words/wording.h"
 
 #include <QFile>
 #include <QLocale>

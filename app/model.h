@@ -7,11 +7,11 @@
 #include "app/screen.h"
 #include "app/services.h"
 #include "app/values.h"
-#include "scan/node.h"
-#include "scan/summary.h"
-#include "scan/target.h"
 #include "store/record.h"
 #include "store/store.h"
+#include "tree/node.h"
+#include "tree/summary.h"
+#include "tree/target.h"
 
 #include <QList>
 #include <QObject>

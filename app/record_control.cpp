@@ -1,8 +1,8 @@
 #include "app/record_control.h"
 
 #include "app/memory.h"
-#include "scan/tree.h"
-#include "scan/wording.h"
+#include "tree/tree.h"
+#include "words/wording.h"
 
 #include <algorithm>
 #include <utility>

@@ -1,10 +1,10 @@
 #include "app/records.h"
 
 #include "app/memory.h"
-#include "scan/paths.h"
 #include "scan/scanner.h"
-#include "scan/sizes.h"
 #include "store/compare.h"
+#include "tree/paths.h"
+#include "tree/sizes.h"
 
 #include <sys/stat.h>
 

@@ -1,11 +1,11 @@
 #pragma once
 
 #include "app/handover.h"
-#include "scan/node.h"
-#include "scan/summary.h"
-#include "scan/target.h"
 #include "store/store.h"
 #include "store/trend.h"
+#include "tree/node.h"
+#include "tree/summary.h"
+#include "tree/target.h"
 
 #include <QMetaObject>
 #include <QObject>

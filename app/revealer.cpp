@@ -1,6 +1,6 @@
 #include "app/revealer.h"
 
-#include "scan/paths.h"
+#include "tree/paths.h"
 
 #include <QByteArray>
 #include <QDBusConnection>

@@ -2,11 +2,11 @@
 
 #include "app/memory.h"
 #include "exchange/ncdu_import.h"
-#include "scan/paths.h"
 #include "scan/rescan.h"
 #include "scan/scanner.h"
-#include "scan/tree.h"
-#include "scan/wording.h"
+#include "tree/paths.h"
+#include "tree/tree.h"
+#include "words/wording.h"
 
 #include <QThreadPool>
 #include <chrono>

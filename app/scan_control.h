@@ -4,7 +4,7 @@
 #include "app/record_control.h"
 #include "app/records.h"
 #include "app/screen.h"
-#include "scan/target.h"
+#include "tree/target.h"
 
 #include <QObject>
 #include <string>

@@ -2,7 +2,7 @@
 
 #include "app/memory.h"
 #include "scan/rescan.h"
-#include "scan/tree.h"
+#include "tree/tree.h"
 
 #include <utility>
 

@@ -3,9 +3,9 @@
 #include "app/disk_gate.h"
 #include "app/records.h"
 #include "app/values.h"
-#include "scan/node.h"
-#include "scan/summary.h"
-#include "scan/target.h"
+#include "tree/node.h"
+#include "tree/summary.h"
+#include "tree/target.h"
 
 #include <QObject>
 #include <QString>

@@ -1,8 +1,8 @@
 #include "app/trasher.h"
 
-#include "scan/failure.h"
-#include "scan/paths.h"
-#include "scan/wording.h"
+#include "tree/paths.h"
+#include "words/failure.h"
+#include "words/wording.h"
 
 #ifdef __APPLE__
 #include <QFile>

@@ -1,12 +1,12 @@
 #include "app/values.h"
 
-#include "scan/failure.h"
-#include "scan/format.h"
-#include "scan/paths.h"
-#include "scan/target.h"
-#include "scan/wording.h"
 #include "store/format.h"
 #include "store/store.h"
+#include "tree/paths.h"
+#include "tree/target.h"
+#include "words/failure.h"
+#include "words/format.h"
+#include "words/wording.h"
 
 #include <QLocale>
 #include <algorithm>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "scan/node.h"
 #include "store/record.h"
+#include "tree/node.h"
 
 #include <QDateTime>
 #include <QList>

@@ -2,9 +2,9 @@
 // (the built-in lists, then this machine's database), beside the lists alone (an empty
 // database: the answer without one), in alternating rounds. Prints the median nanoseconds per
 // name of each, their ratio, the first lookup's load time and how many names changed category.
-#include "scan/category.h"
 #include "scan/classify.h"
 #include "scan/mime_globs.h"
+#include "tree/category.h"
 
 #include <algorithm>
 #include <array>

@@ -7,9 +7,9 @@
 //
 // Each side runs in a fresh child process so that one's peak does not hide the other's.
 #include "chart/sunburst.h"
-#include "scan/summary.h"
-#include "scan/tree.h"
 #include "store/store.h"
+#include "tree/summary.h"
+#include "tree/tree.h"
 #include "ui/folder_view.h"
 
 #include <boost/json.hpp>

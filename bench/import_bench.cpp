@@ -2,7 +2,7 @@
 // or only parses it with Boost.JSON's DOM parser (`--parse`), the floor an import is read against.
 //   tokiro_bench_import [--parse] FILE
 #include "exchange/ncdu_import.h"
-#include "scan/tree.h"
+#include "tree/tree.h"
 
 #include <boost/json/parse.hpp>
 #include <chrono>

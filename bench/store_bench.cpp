@@ -2,10 +2,10 @@
 // parser and serializer on the same snapshot text as the peer. Then compares two trees of a
 // million nodes, two flat folders and two deep trees of long names, beside the previous
 // comparison (full paths as keys, kept below) as the peer. Prints figures and ratios.
-#include "scan/paths.h"
 #include "store/compare.h"
 #include "store/format.h"
 #include "store/store.h"
+#include "tree/paths.h"
 
 #include <boost/json.hpp>
 #include <chrono>

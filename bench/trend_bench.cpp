@@ -5,11 +5,11 @@
 // nothing else (the floor of a serial read), and a comparison of each pair of neighbouring
 // records (what the rows would cost without the trend's one walk per tree). Each in a fresh
 // process, so that its peak memory is its own.
-#include "scan/paths.h"
 #include "scan/scanner.h"
 #include "store/compare.h"
 #include "store/store.h"
 #include "store/trend.h"
+#include "tree/paths.h"
 
 #include <algorithm>
 #include <chrono>

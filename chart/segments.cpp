@@ -1,7 +1,7 @@
 #include "chart/segments.h"
 
-#include "scan/sizes.h"
-#include "scan/wording.h"
+#include "tree/sizes.h"
+#include "words/wording.h"
 
 #include <algorithm>
 #include <cmath>

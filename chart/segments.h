@@ -1,10 +1,10 @@
 #pragma once
 
 #include "chart/color.h"
-#include "scan/category.h"
-#include "scan/node.h"
-#include "scan/summary.h"
-#include "scan/target.h"
+#include "tree/category.h"
+#include "tree/node.h"
+#include "tree/summary.h"
+#include "tree/target.h"
 
 #include <cstdint>
 #include <optional>

@@ -1,7 +1,7 @@
 #include "chart/self_check.h"
 
 #include "chart/geometry.h"
-#include "scan/wording.h"
+#include "words/wording.h"
 
 #include <cmath>
 #include <cstdio>

@@ -1,7 +1,7 @@
 #include "chart/sunburst.h"
 
-#include "scan/paths.h"
-#include "scan/sizes.h"
+#include "tree/paths.h"
+#include "tree/sizes.h"
 
 #include <algorithm>
 #include <limits>

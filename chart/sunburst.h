@@ -1,8 +1,8 @@
 #pragma once
 
 #include "chart/color.h"
-#include "scan/node.h"
-#include "scan/wording.h"
+#include "tree/node.h"
+#include "words/wording.h"
 
 #include <cstdint>
 #include <string>

@@ -2,8 +2,8 @@
 
 #include "cli/messages.h"
 #include "exchange/ncdu_export.h"
-#include "scan/failure.h"
-#include "scan/wording.h"
+#include "words/failure.h"
+#include "words/wording.h"
 
 #include <cerrno>
 #include <cstdio>

@@ -1,6 +1,6 @@
 #include "cli/gui_loader.h"
 
-#include "scan/wording.h"
+#include "words/wording.h"
 
 #include <climits>
 #include <cstdio>

@@ -5,7 +5,7 @@
 #include "cli/scan_report.h"
 #include "cli/self_test.h"
 #include "cli/usage.h"
-#include "scan/wording.h"
+#include "words/wording.h"
 
 #include <cstdio>
 #include <filesystem>

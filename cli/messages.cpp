@@ -1,9 +1,9 @@
 #include "cli/messages.h"
 
-#include "scan/failure.h"
-#include "scan/format.h"
-#include "scan/paths.h"
-#include "scan/wording.h"
+#include "tree/paths.h"
+#include "words/failure.h"
+#include "words/format.h"
+#include "words/wording.h"
 
 #include <cerrno>
 #include <cstdio>

@@ -2,11 +2,11 @@
 
 #include "cli/messages.h"
 #include "exchange/ncdu_import.h"
-#include "scan/format.h"
-#include "scan/paths.h"
 #include "scan/scanner.h"
-#include "scan/wording.h"
 #include "store/store.h"
+#include "tree/paths.h"
+#include "words/format.h"
+#include "words/wording.h"
 
 #include <algorithm>
 #include <cerrno>

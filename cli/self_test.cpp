@@ -2,8 +2,8 @@
 
 #include "chart/self_check.h"
 #include "guard/guard.h"
-#include "scan/wording.h"
 #include "store/self_check.h"
+#include "words/wording.h"
 
 #include <cstdio>
 #include <string>

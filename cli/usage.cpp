@@ -1,6 +1,6 @@
 #include "cli/usage.h"
 
-#include "scan/wording.h"
+#include "words/wording.h"
 
 namespace tokiro::cli {
 

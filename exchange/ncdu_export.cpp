@@ -1,9 +1,9 @@
 #include "exchange/ncdu_export.h"
 
 #include "scan/parallel_walk.h"
-#include "scan/paths.h"
 #include "scan/scanner.h"
-#include "scan/tree.h"
+#include "tree/paths.h"
+#include "tree/tree.h"
 
 #include <algorithm>
 #include <atomic>

@@ -1,11 +1,11 @@
 #include "exchange/ncdu_import.h"
 
 #include "scan/classify.h"
-#include "scan/failure.h"
-#include "scan/paths.h"
-#include "scan/utf8.h"
 #include "scan/walk_rules.h"
-#include "scan/wording.h"
+#include "tree/paths.h"
+#include "tree/utf8.h"
+#include "words/failure.h"
+#include "words/wording.h"
 
 #include "json/events.h"
 #include <boost/json/basic_parser_impl.hpp>

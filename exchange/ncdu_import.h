@@ -1,7 +1,7 @@
 #pragma once
 
-#include "scan/node.h"
-#include "scan/tree.h"
+#include "tree/node.h"
+#include "tree/tree.h"
 
 #include <cstdint>
 #include <memory>

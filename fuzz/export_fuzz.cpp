@@ -9,7 +9,7 @@
 // meets them. The byte's higher bits choose sizes and a read error.
 #include "exchange/ncdu_entry.h"
 #include "exchange/ncdu_import.h"
-#include "scan/tree.h"
+#include "tree/tree.h"
 
 #include <cstdint>
 #include <cstdlib>

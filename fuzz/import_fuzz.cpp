@@ -2,8 +2,8 @@
 // accepted tree is a tree of ours: its categories add up to its size and it saves as a record.
 #include "chart_checks.h"
 #include "exchange/ncdu_import.h"
-#include "scan/summary.h"
 #include "store/format.h"
+#include "tree/summary.h"
 
 #include <cstdlib>
 #include <ctime>

@@ -1,7 +1,7 @@
 // Any bytes as an index: never a crash, and what is accepted writes back to the same entries.
 #include "chart_checks.h"
-#include "scan/summary.h"
 #include "store/format.h"
+#include "tree/summary.h"
 
 #include <cstdlib>
 #include <limits>

@@ -1,9 +1,9 @@
 // Any bytes as a snapshot: never a crash, and what is accepted writes back to a fixed point.
 #include "chart_checks.h"
-#include "scan/summary.h"
 #include "store/compare.h"
 #include "store/format.h"
 #include "store/trend.h"
+#include "tree/summary.h"
 
 #include <cstdlib>
 #include <string>

@@ -1,7 +1,7 @@
 #include "guard/guard.h"
 
-#include "scan/paths.h"
-#include "scan/wording.h"
+#include "tree/paths.h"
+#include "words/wording.h"
 
 #include <algorithm>
 #include <array>

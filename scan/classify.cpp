@@ -1,7 +1,7 @@
 #include "scan/classify.h"
 
 #include "scan/mime_globs.h"
-#include "scan/paths.h"
+#include "tree/paths.h"
 
 #include <array>
 #include <cstdint>

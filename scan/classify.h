@@ -1,6 +1,6 @@
 #pragma once
 
-#include "scan/category.h"
+#include "tree/category.h"
 
 #include <optional>
 #include <string_view>

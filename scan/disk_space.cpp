@@ -1,5 +1,5 @@
-#include "scan/node.h"
-#include "scan/paths.h"
+#include "tree/node.h"
+#include "tree/paths.h"
 
 #include <limits>
 #include <sys/statvfs.h>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "scan/node.h"
+#include "tree/node.h"
 
 #include <atomic>
 #include <cstdint>

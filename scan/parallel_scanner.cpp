@@ -3,12 +3,12 @@
 #ifdef __linux__
 
 #include "scan/classify.h"
-#include "scan/failure.h"
 #include "scan/hard_links.h"
 #include "scan/parallel_walk.h"
-#include "scan/paths.h"
 #include "scan/walk_rules.h"
 #include "scan/work_pool.h"
+#include "tree/paths.h"
+#include "words/failure.h"
 
 #include <algorithm>
 #include <iterator>

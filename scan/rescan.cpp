@@ -1,12 +1,12 @@
 #include "scan/rescan.h"
 
 #include "scan/classify.h"
-#include "scan/failure.h"
-#include "scan/paths.h"
 #include "scan/scanner.h"
-#include "scan/sizes.h"
 #include "scan/walk_rules.h"
-#include "scan/wording.h"
+#include "tree/paths.h"
+#include "tree/sizes.h"
+#include "words/failure.h"
+#include "words/wording.h"
 
 #include <algorithm>
 #include <cerrno>

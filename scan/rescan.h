@@ -1,7 +1,7 @@
 #pragma once
 
-#include "scan/category.h"
-#include "scan/node.h"
+#include "tree/category.h"
+#include "tree/node.h"
 
 #include <memory>
 #include <optional>

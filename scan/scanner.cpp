@@ -2,9 +2,9 @@
 
 #include "scan/classify.h"
 #include "scan/descriptors.h"
-#include "scan/failure.h"
-#include "scan/paths.h"
 #include "scan/walk_rules.h"
+#include "tree/paths.h"
+#include "words/failure.h"
 
 #include <algorithm>
 #include <cerrno>

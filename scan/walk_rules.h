@@ -1,8 +1,8 @@
 #pragma once
 
-#include "scan/node.h"
 #include "scan/scanner.h"
-#include "scan/tree.h"
+#include "tree/node.h"
+#include "tree/tree.h"
 
 #include <cstdint>
 #include <memory>

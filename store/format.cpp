@@ -1,8 +1,8 @@
 #include "store/format.h"
 
-#include "scan/paths.h"
-#include "scan/utf8.h"
 #include "store/fold.h"
+#include "tree/paths.h"
+#include "tree/utf8.h"
 
 #include "json/events.h"
 #include <algorithm>

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "scan/node.h"
-#include "scan/tree.h"
-#include "scan/wording.h"
 #include "store/record.h"
+#include "tree/node.h"
+#include "tree/tree.h"
+#include "words/wording.h"
 
 #include <cstddef>
 #include <memory>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "scan/sizes.h"
+#include "tree/sizes.h"
 
 #include <cstdint>
 #include <optional>

@@ -1,10 +1,10 @@
 #include "store/self_check.h"
 
-#include "scan/paths.h"
-#include "scan/summary.h"
-#include "scan/wording.h"
 #include "store/compare.h"
 #include "store/store.h"
+#include "tree/paths.h"
+#include "tree/summary.h"
+#include "words/wording.h"
 
 #include <boost/json/parse.hpp>
 #include <boost/json/value.hpp>

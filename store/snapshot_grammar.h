@@ -2,9 +2,9 @@
 
 // The grammar of a snapshot's text, one for every reader of it: the tree's and the trend's.
 // Internal to the store.
-#include "scan/category.h"
-#include "scan/tree.h"
 #include "store/format.h"
+#include "tree/category.h"
+#include "tree/tree.h"
 
 #include "json/events.h"
 #include <cmath>

@@ -1,10 +1,10 @@
 #include "store/store.h"
 
-#include "scan/failure.h"
-#include "scan/paths.h"
-#include "scan/tree.h"
-#include "scan/wording.h"
 #include "store/format.h"
+#include "tree/paths.h"
+#include "tree/tree.h"
+#include "words/failure.h"
+#include "words/wording.h"
 
 #include <cerrno>
 #include <chrono>

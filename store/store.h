@@ -1,11 +1,11 @@
 #pragma once
 
-#include "scan/node.h"
-#include "scan/target.h"
 #include "store/file_ops.h"
 #include "store/fold.h"
 #include "store/format.h"
 #include "store/record.h"
+#include "tree/node.h"
+#include "tree/target.h"
 
 #include <functional>
 #include <memory>

@@ -1,9 +1,9 @@
 #include "store/trend.h"
 
-#include "scan/sizes.h"
-#include "scan/summary.h"
 #include "store/format.h"
 #include "store/snapshot_grammar.h"
+#include "tree/sizes.h"
+#include "tree/summary.h"
 
 #include <algorithm>
 #include <array>

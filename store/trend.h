@@ -1,8 +1,8 @@
 #pragma once
 
-#include "scan/category.h"
-#include "scan/node.h"
 #include "store/record.h"
+#include "tree/category.h"
+#include "tree/node.h"
 
 #include <array>
 #include <cstddef>

@@ -1,7 +1,7 @@
 #include "ui/category_charts.h"
 
 #include "app/model.h"
-#include "scan/format.h"
+#include "words/format.h"
 
 #include <algorithm>
 

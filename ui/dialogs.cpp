@@ -1,9 +1,9 @@
 #include "ui/dialogs.h"
 
 #include "app/revealer.h"
-#include "scan/paths.h"
-#include "scan/wording.h"
+#include "tree/paths.h"
 #include "ui/texts.h"
+#include "words/wording.h"
 
 #include <QApplication>
 #include <QByteArray>

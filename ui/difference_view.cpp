@@ -1,10 +1,10 @@
 #include "ui/difference_view.h"
 
-#include "scan/format.h"
-#include "scan/paths.h"
-#include "scan/wording.h"
+#include "tree/paths.h"
 #include "ui/category_charts.h"
 #include "ui/texts.h"
+#include "words/format.h"
+#include "words/wording.h"
 
 #include <QLocale>
 #include <algorithm>

@@ -1,8 +1,8 @@
 #include "ui/folder_view.h"
 
-#include "scan/paths.h"
-#include "scan/sizes.h"
-#include "scan/summary.h"
+#include "tree/paths.h"
+#include "tree/sizes.h"
+#include "tree/summary.h"
 #include "ui/category_charts.h"
 
 #include <algorithm>

@@ -1,8 +1,8 @@
 #include "ui/list_models.h"
 
-#include "scan/wording.h"
 #include "ui/category_charts.h"
 #include "ui/difference_view.h"
+#include "words/wording.h"
 
 namespace tokiro::ui {
 

@@ -4,13 +4,13 @@
 #include "app/revealer.h"
 #include "app/trasher.h"
 #include "icon/app_icon.h"
-#include "scan/paths.h"
 #include "scan/scanner.h"
-#include "scan/summary.h"
-#include "scan/wording.h"
+#include "tree/paths.h"
+#include "tree/summary.h"
 #include "ui/dialogs.h"
 #include "ui/icons.h"
 #include "ui/theme.h"
+#include "words/wording.h"
 
 #include <QApplication>
 #include <QDesktopServices>

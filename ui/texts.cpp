@@ -2,10 +2,10 @@
 
 #include "app/model.h"
 #include "chart/segments.h"
-#include "scan/category.h"
-#include "scan/format.h"
-#include "scan/paths.h"
-#include "scan/wording.h"
+#include "tree/category.h"
+#include "tree/paths.h"
+#include "words/format.h"
+#include "words/wording.h"
 
 #include <QFont>
 #include <QLocale>

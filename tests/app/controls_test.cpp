@@ -4,7 +4,7 @@
 #include "app/scan_control.h"
 #include "app/screen.h"
 #include "rig.h"
-#include "scan/wording.h"
+#include "words/wording.h"
 
 #include <QSignalSpy>
 

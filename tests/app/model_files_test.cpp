@@ -1,6 +1,6 @@
 #include "rig.h"
-#include "scan/format.h"
-#include "scan/paths.h"
+#include "tree/paths.h"
+#include "words/format.h"
 
 #include <QSemaphore>
 #include <QSignalSpy>

@@ -1,5 +1,5 @@
 #include "rig.h"
-#include "scan/wording.h"
+#include "words/wording.h"
 
 #include <fstream>
 

@@ -1,8 +1,8 @@
 // The status line, the unreadable places, and the actions of an item's menu: open, copy the
 // path, walk one folder again.
 #include "rig.h"
-#include "scan/format.h"
-#include "scan/paths.h"
+#include "tree/paths.h"
+#include "words/format.h"
 
 #include <fstream>
 

@@ -1,7 +1,7 @@
 #include "command.h"
-#include "scan/format.h"
 #include "store/store.h"
 #include "support/fixture.h"
+#include "words/format.h"
 
 #include <fstream>
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "command.h"
-#include "scan/format.h"
 #include "support/fixture.h"
+#include "words/format.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 #include "exchange/ncdu_import.h"
 #include "export_support.h"
 #include "scan/scanner.h"
-#include "scan/tree.h"
 #include "support/fixture.h"
+#include "tree/tree.h"
 
 #include <algorithm>
 #include <cerrno>

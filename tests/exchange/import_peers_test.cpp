@@ -1,8 +1,8 @@
 // ncdu's and gdu's own exports of one fixture tree, imported, against our scan of that tree.
 #include "exchange/ncdu_import.h"
 #include "scan/scanner.h"
-#include "scan/summary.h"
 #include "support/fixture.h"
+#include "tree/summary.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "exchange/ncdu_import.h"
-#include "scan/summary.h"
 #include "support/fixture.h"
+#include "tree/summary.h"
 
 #include <cerrno>
 #include <ctime>

@@ -10,7 +10,7 @@ function(check name)
   set(root ${WORK}/${name})
   file(REMOVE_RECURSE ${root})
   # Every folder holds a header, so only the case's own lines can be at fault.
-  foreach(layer scan store app)
+  foreach(layer words scan store app)
     file(WRITE ${root}/${layer}/base.h "#pragma once\n")
   endforeach()
   while(C_FILES)
@@ -38,10 +38,10 @@ endfunction()
 check(clean EXPECT ok FILES
   app/model.cpp "#include \"app/base.h\"\n#include \"store/base.h\"\n#include <QtCore/QObject>\n#include <sys/stat.h>\n"
   store/sub/deep.h "#include \"scan/base.h\"\n// #include \"../app/base.h\" in a comment\n")
-check(crossing EXPECT fail SAYS "store/format.cpp:3: #include \"app/base.h\"" "store/ may include: scan" FILES
+check(crossing EXPECT fail SAYS "store/format.cpp:3: #include \"app/base.h\"" "store/ may include: words tree scan json" FILES
   store/format.cpp "#include \"store/base.h\"\n\n#include \"app/base.h\"\n")
-check(crossing_from_the_bottom EXPECT fail SAYS "scan/node.h:2:" "none of the other folders" FILES
-  scan/node.h "#pragma once\n  #  include <store/base.h>\n")
+check(crossing_from_the_bottom EXPECT fail SAYS "words/wording.h:2:" "none of the other folders" FILES
+  words/wording.h "#pragma once\n  #  include <store/base.h>\n")
 check(climbing EXPECT fail SAYS "app/model.cpp:4: #include \"../store/base.h\"" "climbs" FILES
   app/model.cpp "#include \"app/base.h\"\n#include \"store/base.h\"\n\n#include \"../store/base.h\"\n")
 check(climbing_within_a_path EXPECT fail SAYS "scan/sub/walk.cpp:1:" FILES
@@ -49,7 +49,7 @@ check(climbing_within_a_path EXPECT fail SAYS "scan/sub/walk.cpp:1:" FILES
 # Each fault keeps its own line and reason.
 check(climbing_then_crossing EXPECT fail
   SAYS "store/trend.cpp:1: #include \"../app/base.h\"  (climbs out of its folder: name it from the source root)"
-       "store/trend.cpp:2: #include \"app/base.h\"  (store/ may include: scan json)"
+       "store/trend.cpp:2: #include \"app/base.h\"  (store/ may include: words tree scan json)"
   FILES store/trend.cpp "#include \"../app/base.h\"\n#include \"app/base.h\"\n")
 # The same wrong line twice is told at each place.
 check(repeated EXPECT fail SAYS "store/a.cpp:1:" "store/a.cpp:3:" FILES

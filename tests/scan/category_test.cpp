@@ -1,4 +1,4 @@
-#include "scan/category.h"
+#include "tree/category.h"
 
 #include <gtest/gtest.h>
 #include <set>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "scan/node.h"
 #include "support/fixture.h"
+#include "tree/node.h"
 
 #include <algorithm>
 #include <fcntl.h>

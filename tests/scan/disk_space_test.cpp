@@ -1,4 +1,4 @@
-#include "scan/node.h"
+#include "tree/node.h"
 
 #include <cstdint>
 #include <gtest/gtest.h>

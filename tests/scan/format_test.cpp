@@ -1,5 +1,5 @@
-#include "scan/failure.h"
-#include "scan/format.h"
+#include "words/failure.h"
+#include "words/format.h"
 
 #include <cerrno>
 #include <climits>

@@ -1,5 +1,5 @@
-#include "scan/node.h"
-#include "scan/tree.h"
+#include "tree/node.h"
+#include "tree/tree.h"
 
 #include <gtest/gtest.h>
 #include <limits>

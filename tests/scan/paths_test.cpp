@@ -1,4 +1,4 @@
-#include "scan/paths.h"
+#include "tree/paths.h"
 
 #include <gtest/gtest.h>
 #include <pwd.h>

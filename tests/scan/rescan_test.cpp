@@ -1,11 +1,11 @@
 #include "chain.h"
-#include "scan/failure.h"
 #include "scan/rescan.h"
 #include "scan/scanner.h"
-#include "scan/summary.h"
-#include "scan/tree.h"
-#include "scan/wording.h"
 #include "support/fixture.h"
+#include "tree/summary.h"
+#include "tree/tree.h"
+#include "words/failure.h"
+#include "words/wording.h"
 
 #include <algorithm>
 #include <fcntl.h>

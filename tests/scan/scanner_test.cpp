@@ -1,10 +1,10 @@
 #include "chain.h"
-#include "scan/failure.h"
 #include "scan/scanner.h"
-#include "scan/summary.h"
-#include "scan/tree.h"
 #include "store/format.h"
 #include "support/fixture.h"
+#include "tree/summary.h"
+#include "tree/tree.h"
+#include "words/failure.h"
 
 #include <cerrno>
 #include <cstdio>

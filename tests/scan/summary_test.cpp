@@ -1,6 +1,6 @@
 #include "scan/scanner.h"
-#include "scan/summary.h"
 #include "support/fixture.h"
+#include "tree/summary.h"
 
 #include <algorithm>
 #include <functional>

@@ -1,4 +1,4 @@
-#include "scan/target.h"
+#include "tree/target.h"
 
 #include <gtest/gtest.h>
 

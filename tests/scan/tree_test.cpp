@@ -1,4 +1,4 @@
-#include "scan/tree.h"
+#include "tree/tree.h"
 
 #include <functional>
 #include <gtest/gtest.h>

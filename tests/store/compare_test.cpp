@@ -1,7 +1,7 @@
 #include "chart/sunburst.h"
-#include "scan/summary.h"
 #include "store/compare.h"
 #include "store/format.h"
+#include "tree/summary.h"
 #include "trees.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
-#include "scan/paths.h"
 #include "store/format.h"
 #include "store/store.h"
 #include "support/fixture.h"
+#include "tree/paths.h"
 #include "trees.h"
 
 #include <algorithm>

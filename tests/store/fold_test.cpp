@@ -1,6 +1,6 @@
-#include "scan/summary.h"
 #include "store/fold.h"
 #include "store/format.h"
+#include "tree/summary.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "scan/tree.h"
 #include "store/format.h"
 #include "store/trend.h"
+#include "tree/tree.h"
 #include "trees.h"
 
 #include <cerrno>

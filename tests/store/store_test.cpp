@@ -1,10 +1,10 @@
-#include "scan/paths.h"
-#include "scan/tree.h"
-#include "scan/wording.h"
 #include "store/format.h"
 #include "store/store.h"
 #include "support/fixture.h"
+#include "tree/paths.h"
+#include "tree/tree.h"
 #include "trees.h"
+#include "words/wording.h"
 
 #include <cerrno>
 #include <ctime>

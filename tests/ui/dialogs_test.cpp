@@ -1,8 +1,8 @@
-#include "scan/paths.h"
-#include "scan/wording.h"
 #include "support/fixture.h"
+#include "tree/paths.h"
 #include "ui/dialogs.h"
 #include "ui/theme.h"
+#include "words/wording.h"
 
 #include <QAbstractItemView>
 #include <QApplication>

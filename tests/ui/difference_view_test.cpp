@@ -1,4 +1,4 @@
-#include "scan/paths.h"
+#include "tree/paths.h"
 #include "ui/difference_view.h"
 
 #include <QDateTime>

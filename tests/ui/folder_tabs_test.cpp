@@ -1,7 +1,7 @@
 // The folder and difference tabs in a real off-screen window over a real model and store.
 #include "app/rig.h"
-#include "scan/paths.h"
 #include "scene.h"
+#include "tree/paths.h"
 #include "ui/chart_items.h"
 #include "ui/difference_view.h"
 #include "ui/shell.h"

@@ -1,8 +1,8 @@
 // An item's menu, the status line and the list of unreadable places, in a real off-screen
 // window over a real model and store.
 #include "app/rig.h"
-#include "scan/paths.h"
 #include "scene.h"
+#include "tree/paths.h"
 #include "ui/shell.h"
 #include "ui/sunburst_item.h"
 

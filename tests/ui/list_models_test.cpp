@@ -1,5 +1,5 @@
 // The list models the QML reads: each row's roles and what a change of rows tells the views.
-#include "scan/node.h"
+#include "tree/node.h"
 #include "ui/list_models.h"
 
 #include <QSignalSpy>

@@ -1,5 +1,5 @@
-#include "scan/paths.h"
 #include "support/fixture.h"
+#include "tree/paths.h"
 
 #include <QImage>
 #include <filesystem>

@@ -207,7 +207,7 @@ TEST(Sources, NoCodeOutsideTheWordsHoldsJapaneseText) {
          {"scan", "json", "guard", "store", "chart", "exchange", "icon", "app", "ui", "cli"})
         if (fs::exists(sources / folder))
             for (auto& f : filesUnder(sources / folder, {".cpp", ".h"}))
-                if (f != sources / "scan/wording.h") files.push_back(std::move(f));
+                if (f != sources / "words/wording.h") files.push_back(std::move(f));
     ASSERT_GT(files.size(), 50u);
     for (const auto& file : files)
         for (const auto& literal : literals(readAll(file)))

@@ -1,6 +1,6 @@
-#include "scan/category.h"
+#include "tree/category.h"
 
-#include "scan/wording.h"
+#include "words/wording.h"
 
 namespace tokiro {
 

@@ -1,6 +1,6 @@
-#include "scan/tree.h"
+#include "tree/tree.h"
 
-#include "scan/sizes.h"
+#include "tree/sizes.h"
 
 #include <algorithm>
 #include <utility>

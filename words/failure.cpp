@@ -1,6 +1,6 @@
-#include "scan/failure.h"
+#include "words/failure.h"
 
-#include "scan/wording.h"
+#include "words/wording.h"
 
 #include <cerrno>
 #include <system_error>

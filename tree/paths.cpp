@@ -1,6 +1,6 @@
-#include "scan/paths.h"
+#include "tree/paths.h"
 
-#include "scan/wording.h"
+#include "words/wording.h"
 
 #include <cstdlib>
 #include <pwd.h>

@@ -1,4 +1,4 @@
-#include "scan/utf8.h"
+#include "tree/utf8.h"
 
 namespace tokiro::Utf8 {
 

@@ -1,7 +1,7 @@
-#include "scan/summary.h"
+#include "tree/summary.h"
 
-#include "scan/paths.h"
-#include "scan/sizes.h"
+#include "tree/paths.h"
+#include "tree/sizes.h"
 
 #include <algorithm>
 #include <string_view>

@@ -1,7 +1,7 @@
-#include "scan/node.h"
+#include "tree/node.h"
 
-#include "scan/paths.h"
-#include "scan/sizes.h"
+#include "tree/paths.h"
+#include "tree/sizes.h"
 
 #include <algorithm>
 #include <cstdlib>

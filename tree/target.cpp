@@ -1,7 +1,7 @@
-#include "scan/target.h"
+#include "tree/target.h"
 
-#include "scan/paths.h"
-#include "scan/wording.h"
+#include "tree/paths.h"
+#include "words/wording.h"
 
 namespace tokiro {
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "scan/category.h"
-#include "scan/sizes.h"
+#include "tree/category.h"
+#include "tree/sizes.h"
 
 #include <algorithm>
 #include <atomic>

@@ -1,6 +1,6 @@
-#include "scan/format.h"
+#include "words/format.h"
 
-#include "scan/wording.h"
+#include "words/wording.h"
 
 #include <algorithm>
 #include <array>
