@@ -3,7 +3,7 @@
 # so a wrong include fails the build even where the header is found through the shared include
 # root and the final link would resolve it. Run as:
 #   cmake -DROOT=<source dir> [-DSTAMP=<file>] -P layers.cmake
-set(TOKIRO_LAYERS words tree scan json guard store chart exchange icon app ui cli)
+set(TOKIRO_LAYERS words tree scan json guard store chart exchange dupes icon app ui cli)
 set(TOKIRO_LAYER_words "")
 set(TOKIRO_LAYER_tree words)
 set(TOKIRO_LAYER_scan words tree)
@@ -12,10 +12,11 @@ set(TOKIRO_LAYER_guard words tree scan)
 set(TOKIRO_LAYER_store words tree scan json)
 set(TOKIRO_LAYER_chart words tree scan)
 set(TOKIRO_LAYER_exchange words tree scan json)
+set(TOKIRO_LAYER_dupes words tree scan)
 set(TOKIRO_LAYER_icon "")
 set(TOKIRO_LAYER_app words tree scan guard store chart exchange)
 set(TOKIRO_LAYER_ui words tree scan guard store chart exchange app icon)
-set(TOKIRO_LAYER_cli words tree scan guard store chart exchange app ui icon)
+set(TOKIRO_LAYER_cli words tree scan guard store chart exchange dupes app ui icon)
 
 if(NOT CMAKE_SCRIPT_MODE_FILE)
   return()
