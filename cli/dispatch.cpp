@@ -9,9 +9,10 @@ namespace tokiro::cli {
 
 namespace {
 
-constexpr std::array ourWords = {"--self-test", "--scan",      "--snapshot", "--make-icon", "--export",
-                                 "--import",    "--save-test", "--folders",  "--light",     "--bytes",
-                                 "-q",          "--help",      "-h",         "--version",   "-V"};
+constexpr std::array ourWords = {"--self-test", "--scan",    "--snapshot",  "--make-icon",
+                                 "--export",    "--import",  "--save-test", "--folders",
+                                 "--light",     "--bytes",   "-q",          "--help",
+                                 "-h",          "--version", "-V",          "--duplicates"};
 
 // The window's toolkit reads these from the same arguments (with one dash or two); the first
 // list takes the next word as its value, unless given as "-option=value".
@@ -84,6 +85,11 @@ Mode dispatch(const std::vector<std::string>& arguments) {
     }
     if (auto i = withOperands("--import", 1)) {
         mode.kind = Mode::Kind::importRecord;
+        mode.operands = {arguments[i + 1]};
+        return mode;
+    }
+    if (auto i = withOperands("--duplicates", 1)) {
+        mode.kind = Mode::Kind::duplicates;
         mode.operands = {arguments[i + 1]};
         return mode;
     }

@@ -8,14 +8,25 @@ namespace tokiro::cli {
 // What the arguments ask for. Words match whole, exactly and case-sensitively; the program
 // path is arguments[0] and never matches. A mode word without its operands is ignored.
 struct Mode {
-    enum class Kind { selfTest, scan, snapshot, makeIcon, exportNcdu, importRecord, help, version, gui };
+    enum class Kind {
+        selfTest,
+        scan,
+        snapshot,
+        makeIcon,
+        exportNcdu,
+        importRecord,
+        duplicates,
+        help,
+        version,
+        gui
+    };
     Kind kind = Kind::gui;
     std::vector<std::string> operands; // unchanged, as given; gui: the export or the folder, if any
     bool saveTest = false;             // --scan: "--save-test" anywhere
     int tab = 0;                       // --snapshot: 1 with "--folders" anywhere
     bool light = false;                // --snapshot: "--light" anywhere
     bool bytes = false;                // --scan, --import: "--bytes" anywhere
-    bool quiet = false;                // --scan, --export: "-q" anywhere
+    bool quiet = false;                // --scan, --export, --duplicates: "-q" anywhere
     bool folder = false;               // gui: operands[0] is a folder to scan, not an export
     std::vector<std::string> unknown;  // gui: the words that are neither ours nor Qt's, in order
 };

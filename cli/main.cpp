@@ -1,4 +1,5 @@
 #include "cli/dispatch.h"
+#include "cli/duplicates_mode.h"
 #include "cli/export_mode.h"
 #include "cli/gui_loader.h"
 #include "cli/messages.h"
@@ -48,6 +49,8 @@ int runMode(const Mode& mode, int argc, char** argv) {
         return tokiro::cli::printScan(mode.operands[0], {mode.saveTest, mode.bytes, mode.quiet});
     case Mode::Kind::importRecord:
         return tokiro::cli::importRecord(mode.operands[0], {false, mode.bytes, mode.quiet});
+    case Mode::Kind::duplicates:
+        return tokiro::cli::printDuplicates(mode.operands[0], mode.quiet);
     case Mode::Kind::selfTest:
         return tokiro::cli::selfTest();
     case Mode::Kind::exportNcdu:

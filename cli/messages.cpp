@@ -53,6 +53,12 @@ void ProgressLine::show(std::int64_t entries, std::int64_t bytes, const std::str
     std::fputs(line.c_str(), stderr);
 }
 
+void ProgressLine::showText(std::string_view text) const {
+    if (!shown_) return;
+    const std::string line = "\r" + std::string(label_) + std::string(text) + "\x1b[K";
+    std::fputs(line.c_str(), stderr);
+}
+
 void ProgressLine::end() {
     if (shown_) std::fputs("\r\x1b[K", stderr);
     shown_ = false;

@@ -28,6 +28,8 @@ public:
 
     bool active() const { return shown_; }
     void show(std::int64_t entries, std::int64_t bytes, const std::string& place) const;
+    // The label and `text` instead, for a step that counts something else.
+    void showText(std::string_view text) const;
     void end();
 
 private:

@@ -330,6 +330,22 @@ inline constexpr std::string_view ringCheckNg = "輪の試験 NG\n";
 inline constexpr std::string_view noLineStart = "、。，．・：；？！ー…‥」』）】〕〉》］｝〙〗”’ゝゞヽヾ々〻"
                                                 "ぁぃぅぇぉっゃゅょゎゕゖァィゥェォッャュョヮヵヶ,.:;?!)]}%";
 
+// Copies of the same file: the line while files are read ("同じファイルを探している…　12.3 GB /
+// 40.1 GB") and `--duplicates`' summary, such as "同じ中身のファイル 3組・余分なコピー 4件・
+// 一つずつ残して消せば 12.3 MB 空く・読めなかった 1件", with the counts that are not zero after it.
+inline constexpr std::string_view findingCopies = "同じファイルを探している…　";
+inline constexpr std::string_view bytesOfBytes = " / ";
+inline constexpr std::string_view copyGroups = "同じ中身のファイル ";
+inline constexpr std::string_view groupsUnit = "組";
+inline constexpr std::string_view extraCopies = "・余分なコピー ";
+inline constexpr std::string_view copiesWouldFree = "・一つずつ残して消せば ";
+inline constexpr std::string_view freedUnit = " 空く";
+inline constexpr std::string_view copiesUnreadable = "・読めなかった ";
+inline constexpr std::string_view copiesChanged = "・読むあいだに変わった ";
+inline constexpr std::string_view copiesLinked = "・ほかにも名前があり消しても空かない ";
+inline constexpr std::string_view copiesSharingBlocks = "・中身の場所を共有していて消しても空かない ";
+inline constexpr std::string_view itemsUnit = "件";
+
 // The command line's usage, as --help prints it and the manual pages are made from.
 inline constexpr std::string_view usageText = R"(ときろ：ディスクの容量を何が使っているかを調べる
 
@@ -354,6 +370,12 @@ inline constexpr std::string_view usageText = R"(ときろ：ディスクの容�
       ncdu か gdu が書き出した JSON を、ウィンドウを開かずに記録に残して、
       合計・読めなかった数・記録した場所を一行で出す（--bytes は --scan と同じ。
       数えていない項目とフォルダの数は -）
+  tokiro --duplicates FOLDER [-q]
+      FOLDER の中で中身の同じ 1,000,000 バイト以上のファイルを探し、
+      組ごとにパスを一行に一つ、組のあとに空行を出す（jdupes と同じ形）。
+      一つ残して消すと空く量の多い組から。ハードリンクは一つのファイルとして
+      数える。組の数・余分なコピーの数・空く量は標準エラーに出す。何も変えない。
+      標準エラーが端末なら途中の様子を出す。-q で出さない
   tokiro --snapshot FOLDER PNG [--folders] [--light]
       FOLDER を調べて画面の外でウィンドウを描き、1120×780 の PNG に書く。
       --folders でフォルダのタブ、--light で明るい見た目。ディスプレイはいらない
@@ -368,7 +390,8 @@ inline constexpr std::string_view usageText = R"(ときろ：ディスクの容�
 
 語の組み合わせ:
   --self-test はどこにあっても一番に効く。そのあとは --scan、--snapshot、
-  --make-icon、--export、--import の順に、最初に当てはまった一つだけが動く。
+  --make-icon、--export、--import、--duplicates の順に、最初に当てはまった
+  一つだけが動く。
   モードの語のすぐ後ろの語は、--help でもそのモードの引数になる。
   --help と --version はどのモードも当てはまらないときに効き、両方あれば --help。
   ほかの語だけならウィンドウが開く。わからない語があれば、標準エラーにそう出す。

@@ -55,6 +55,15 @@ TEST(Dispatch, TheFirstApplicableModeWins) {
         {{"tokiro", "--import", "a.json", "--export", "/b", "f"}, K::exportNcdu, {"/b", "f"}},
         {{"tokiro", "--import", "a.json", "--scan", "/a"}, K::scan, {"/a"}},
         {{"tokiro", "--import", "a.json", "--help"}, K::importRecord, {"a.json"}},
+        {{"tokiro", "--duplicates"}, K::gui, {}},
+        {{"tokiro", "--duplicates", "/a"}, K::duplicates, {"/a"}},
+        {{"tokiro", "--duplicates", "/a", "--import", "b.json"}, K::importRecord, {"b.json"}},
+        {{"tokiro", "--duplicates", "/a", "--export", "/b", "-"}, K::exportNcdu, {"/b", "-"}},
+        {{"tokiro", "--duplicates", "/a", "--scan", "/b"}, K::scan, {"/b"}},
+        {{"tokiro", "--duplicates", "--help"}, K::duplicates, {"--help"}},
+        {{"tokiro", "--help", "--duplicates", "/a"}, K::duplicates, {"/a"}},
+        {{"tokiro", "--duplicates", "/a", "--self-test"}, K::selfTest, {}},
+        {{"tokiro", "--DUPLICATES", "/a"}, K::gui, {}},
         {{"--help"}, K::gui, {}},
         {{}, K::gui, {}},
     };
@@ -81,6 +90,8 @@ TEST(Dispatch, FlagsAreReadAnywhere) {
     EXPECT_TRUE(dispatch({"tokiro", "--import", "a.json", "--bytes"}).bytes);
     EXPECT_FALSE(dispatch({"tokiro", "--export", "A", "-"}).quiet);
     EXPECT_TRUE(dispatch({"tokiro", "-q", "--export", "A", "-"}).quiet);
+    EXPECT_TRUE(dispatch({"tokiro", "--duplicates", "A", "-q"}).quiet);
+    EXPECT_FALSE(dispatch({"tokiro", "--duplicates", "A"}).quiet);
 }
 
 TEST(Dispatch, AnExistingJsonFileOpensTheWindowOnIt) {
@@ -126,6 +137,7 @@ TEST(Dispatch, TheWindowNamesTheWordsItDidNotUnderstand) {
         {{"tokiro", "--scna", missing}, {"--scna", missing}},
         {{"tokiro", "--SCAN", "/a", "-x"}, {"--SCAN", "/a", "-x"}},
         {{"tokiro", "--scan"}, {}}, // a mode word without its operand is ours, only ignored
+        {{"tokiro", "--duplicates"}, {}},
         {{"tokiro", "--folders", "--light", "--save-test", "--bytes", "-q"}, {}},
         {{"tokiro", "-platform", "offscreen", "-reverse", "--style=fusion", "-qmljsdebugger=port:1"}, {}},
         {{"tokiro", "--platform", "offscreen", "-style"}, {}},
