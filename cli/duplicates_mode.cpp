@@ -2,8 +2,8 @@
 
 #include "cli/messages.h"
 #include "dupes/finder.h"
-#include "words/format.h"
 #include "scan/scanner.h"
+#include "words/format.h"
 #include "words/wording.h"
 
 #include <cerrno>
