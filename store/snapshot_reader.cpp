@@ -14,12 +14,8 @@ using Json::Scalar;
 // list of children set whole when it closes.
 class TreeSink {
 public:
-    std::unique_ptr<Node> root;
-    std::int64_t unreadable = 0;
-    std::optional<std::int64_t> entries;
-    std::optional<std::int64_t> folders;
-    std::optional<double> seconds;
-    std::vector<UnreadablePlace> places;
+    // What the record holds of the walk, as a scan would give it.
+    ScanResult result;
 
     TreeSink()
         : nodes_(static_cast<std::size_t>(maxDepth) + 1)
@@ -27,9 +23,9 @@ public:
 
     bool openRoot(bool) {
         // A later root replaces the first.
-        root = std::make_unique<Node>(std::string_view(), false, std::nullopt, nullptr);
-        arena_ = &root->arena();
-        nodes_[0] = root.get();
+        result.root = std::make_unique<Node>(std::string_view(), false, std::nullopt, nullptr);
+        arena_ = &result.root->arena();
+        nodes_[0] = result.root.get();
         return true;
     }
     void openNode(int depth) {
@@ -63,11 +59,13 @@ public:
         kids.clear();
     }
     bool nodeEnd(int) { return true; }
-    void unreadableCount(std::int64_t count) { unreadable = count; }
-    void entryCount(std::int64_t count) { entries = count; }
-    void folderCount(std::int64_t count) { folders = count; }
-    void walkSeconds(double s) { seconds = s; }
-    void place(std::string path, int error) { ScanResult::keepPlace(places, {std::move(path), error}); }
+    void unreadableCount(std::int64_t count) { result.unreadable = count; }
+    void entryCount(std::int64_t count) { result.entries = count; }
+    void folderCount(std::int64_t count) { result.folders = count; }
+    void walkSeconds(double s) { result.seconds = s; }
+    void place(std::string path, int error) {
+        ScanResult::keepPlace(result.places, {std::move(path), error});
+    }
 
 private:
     Node& at(int depth) { return *nodes_[static_cast<std::size_t>(depth)]; }
@@ -174,13 +172,9 @@ std::optional<ScanResult> SnapshotReader::finish() {
     impl_->parser.write_some(false, nullptr, 0, ec);
     auto& grammar = impl_->parser.handler();
     TreeSink& events = grammar.sink;
-    if (ec || !impl_->parser.done() || !grammar.complete || !events.root) return std::nullopt;
+    if (ec || !impl_->parser.done() || !grammar.complete || !events.result.root) return std::nullopt;
     impl_->failed = true; // the tree is handed out once
-    ScanResult result{std::move(events.root), events.unreadable};
-    result.entries = events.entries;
-    result.folders = events.folders;
-    result.seconds = events.seconds;
-    result.places = std::move(events.places);
+    ScanResult result = std::move(events.result);
     result.settlePlaces();
     return result;
 }
