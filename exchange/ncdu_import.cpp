@@ -169,8 +169,8 @@ public:
 
     bool beginArray() {
         if (frames_.empty()) {
-            if (started_) return fail(ImportFailure::notAnExport);
-            started_ = true;
+            // The export is one array; anything after it is no export.
+            if (std::exchange(started_, true)) return fail(ImportFailure::notAnExport);
             frames_.push_back({Frame::top});
             return true;
         }
