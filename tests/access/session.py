@@ -99,7 +99,14 @@ class Session:
 def wait_for(check, timeout=20.0, step=0.1):
     end = time.monotonic() + timeout
     while True:
-        value = check()
+        try:
+            value = check()
+        except Exception as error:
+            # GLib's GError: the window changed screens while the check walked its objects, and
+            # one it held is gone. Anything else is a fault of the test.
+            if type(error).__name__ != "GError":
+                raise
+            value = None
         if value or time.monotonic() > end:
             return value
         time.sleep(step)
