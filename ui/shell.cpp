@@ -10,6 +10,7 @@
 #include "ui/dialogs.h"
 #include "ui/icons.h"
 #include "ui/theme.h"
+#include "ui/window_place.h"
 #include "words/wording.h"
 
 #include <QApplication>
@@ -24,6 +25,7 @@
 #include <QQmlExtensionPlugin>
 #include <QQuickWindow>
 #include <QSaveFile>
+#include <QScreen>
 #include <QThreadPool>
 #include <QTimer>
 #include <QTranslator>
@@ -96,18 +98,34 @@ struct Window {
     explicit Window(Store store)
         : model(Services{std::move(store), confirmation, chooser, revealer, trasher, desktop}) {}
 
-    QQuickWindow* load() { return loadMainWindow(engine, model); }
+    QQuickWindow* load(std::optional<QRect> geometry = {}) { return loadMainWindow(engine, model, geometry); }
 };
 
 } // namespace
 
-QQuickWindow* loadMainWindow(QQmlApplicationEngine& engine, Model& model) {
+QQuickWindow* loadMainWindow(QQmlApplicationEngine& engine, Model& model, std::optional<QRect> geometry) {
     engine.addImageProvider(QStringLiteral("icon"), new IconProvider);
     engine.addImportPath(QStringLiteral("qrc:/"));
-    engine.setInitialProperties({{QStringLiteral("model"), QVariant::fromValue(&model)}});
+    QVariantMap initial{{QStringLiteral("model"), QVariant::fromValue(&model)}};
+    // Given before the window is made, so it first shows where it belongs.
+    if (geometry) {
+        initial.insert(QStringLiteral("x"), geometry->x());
+        initial.insert(QStringLiteral("y"), geometry->y());
+        initial.insert(QStringLiteral("width"), geometry->width());
+        initial.insert(QStringLiteral("height"), geometry->height());
+    }
+    engine.setInitialProperties(initial);
     engine.load(QUrl(QStringLiteral("qrc:/Tokiro/qml/Main.qml")));
     return engine.rootObjects().isEmpty() ? nullptr
                                           : qobject_cast<QQuickWindow*>(engine.rootObjects().first());
+}
+
+QRect openingGeometry(const QString& file) {
+    QList<QRect> available;
+    if (QScreen* primary = QGuiApplication::primaryScreen()) available.append(primary->availableGeometry());
+    for (QScreen* screen : QGuiApplication::screens())
+        if (screen != QGuiApplication::primaryScreen()) available.append(screen->availableGeometry());
+    return WindowPlace::opening(available, WindowPlace::read(file), WindowPlace::usualFrame);
 }
 
 int runApplication(int argc, char** argv, const char* importPath, const char* scanFolder) {
@@ -129,9 +147,12 @@ int runApplication(int argc, char** argv, const char* importPath, const char* sc
     // The export asked for takes the place of the newest record; the records still list.
     if (importPath) window.model.importFile(std::string(importPath));
     if (scanFolder) window.model.start(Target::folder(scanFolder));
-    QQuickWindow* w = window.load();
+    const QString placeFile = WindowPlace::file();
+    QQuickWindow* w = window.load(openingGeometry(placeFile));
     if (!w) return 1;
     const int status = app.exec();
+    // A maximised or full-screen window says nothing of the size to come back to.
+    if (w->windowStates() == Qt::WindowNoState) WindowPlace::write(placeFile, w->geometry());
     // The teardown would join the global pool, and with it a walk stuck in a system call on a
     // stalled mount. Stop the scan and let the store queue finish a save it may be writing; if
     // jobs still run after a moment, they only read, so end the process without the teardown.

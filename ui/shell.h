@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QRect>
+#include <optional>
 #include <string>
 
 class QQmlApplicationEngine;
@@ -11,9 +13,13 @@ class Model;
 
 namespace tokiro::ui {
 
-// Loads the main window over `model` into `engine` (our symbols, our QML module); null when
-// the QML cannot be loaded.
-QQuickWindow* loadMainWindow(QQmlApplicationEngine& engine, Model& model);
+// Loads the main window over `model` into `engine` (our symbols, our QML module), at
+// `geometry` when given, else at the window's own size; null when the QML cannot be loaded.
+QQuickWindow* loadMainWindow(QQmlApplicationEngine& engine, Model& model, std::optional<QRect> geometry = {});
+
+// Where the application's window opens: on the screens as they are now, from the geometry
+// remembered in `file` when it can be read.
+QRect openingGeometry(const QString& file);
 
 // The window application; returns the exit status. With no display it says so and fails.
 // `importPath`: an ncdu or gdu export to show instead of the newest record; `scanFolder`: a

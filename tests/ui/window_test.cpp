@@ -6,6 +6,7 @@
 #include "ui/shell.h"
 #include "ui/texts.h"
 #include "ui/theme.h"
+#include "ui/window_place.h"
 
 #include <QApplication>
 #include <QQmlApplicationEngine>
@@ -13,6 +14,7 @@
 #include <QQmlExpression>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QScreen>
 #include <QTest>
 #include <QtQml/qqmlextensionplugin.h>
 #include <algorithm>
@@ -54,6 +56,23 @@ struct Shown {
         window = ui::loadMainWindow(engine, model);
     }
 };
+
+TEST(Window, TheWindowOpensWithinTheScreensAvailableArea) {
+    const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
+    // The off-screen laptop is lower than the window likes to be: it has to give way.
+    ASSERT_LT(available.height(), ui::WindowPlace::preferred.height());
+    test::Rig rig;
+    rig.m().init(false);
+    QQmlApplicationEngine engine;
+    const QString none = QString::fromStdString(test::home()) + QStringLiteral("/no-such-window.json");
+    QQuickWindow* window = ui::loadMainWindow(engine, rig.m(), ui::openingGeometry(none));
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    EXPECT_TRUE(available.contains(window->geometry()))
+        << window->x() << "," << window->y() << " " << window->width() << "x" << window->height();
+    EXPECT_EQ(window->width(), ui::WindowPlace::preferred.width());
+    EXPECT_EQ(window->minimumSize(), ui::WindowPlace::minimum) << "the QML and the placement disagree";
+}
 
 TEST(Window, ScanSwitchTabsPickACategoryAndTrashAnItem) {
     const std::string data = test::home() + "/data";
