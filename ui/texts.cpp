@@ -173,6 +173,10 @@ QString Texts::chooseBaseLabel() {
 QString Texts::automaticBase() {
     return toQString(Wording::automaticBase);
 }
+QString Texts::foldedCrumbs() {
+    return toQString(Wording::foldedCrumbs);
+}
+
 QString Texts::backTip() {
     return toQString(Wording::backTip);
 }

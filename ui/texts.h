@@ -64,6 +64,7 @@ class Texts : public QObject {
     Q_PROPERTY(QString chooseBaseLabel READ chooseBaseLabel CONSTANT)
     Q_PROPERTY(QString automaticBase READ automaticBase CONSTANT)
     Q_PROPERTY(QString backTip READ backTip CONSTANT)
+    Q_PROPERTY(QString foldedCrumbs READ foldedCrumbs CONSTANT)
     Q_PROPERTY(QString upTip READ upTip CONSTANT)
     Q_PROPERTY(QString ringName READ ringName CONSTANT)
     Q_PROPERTY(QString selectionHint READ selectionHint CONSTANT)
@@ -123,6 +124,7 @@ public:
     static QString chooseBaseLabel();
     static QString automaticBase();
     static QString backTip();
+    static QString foldedCrumbs();
     static QString upTip();
     static QString ringName();
     static QString selectionHint();

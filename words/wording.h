@@ -402,4 +402,7 @@ inline constexpr std::string_view usageText = R"(ときろ：ディスクの容�
   うまくいかなかったわけは標準エラーに出す。
 )";
 
+// The ancestors a deep breadcrumb folds into one crumb.
+inline constexpr std::string_view foldedCrumbs = "…";
+
 } // namespace tokiro::Wording

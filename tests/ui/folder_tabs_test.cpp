@@ -426,6 +426,41 @@ TEST(FolderTabs, ADeepBreadcrumbShortensTheAncestorsBeforeTheCurrentFolder) {
     EXPECT_LE(current->mapRectToScene(current->boundingRect()).right(), bounds.right());
 }
 
+TEST(FolderTabs, AtAnyDepthTheCurrentFolderItsTotalAndTheListStayInTheCard) {
+    for (int depth : {16, 25, 40}) {
+        const std::string top = emptyPlace("chain" + std::to_string(depth));
+        std::string path = top;
+        for (int i = 1; i < depth; ++i) {
+            path += "/level-" + std::to_string(i) + "-フォルダ";
+            makeDir(path);
+        }
+        writeFile(path + "/x.bin", 2'000'000);
+
+        Window w;
+        ASSERT_NE(w.window, nullptr);
+        scanAndSave(w.m(), top);
+        Node* n = w.m().result()->root.get();
+        while (!n->children.empty() && n->children.front()->isDirectory)
+            n = n->children.front();
+        w.m().setTab(1);
+        w.m().setFolder(w.m().ref(n));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(w.window));
+        auto* current = w.find("currentCrumb");
+        auto* size = w.find("folderSize");
+        auto* list = w.find("childList");
+        auto* left = w.find("leftColumn");
+        ASSERT_TRUE(current && size && list && left);
+        ASSERT_TRUE(waitFor([&] { return current->isVisible() && current->width() > 0; }));
+        waitStill(current);
+        QQuickItem* card = w.find("breadcrumb")->parentItem();
+        const QRectF bounds = card->mapRectToScene(card->boundingRect());
+        for (QQuickItem* item : {current, size})
+            EXPECT_LE(item->mapRectToScene(item->boundingRect()).right(), bounds.right())
+                << depth << " levels: " << item->objectName().toStdString();
+        EXPECT_EQ(list->width(), card->width() - left->width() - 1) << depth << " levels";
+    }
+}
+
 TEST(FolderTabs, BackAndUpWithTheirButtonsAndKeys) {
     const std::string place = emptyPlace("walk");
     makeDir(place + "/docs");

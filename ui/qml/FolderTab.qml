@@ -42,7 +42,12 @@ ColumnLayout {
         // The current folder keeps its whole name while its ancestors can still give way. From
         // the tab's width: the row's own is what this decides.
         readonly property real currentRoom: tab.width - 32 - nav.implicitWidth - folderSize.implicitWidth - 16
-                                          - (view.crumbs.length - 1) * 58
+                                          - (view.crumbs.length - 1 - folded) * 58
+        // Deep down even a few letters per ancestor would push the current folder out: the
+        // crumbs after the first fold into one that leads to the last of them.
+        readonly property int kept: Math.max(1, Math.floor((tab.width - 32 - nav.implicitWidth - folderSize.implicitWidth
+                                                            - 16 - 240) / 58))
+        readonly property int folded: Math.max(0, view.crumbs.length - 1 - kept)
 
         Row {
             id: nav
@@ -75,6 +80,9 @@ ColumnLayout {
                 required property nodeRef modelData
                 required property int index
                 readonly property bool last: index === view.crumbs.length - 1
+                // The first folded crumb stands for all of them; the others are not drawn.
+                readonly property bool fold: breadcrumb.folded > 0 && index === 1
+                visible: index < 1 || index > breadcrumb.folded || fold
                 spacing: 4
                 // Short of room, the ancestors shrink towards a few letters before the current
                 // folder's name does.
@@ -92,8 +100,8 @@ ColumnLayout {
                     Layout.minimumWidth: Math.min(implicitWidth, 36)
                     Layout.preferredWidth: Math.min(implicitWidth, 180)
                     Layout.maximumWidth: Math.min(implicitWidth, 180)
-                    text: view.crumbTitles[crumb.index] ?? ""
-                    onClicked: view.go(crumb.modelData)
+                    text: crumb.fold ? Texts.foldedCrumbs : (view.crumbTitles[crumb.index] ?? "")
+                    onClicked: view.go(crumb.fold ? view.crumbs[breadcrumb.folded] : crumb.modelData)
                 }
                 UText {
                     objectName: crumb.last ? "currentCrumb" : ""
