@@ -10,6 +10,7 @@
 #include <QJsonObject>
 #include <QSaveFile>
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 
 namespace tokiro::ui::WindowPlace {
@@ -96,7 +97,8 @@ std::optional<QRect> read(const QString& path) {
         const QJsonValue value = o.value(QLatin1String(keys[i]));
         if (!value.isDouble()) return std::nullopt;
         const double d = value.toDouble();
-        if (d != static_cast<double>(static_cast<long long>(d)) || d < -far || d > far) return std::nullopt;
+        // Range first: converting a number beyond any integer is itself undefined.
+        if (!(d >= -far && d <= far) || d != std::trunc(d)) return std::nullopt;
         v[i] = static_cast<int>(d);
     }
     if (v[2] <= 0 || v[3] <= 0) return std::nullopt;
