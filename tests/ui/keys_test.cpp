@@ -6,11 +6,13 @@
 
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QPointer>
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
 #include <filesystem>
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace tokiro;
@@ -254,6 +256,90 @@ TEST(Keys, TheMenuKeyOnARowOrASegmentOpensItsOwnMenu) {
     EXPECT_TRUE(waitFor(itemMenuShown));
     EXPECT_FALSE(appMenu->property("visible").toBool());
     ASSERT_TRUE(closeAll());
+}
+
+// Where the keys are after a tab switch, a closed menu or a chosen entry: on a control of the
+// screen shown, with its outline, never left with the window itself where the arrows do nothing
+// and the next Tab starts over.
+TEST(Keys, TheFocusLandsOnAVisibleControlAfterATabSwitchAMenuOrAnEntry) {
+    using Step = std::function<QQuickItem*(Keyed&)>;
+    auto row = [](const char* name) { return [name](Keyed& k) { return k.rowOf(name); }; };
+    auto tabbed = [](const char* name) {
+        return [name](Keyed& k) {
+            return k.tabTo([&](QQuickItem* item) { return item->objectName() == name; });
+        };
+    };
+    using Keys = std::vector<std::pair<Qt::Key, Qt::KeyboardModifiers>>;
+    auto keys = [](Keys list) {
+        return [list](Keyed& k) {
+            for (auto [key, modifiers] : list) {
+                QTest::keyClick(k.window, key, modifiers);
+                QTest::qWait(50);
+            }
+        };
+    };
+    const auto none = Qt::NoModifier;
+    struct Case {
+        const char* what;
+        Step before;                     // puts the keys somewhere; the item it returns has them
+        std::function<void(Keyed&)> act; // the keys pressed from there
+        const char* lands;               // the item that must have the keys then
+        bool backToBefore;               // ... and it is the one `before` returned
+    };
+    const Case cases[] = {
+        {"Ctrl+1 from a folder row", row("docs"), keys({{Qt::Key_1, Qt::ControlModifier}}), "nodeRow", false},
+        {"Ctrl+3 from a folder row", row("docs"), keys({{Qt::Key_3, Qt::ControlModifier}}), nullptr, false},
+        {"Ctrl+2 from a category row",
+         [](Keyed& k) {
+             QTest::keyClick(k.window, Qt::Key_1, Qt::ControlModifier);
+             return k.tabTo([](QQuickItem* item) { return item->objectName() == "nodeRow"; });
+         },
+         keys({{Qt::Key_2, Qt::ControlModifier}}), "nodeRow", false},
+        {"Escape on the records menu", tabbed("recordsButton"),
+         keys({{Qt::Key_Space, none}, {Qt::Key_Escape, none}}), "recordsButton", true},
+        {"Escape on the window's menu, opened on a row", row("movie.mkv"),
+         keys({{Qt::Key_F10, none}, {Qt::Key_Escape, none}}), "nodeRow", true},
+        {"copying a path from a row's menu", row("docs"),
+         keys({{Qt::Key_Menu, none},
+               {Qt::Key_Down, none},
+               {Qt::Key_Down, none},
+               {Qt::Key_Down, none},
+               {Qt::Key_Return, none}}),
+         "nodeRow", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Keyed k;
+        ASSERT_TRUE(k.showFolders());
+        QQuickItem* before = c.before(k);
+        ASSERT_NE(before, nullptr);
+        QPointer<QQuickItem> was = before;
+        c.act(k);
+        if (!waitFor([&] {
+                QQuickItem* now = k.focused();
+                return now && now != k.window->contentItem() && seen(now) && ringShown(now);
+            })) {
+            ADD_FAILURE() << "the keys are on "
+                          << (k.focused() ? k.focused()->metaObject()->className() : "nothing");
+            continue;
+        }
+        if (c.lands) EXPECT_EQ(k.focused()->objectName(), c.lands);
+        if (c.backToBefore) EXPECT_EQ(k.focused(), was.data());
+        // The arrows and Tab go on from there, not from the top of the window.
+        QTest::keyClick(k.window, Qt::Key_Tab);
+        EXPECT_NE(k.focused(), nullptr);
+        EXPECT_NE(k.focused(), k.window->contentItem());
+    }
+    // The copy did happen: the entry ran before the keys came back.
+    Keyed k;
+    ASSERT_TRUE(k.showFolders());
+    ASSERT_NE(k.rowOf("docs"), nullptr);
+    keys({{Qt::Key_Menu, none},
+          {Qt::Key_Down, none},
+          {Qt::Key_Down, none},
+          {Qt::Key_Down, none},
+          {Qt::Key_Return, none}})(k);
+    EXPECT_TRUE(waitFor([&] { return k.rig.desk.copied == std::vector<std::string>{k.data + "/docs"}; }));
 }
 
 } // namespace

@@ -9,6 +9,8 @@ RowLayout {
     required property Model model
     required property CategoryCharts charts
     readonly property int current: view.current
+    // Where the keys go when the tab replaces the one that had them.
+    readonly property Item keyTarget: itemList
     spacing: 0
 
     // A category picked in the doughnut may have its row scrolled out of sight.
@@ -144,6 +146,7 @@ RowLayout {
             elide: Text.ElideRight
         }
         ListView {
+            id: itemList
             objectName: "itemList"
             Layout.fillWidth: true
             Layout.fillHeight: true

@@ -9,6 +9,8 @@ ColumnLayout {
     required property Model model
     readonly property nodeRef current: view.current
     readonly property nodeRef selection: model.selected
+    // Where the keys go when the tab replaces the one that had them.
+    readonly property Item keyTarget: list
     spacing: 0
 
     // The menu of a ring segment and of the selection panel.

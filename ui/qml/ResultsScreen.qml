@@ -6,6 +6,9 @@ ColumnLayout {
     id: results
     required property Model model
     required property CategoryCharts charts
+    // Set once the keys have arrived on the tabs: the first tab loaded is no replacement, and
+    // that arrival draws no outline.
+    property bool arrived: false
     spacing: 12
 
     RowLayout {
@@ -41,9 +44,21 @@ ColumnLayout {
         Layout.fillWidth: true
         Layout.fillHeight: true
         Loader {
+            id: tabLoader
             anchors.fill: parent
             // A small window must not let a tab draw past its card.
             clip: true
+            // The keys were in the tab just replaced: they go on in the new one, where its
+            // own list or first control would have them, rather than nowhere.
+            onLoaded: {
+                if (!results.arrived || !results.holds(results.Window.activeFocusItem, tabLoader)) return
+                const categories = item as CategoryTab
+                const folders = item as FolderTab
+                const list = categories ? categories.keyTarget : folders ? folders.keyTarget : null
+                const own = list && list.visible ? list : results.firstControlIn(item)
+                const target = own ? own : picker
+                target.forceActiveFocus(Qt.TabFocusReason)
+            }
             sourceComponent: results.model.tab === ResultTab.Categories ? categoryTab
                            : results.model.tab === ResultTab.Folders ? folderTab : differenceTab
         }
@@ -83,8 +98,29 @@ ColumnLayout {
     Shortcut { sequence: "Ctrl+1"; onActivated: results.model.tab = ResultTab.Categories }
     Shortcut { sequence: "Ctrl+2"; onActivated: results.model.tab = ResultTab.Folders }
     Shortcut { sequence: "Ctrl+3"; onActivated: results.model.tab = ResultTab.Differences }
+
+    // Whether the keys, on `focused`, fell back from something inside `item` to a container of
+    // it: null, the window's own item, or one around `item`.
+    function holds(focused, item) {
+        if (!focused) return true
+        for (let up = item; up; up = up.parent)
+            if (up === focused) return true
+        return false
+    }
+
+    // The first item Tab reaches inside `item`, or null when it holds none.
+    function firstControlIn(item) {
+        const next = item.nextItemInFocusChain(true)
+        for (let up = next; up; up = up.parent)
+            if (up === item) return next
+        return null
+    }
+
     // Keys start on the tabs once results show, not on the screen that was left.
-    Component.onCompleted: picker.forceActiveFocus()
+    Component.onCompleted: {
+        picker.forceActiveFocus()
+        arrived = true
+    }
 
     Component {
         id: categoryTab

@@ -5,10 +5,32 @@ import Tokiro
 // A menu in the window's light or dark look: the style's own colours are light only, so in the
 // dark our entries' light text stood on a white popup.
 Menu {
+    id: menu
     palette.window: Theme.dark ? "#2c2d31" : "#ffffff"
     palette.windowText: Theme.text
     palette.light: Theme.alpha(Theme.text, 0.08) // the entry under the pointer
     palette.midlight: Theme.alpha(Theme.text, 0.14) // the entry pressed
     palette.dark: Theme.alpha(Theme.text, 0.18) // the popup's edge
     palette.mid: Theme.alpha(Theme.text, 0.14) // separators
+
+    // Where the keys were before the menu took them. Closing hands them to the window itself,
+    // where nothing shows them and the arrows do nothing, so they go back there instead, with
+    // the outline shown; unless something else (a question, another menu) has taken them.
+    property Item returnTo: null
+    onAboutToShow: {
+        const focused = parent ? parent.Window.activeFocusItem : null
+        if (focused && focused !== parent.Window.contentItem)
+            returnTo = focused
+    }
+    onClosed: {
+        const target = returnTo
+        returnTo = null
+        if (!target || !target.visible || !parent) return
+        // Fallen back to something that holds the target (the window's own item, a list): lost.
+        const focused = parent.Window.activeFocusItem
+        let lost = !focused
+        for (let up = target; up && !lost; up = up.parent)
+            lost = up === focused
+        if (lost) target.forceActiveFocus(Qt.TabFocusReason)
+    }
 }

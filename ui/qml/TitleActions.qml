@@ -28,6 +28,7 @@ Rectangle {
 
         PlainButton {
             id: recordsButton
+            objectName: "recordsButton"
             visible: actions.recordsAvailable
             height: parent.height
             leftPadding: 12
