@@ -6,6 +6,7 @@
 #include "ui/shell.h"
 #include "ui/sunburst_item.h"
 
+#include <QAccessible>
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -171,9 +172,8 @@ TEST(ItemMenu, ASegmentsMenuWalksItsFolderAgainAndTheWindowFollows) {
     EXPECT_EQ(w.rig.reveals.paths, std::vector<std::string>{place + "/top.bin"});
 }
 
-TEST(ItemMenu, TheUnreadableCountListsThePlacesWithAReveal) {
-    Window w;
-    ASSERT_NE(w.window, nullptr);
+// A record of /old whose walk could not read /old/a and /old/b, opened in the window.
+void openRecordWithPlaces(Window& w) {
     const std::string dir = w.rig.data / "ときろ";
     makeDir(dir);
     std::ofstream(dir + "/20260101-120000.json")
@@ -184,6 +184,12 @@ TEST(ItemMenu, TheUnreadableCountListsThePlacesWithAReveal) {
     w.m().init(true);
     ASSERT_TRUE(waitFor([&] { return w.m().hasResult(); }));
     ASSERT_TRUE(QTest::qWaitForWindowExposed(w.window));
+}
+
+TEST(ItemMenu, TheUnreadableCountListsThePlacesWithAReveal) {
+    Window w;
+    ASSERT_NE(w.window, nullptr);
+    ASSERT_NO_FATAL_FAILURE(openRecordWithPlaces(w));
     auto* status = w.one("statusLine");
     ASSERT_NE(status, nullptr);
     EXPECT_EQ(status->property("text").toString(),
@@ -201,6 +207,59 @@ TEST(ItemMenu, TheUnreadableCountListsThePlacesWithAReveal) {
     EXPECT_TRUE(w.shown("placesNote").isEmpty()); // the whole list is there: no note
     w.click(w.one("closePlaces"));
     ASSERT_TRUE(waitFor([&] { return w.shown("placesList").isEmpty(); }));
+}
+
+// The list is a dialog: read out by its title, the keys inside it while it is open, and back
+// on the button that opened it once Escape has closed it.
+TEST(ItemMenu, TheUnreadableListIsADialogThatKeepsTheKeysAndGivesThemBack) {
+    // As a screen reader's presence does: items made from now on tell what they are.
+    QAccessible::setActive(true);
+    Window w;
+    ASSERT_NE(w.window, nullptr);
+    ASSERT_NO_FATAL_FAILURE(openRecordWithPlaces(w));
+    w.window->requestActivate();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w.window));
+    auto* button = w.one("unreadableButton");
+    ASSERT_NE(button, nullptr);
+    for (int i = 0; i < 40 && w.window->activeFocusItem() != button; ++i)
+        QTest::keyClick(w.window, Qt::Key_Tab);
+    ASSERT_EQ(w.window->activeFocusItem(), button);
+    QTest::keyClick(w.window, Qt::Key_Space);
+    auto* list = w.one("placesList");
+    ASSERT_NE(list, nullptr);
+    ASSERT_TRUE(waitFor([&] { return w.shown("revealPlace").size() == 2; }));
+
+    // The item a reader is told is the dialog, named by the title it draws.
+    auto role = [](QQuickItem* item) {
+        QAccessibleInterface* a = QAccessible::queryAccessibleInterface(item);
+        return a ? a->role() : QAccessible::NoRole;
+    };
+    QQuickItem* dialog = list;
+    while (dialog && role(dialog) != QAccessible::Dialog)
+        dialog = dialog->parentItem();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(dialog)->text(QAccessible::Name),
+              QStringLiteral("読めなかった場所 2件"));
+
+    auto inside = [&](QQuickItem* item) {
+        for (; item; item = item->parentItem())
+            if (item == dialog) return true;
+        return false;
+    };
+    QSet<QString> reached;
+    for (int i = 0; i < 8; ++i) {
+        QQuickItem* focused = w.window->activeFocusItem();
+        ASSERT_TRUE(focused && inside(focused)) << "Tab " << i << " left the dialog";
+        reached.insert(focused->objectName());
+        QTest::keyClick(w.window, Qt::Key_Tab);
+    }
+    EXPECT_TRUE(reached.contains("closePlaces"));
+    EXPECT_TRUE(reached.contains("revealPlace"));
+
+    QTest::keyClick(w.window, Qt::Key_Escape);
+    ASSERT_TRUE(waitFor([&] { return w.shown("placesList").isEmpty(); }));
+    EXPECT_EQ(w.window->activeFocusItem(), button);
+    EXPECT_TRUE(button->property("visualFocus").toBool());
 }
 
 } // namespace tokiro::test

@@ -8,10 +8,26 @@ Popup {
     id: popup
     required property Model model
 
+    // The button that opened the list: closing gives it the keys back.
+    property Item opener: null
+
+    function openFrom(item) {
+        opener = item
+        open()
+    }
+
     anchors.centerIn: parent
     width: Math.min(620, popup.parent.width - 80)
     height: Math.min(460, popup.parent.height - 80)
     modal: true
+    // The keys move into the list, so Tab walks its buttons and Escape closes it.
+    focus: true
+    closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
+    onOpened: closeButton.forceActiveFocus(Qt.TabFocusReason)
+    onClosed: {
+        if (opener && opener.visible) opener.forceActiveFocus(Qt.TabFocusReason)
+        opener = null
+    }
     padding: 18
     background: Rectangle {
         radius: 14
@@ -22,7 +38,11 @@ Popup {
     ColumnLayout {
         anchors.fill: parent
         spacing: 10
+        // What a screen reader announces as the keys come in: a popup itself cannot be named.
+        Accessible.role: Accessible.Dialog
+        Accessible.name: heading.text
         UText {
+            id: heading
             text: Texts.unreadableButton(popup.model.unreadable)
             size: 15
             weight: Font.DemiBold
@@ -81,6 +101,7 @@ Popup {
             }
         }
         PlainButton {
+            id: closeButton
             objectName: "closePlaces"
             Layout.alignment: Qt.AlignRight
             text: Texts.closeLabel

@@ -35,7 +35,7 @@ ColumnLayout {
             text: Texts.unreadableButton(results.model.unreadable)
             size: 11
             tint: Theme.accent
-            onClicked: places.open()
+            onClicked: places.openFrom(this)
         }
     }
 
