@@ -78,6 +78,7 @@ QString entryText(QQuickItem* entry) {
 } // namespace
 
 TEST(ItemMenu, ARowsMenuOffersTheFiveActionsAndSaysWhyOneIsRefused) {
+    QAccessible::setActive(true);
     const std::string place = emptyPlace("menu-place");
     makeDir(place + "/docs");
     writeFile(place + "/docs/a.bin", 3'000'000);
@@ -112,6 +113,13 @@ TEST(ItemMenu, ARowsMenuOffersTheFiveActionsAndSaysWhyOneIsRefused) {
     ASSERT_NE(open, nullptr);
     EXPECT_FALSE(open->property("available").toBool());
     EXPECT_TRUE(open->property("why").toString().startsWith(QStringLiteral("プログラムとして動くファイル")));
+    // A screen reader is told the same reason; an entry that is allowed says nothing more.
+    for (auto [entry, refused] : {std::pair{open, true}, {w.one("menuCopyPath"), false}}) {
+        QAccessibleInterface* a = QAccessible::queryAccessibleInterface(entry);
+        ASSERT_NE(a, nullptr);
+        EXPECT_EQ(a->text(QAccessible::Description), refused ? entry->property("why").toString() : QString())
+            << entry->objectName().toStdString();
+    }
     EXPECT_TRUE(w.shown("menuRescan").isEmpty());
     w.click(open);
     settle(w.m());

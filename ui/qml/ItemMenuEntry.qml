@@ -14,5 +14,7 @@ MenuItem {
     ToolTip.visible: hovered && !available && why !== ""
     ToolTip.text: why
     ToolTip.delay: 300
+    // A reader hears the reason too, where the pointer would see it.
+    Accessible.description: available ? "" : why
     onTriggered: if (available) chosen()
 }
