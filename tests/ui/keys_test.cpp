@@ -323,8 +323,12 @@ TEST(Keys, TheFocusLandsOnAVisibleControlAfterATabSwitchAMenuOrAnEntry) {
                           << (k.focused() ? k.focused()->metaObject()->className() : "nothing");
             continue;
         }
-        if (c.lands) EXPECT_EQ(k.focused()->objectName(), c.lands);
-        if (c.backToBefore) EXPECT_EQ(k.focused(), was.data());
+        if (c.lands) {
+            EXPECT_EQ(k.focused()->objectName(), c.lands);
+        }
+        if (c.backToBefore) {
+            EXPECT_EQ(k.focused(), was.data());
+        }
         // The arrows and Tab go on from there, not from the top of the window.
         QTest::keyClick(k.window, Qt::Key_Tab);
         EXPECT_NE(k.focused(), nullptr);
