@@ -14,10 +14,6 @@ namespace tokiro {
 
 namespace {
 
-QString text(std::string_view s) {
-    return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
-}
-
 QString count(std::int64_t n) {
     return QLocale(QLocale::Japanese, QLocale::Japan).toString(static_cast<qlonglong>(n));
 }
@@ -79,9 +75,7 @@ void Model::init(bool autoload) {
 }
 
 void Model::apply(ScanResult result, Summary summary, bool fromRecord, std::optional<double> began) {
-    using namespace std::chrono;
-    screen_.show(std::move(result), std::move(summary), fromRecord,
-                 began.value_or(duration<double>(system_clock::now().time_since_epoch()).count()));
+    screen_.show(std::move(result), std::move(summary), fromRecord, began.value_or(secondsNow()));
 }
 
 void Model::leaveResults() {
@@ -145,14 +139,14 @@ DiskGate::Action actionOf(Model::FileAction action) {
 }
 
 QString reason(const std::optional<std::string_view>& refused) {
-    return refused ? text(*refused) : QString();
+    return refused ? toQString(*refused) : QString();
 }
 
 } // namespace
 
 QString Model::refusal(FileAction action, const NodeRef& node) const {
     const Node* n = node.node();
-    if (!n) return text(Wording::openGone);
+    if (!n) return toQString(Wording::openGone);
     return reason(gate_.refusal(actionOf(action), *n));
 }
 
@@ -171,23 +165,24 @@ void Model::trash(Node* node) {
     const NodeRef handle = ref(node);
     auto outcome = gate_.trash(*node);
     if (!outcome.moved && !outcome.gone) {
-        if (!outcome.message.empty()) screen_.setMessage(text(outcome.message));
+        if (!outcome.message.empty()) screen_.setMessage(toQString(outcome.message));
         return;
     }
     screen_.takeOut(handle.node());
-    screen_.setMessage(text(outcome.message));
+    screen_.setMessage(toQString(outcome.message));
 }
 
 void Model::reveal(const Node* node) {
     if (!node) return;
-    if (auto refused = gate_.reveal(*node)) screen_.setMessage(text(*refused));
+    if (auto refused = gate_.reveal(*node)) screen_.setMessage(toQString(*refused));
 }
 
 void Model::revealChange(const ChangeValue& change) {
     // Nothing to show once it is gone.
     if (change.change().after <= 0) return;
     // A change names its item by the scanned bytes only when the tree on screen is a scan.
-    if (auto refused = gate_.reveal(Paths::plain(change.change().path))) screen_.setMessage(text(*refused));
+    if (auto refused = gate_.reveal(Paths::plain(change.change().path)))
+        screen_.setMessage(toQString(*refused));
 }
 
 void Model::chooseFolder() {
@@ -195,21 +190,22 @@ void Model::chooseFolder() {
 }
 
 void Model::revealPlace(const PlaceValue& place) {
-    if (auto refused = gate_.reveal(Paths::plain(place.place().path))) screen_.setMessage(text(*refused));
+    if (auto refused = gate_.reveal(Paths::plain(place.place().path)))
+        screen_.setMessage(toQString(*refused));
 }
 
 void Model::openItem(const Node* node) {
     if (!node) return;
-    if (auto refused = gate_.open(*node)) screen_.setMessage(text(*refused));
+    if (auto refused = gate_.open(*node)) screen_.setMessage(toQString(*refused));
 }
 
 void Model::copyPath(const Node* node) {
     if (!node) return;
     if (auto refused = gate_.copyPath(*node)) {
-        screen_.setMessage(text(*refused));
+        screen_.setMessage(toQString(*refused));
         return;
     }
-    screen_.setMessage(text(Wording::pathCopied) +
+    screen_.setMessage(toQString(Wording::pathCopied) +
                        QString::fromUtf8(Paths::display(Paths::plain(node->path()))));
 }
 
@@ -217,15 +213,16 @@ QString Model::statusLine() const {
     if (!hasResult()) return {};
     const ScanResult& r = *result();
     QStringList parts;
-    if (r.entries) parts << count(*r.entries) + text(Wording::entriesUnit);
-    if (r.folders) parts << text(Wording::foldersLabel) + count(*r.folders);
+    if (r.entries) parts << count(*r.entries) + toQString(Wording::entriesUnit);
+    if (r.folders) parts << toQString(Wording::foldersLabel) + count(*r.folders);
     if (r.unreadable >= 1)
-        parts << text(Wording::unreadableLabel) + count(r.unreadable) + text(Wording::unreadableUnit);
-    if (r.seconds) parts << text(durationText(*r.seconds));
+        parts << toQString(Wording::unreadableLabel) + count(r.unreadable) +
+                     toQString(Wording::unreadableUnit);
+    if (r.seconds) parts << toQString(durationText(*r.seconds));
     const double scanned = screen_.shown()->scanned;
     const QString date = when(current() ? current()->date : scanned);
     if (!date.isEmpty() && (current() || scanned > 0)) parts << date;
-    return parts.join(text(Wording::statusSeparator));
+    return parts.join(toQString(Wording::statusSeparator));
 }
 
 QList<PlaceValue> Model::unreadablePlaces() const {

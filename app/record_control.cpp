@@ -9,14 +9,6 @@
 
 namespace tokiro {
 
-namespace {
-
-QString text(std::string_view s) {
-    return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
-}
-
-} // namespace
-
 RecordControl::RecordControl(RecordJobs& jobs, Screen& screen, Confirmation& confirmation, QObject* parent)
     : QObject(parent)
     , jobs_(jobs)
@@ -58,7 +50,7 @@ void RecordControl::open(const HistoryEntry& entry, std::shared_ptr<CancelFlag> 
     jobs_.open(entry, flag, [this, flag, entry](std::shared_ptr<RecordJobs::Loaded> outcome) {
         if (flag->isCancelled()) return;
         if (!outcome->first || !outcome->second) {
-            screen_.setMessage(text(Wording::cannotOpen));
+            screen_.setMessage(toQString(Wording::cannotOpen));
             return;
         }
         screen_.setTarget(Store::target(entry));
@@ -80,7 +72,7 @@ void RecordControl::save(std::shared_ptr<const ScanResult> copy, const Target& t
                [this, saved = std::weak_ptr<ShownTree>(screen_.shown())](
                    std::variant<HistoryEntry, StoreError> outcome, std::vector<HistoryEntry> index) {
                    if (auto* error = std::get_if<StoreError>(&outcome)) {
-                       screen_.setMessage(text(Wording::cannotSave) + text(error->description));
+                       screen_.setMessage(toQString(Wording::cannotSave) + toQString(error->description));
                        return;
                    }
                    const HistoryEntry& entry = std::get<HistoryEntry>(outcome);
@@ -93,7 +85,7 @@ void RecordControl::save(std::shared_ptr<const ScanResult> copy, const Target& t
                    const auto still = saved.lock();
                    const bool onScreen = still && still == screen_.shown();
                    if (!kept) {
-                       if (onScreen) screen_.setMessage(text(Wording::notKept));
+                       if (onScreen) screen_.setMessage(toQString(Wording::notKept));
                        return;
                    }
                    if (!onScreen) {
@@ -132,7 +124,7 @@ void RecordControl::loadDiff() {
     if (!base) {
         diffBase_.reset();
         setChanges(std::vector<Change>{});
-        setDiffNote(text(Wording::noEarlier));
+        setDiffNote(toQString(Wording::noEarlier));
         loadTrend();
         return;
     }
@@ -161,7 +153,7 @@ void RecordControl::loadDiff() {
                       if (!*outcome) {
                           diffBase_ = baseEntry;
                           setChanges(std::vector<Change>{});
-                          setDiffNote(text(opened ? Wording::baseUnreadable : Wording::cannotOpen));
+                          setDiffNote(toQString(opened ? Wording::baseUnreadable : Wording::cannotOpen));
                           loadTrend();
                           return;
                       }
@@ -175,9 +167,10 @@ void RecordControl::showComparison(const HistoryEntry& current, const HistoryEnt
     setChanges(std::move(changes));
     // A folder walked later than the rest makes the difference span two intervals at once.
     const bool partial = screen_.shown() && screen_.shown()->partial;
-    setDiffNote(RecordTexts::when(base.date) + text(Wording::diffArrow) + RecordTexts::when(current.date) +
-                text(Wording::diffTotal) + RecordTexts::signedSize(total) +
-                (partial ? text(Wording::partlyRescannedNote) : QString()));
+    setDiffNote(RecordTexts::when(base.date) + toQString(Wording::diffArrow) +
+                RecordTexts::when(current.date) + toQString(Wording::diffTotal) +
+                RecordTexts::signedSize(total) +
+                (partial ? toQString(Wording::partlyRescannedNote) : QString()));
     loadTrend();
 }
 
@@ -254,7 +247,7 @@ void RecordControl::remove(const HistoryEntry& entry) {
     if (!confirmation_.confirm(deleteAlert(entry))) return;
     jobs_.remove(entry, [this, entry](std::optional<StoreError> error, std::vector<HistoryEntry> index) {
         if (error) {
-            screen_.setMessage(text(Wording::cannotDelete) + text(error->description));
+            screen_.setMessage(toQString(Wording::cannotDelete) + toQString(error->description));
             return;
         }
         setHistory(std::move(index));
@@ -265,7 +258,7 @@ void RecordControl::remove(const HistoryEntry& entry) {
             });
         if (compareBase_ && compareBase_->id == entry.id) setCompareBase(std::nullopt);
         if (screen_.tab() == Screen::differenceTab) loadDiff();
-        screen_.setMessage(text(Wording::deleted));
+        screen_.setMessage(toQString(Wording::deleted));
     });
 }
 

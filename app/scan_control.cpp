@@ -16,16 +16,6 @@ namespace tokiro {
 
 namespace {
 
-QString text(std::string_view s) {
-    return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
-}
-
-// Seconds since 1970, for the start of a walk: an item changed after it is not the one found.
-double now() {
-    using namespace std::chrono;
-    return duration<double>(system_clock::now().time_since_epoch()).count();
-}
-
 // A copy of the tree with everything the walk found out about it.
 std::shared_ptr<const ScanResult> copyOf(const ScanResult& r) {
     ScanResult copy(Tree::clone(*r.root), r.unreadable);
@@ -54,7 +44,7 @@ void ScanControl::reset() {
 
 void ScanControl::start(const Target& target) {
     if (auto refused = gate_.walkRefusal(target)) {
-        screen_.setMessage(text(*refused));
+        screen_.setMessage(toQString(*refused));
         return;
     }
     screen_.setTarget(target);
@@ -66,39 +56,40 @@ void ScanControl::start(const Target& target) {
     records_.forget();
     screen_.setMessage({});
 
-    launch(*QThreadPool::globalInstance(), [this, outbox = jobs_.outbox(), flag, target, began = now()] {
-        auto progress = [this, &outbox, &flag](std::int64_t count, std::int64_t bytes,
-                                               const std::string& folder) {
-            outbox->post([this, flag, count, bytes, folder] {
-                if (!flag->isCancelled()) setScanned(count, bytes, folder);
-            });
-        };
-        auto found = Scanner::scan(target.path(), *flag, progress);
-        struct Outcome {
-            std::optional<ScanResult> result;
-            std::optional<Summary> summary;
-            std::shared_ptr<const ScanResult> copy;
-        };
-        auto outcome = std::make_shared<Outcome>();
-        if (found && found->root && !flag->isCancelled()) {
-            outcome->summary.emplace(*found->root);
-            // Copied here, while this job still owns the tree: once posted, the window's thread
-            // may patch it, and copying it there would hold the window.
-            outcome->copy = copyOf(*found);
-            outcome->result = std::move(found);
-        }
-        outbox->post([this, flag, target, outcome, began] {
-            if (flag->isCancelled()) return;
-            setScanning(false);
-            if (outcome->result && outcome->summary) {
-                screen_.show(std::move(*outcome->result), std::move(*outcome->summary), false, began);
-                screen_.scanned(outcome->copy);
-                records_.save(std::move(outcome->copy), target);
-            } else {
-                screen_.setMessage(text(Wording::cannotScan));
-            }
-        });
-    });
+    launch(*QThreadPool::globalInstance(),
+           [this, outbox = jobs_.outbox(), flag, target, began = secondsNow()] {
+               auto progress = [this, &outbox, &flag](std::int64_t count, std::int64_t bytes,
+                                                      const std::string& folder) {
+                   outbox->post([this, flag, count, bytes, folder] {
+                       if (!flag->isCancelled()) setScanned(count, bytes, folder);
+                   });
+               };
+               auto found = Scanner::scan(target.path(), *flag, progress);
+               struct Outcome {
+                   std::optional<ScanResult> result;
+                   std::optional<Summary> summary;
+                   std::shared_ptr<const ScanResult> copy;
+               };
+               auto outcome = std::make_shared<Outcome>();
+               if (found && found->root && !flag->isCancelled()) {
+                   outcome->summary.emplace(*found->root);
+                   // Copied here, while this job still owns the tree: once posted, the window's thread
+                   // may patch it, and copying it there would hold the window.
+                   outcome->copy = copyOf(*found);
+                   outcome->result = std::move(found);
+               }
+               outbox->post([this, flag, target, outcome, began] {
+                   if (flag->isCancelled()) return;
+                   setScanning(false);
+                   if (outcome->result && outcome->summary) {
+                       screen_.show(std::move(*outcome->result), std::move(*outcome->summary), false, began);
+                       screen_.scanned(outcome->copy);
+                       records_.save(std::move(outcome->copy), target);
+                   } else {
+                       screen_.setMessage(toQString(Wording::cannotScan));
+                   }
+               });
+           });
 }
 
 void ScanControl::stop() {
@@ -110,7 +101,7 @@ void ScanControl::importFile(const std::string& path) {
     // Like an open: it stops a scan or an open underway, and a later one drops it.
     auto flag = jobs_.renewCancel();
     setScanning(false);
-    screen_.setMessage(text(Wording::importing));
+    screen_.setMessage(toQString(Wording::importing));
     launch(*QThreadPool::globalInstance(), [this, outbox = jobs_.outbox(), flag, path] {
         struct Outcome {
             std::optional<ScanResult> result;
@@ -139,12 +130,12 @@ void ScanControl::importFile(const std::string& path) {
         outbox->post([this, flag, outcome] {
             if (flag->isCancelled()) return;
             if (!outcome->result) {
-                screen_.setMessage(text(outcome->failure));
+                screen_.setMessage(toQString(outcome->failure));
                 return;
             }
             screen_.setTarget(*outcome->target);
             // Its names are another machine's: nothing here may be acted on by them.
-            screen_.show(std::move(*outcome->result), std::move(*outcome->summary), true, now());
+            screen_.show(std::move(*outcome->result), std::move(*outcome->summary), true, secondsNow());
             screen_.shown()->copy = outcome->copy;
             records_.forget();
             screen_.setMessage({});
@@ -157,7 +148,7 @@ void ScanControl::rescanFolder(Node* folder) {
     if (!folder) return;
     auto allowed = gate_.rescan(*folder);
     if (auto* refused = std::get_if<std::string_view>(&allowed)) {
-        screen_.setMessage(text(*refused));
+        screen_.setMessage(toQString(*refused));
         return;
     }
     const NodeRef handle = screen_.ref(folder);
@@ -167,7 +158,8 @@ void ScanControl::rescanFolder(Node* folder) {
     ++rescanning_;
     emit rescanningChanged();
     launch(*QThreadPool::globalInstance(), [this, outbox = jobs_.outbox(), flag, handle, on,
-                                            request = std::get<Rescan::Request>(allowed), began = now()] {
+                                            request = std::get<Rescan::Request>(allowed),
+                                            began = secondsNow()] {
         auto fresh = std::make_shared<Rescan::Outcome>(Rescan::walk(request, *flag));
         outbox->post([this, flag, handle, on, fresh, began, path = request.path] {
             --rescanning_;
@@ -178,18 +170,18 @@ void ScanControl::rescanFolder(Node* folder) {
             // Taken out meanwhile (a Trash move, or a walk of a folder above it).
             if (!live || !screen_.owns(live)) return;
             if (const auto* refused = std::get_if<Rescan::Refusal>(fresh.get())) {
-                screen_.setMessage(text(refused->reason));
+                screen_.setMessage(toQString(refused->reason));
                 return;
             }
             auto* walked = std::get_if<ScanResult>(fresh.get());
             if (!walked) {
-                screen_.setMessage(text(Wording::cannotRescan));
+                screen_.setMessage(toQString(Wording::cannotRescan));
                 return;
             }
             const std::int64_t before = live->size;
             screen_.graft(*live, std::move(*walked), began);
-            screen_.setMessage(text(Wording::rescanned) + QString::fromUtf8(Paths::display(path)) + "（" +
-                               RecordTexts::signedSize(subtractSizes(live->size, before)) + "）");
+            screen_.setMessage(toQString(Wording::rescanned) + QString::fromUtf8(Paths::display(path)) +
+                               "（" + RecordTexts::signedSize(subtractSizes(live->size, before)) + "）");
             if (screen_.tab() == Screen::differenceTab) records_.loadDiff();
         });
     });

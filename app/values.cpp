@@ -10,6 +10,7 @@
 
 #include <QLocale>
 #include <algorithm>
+#include <chrono>
 #include <climits>
 #include <cmath>
 
@@ -66,6 +67,15 @@ bool NodeRef::isWithin(const NodeRef& ancestor) const {
     return false;
 }
 
+QString toQString(std::string_view text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+double secondsNow() {
+    using namespace std::chrono;
+    return duration<double>(system_clock::now().time_since_epoch()).count();
+}
+
 QDateTime dateOf(double seconds) {
     if (!Records::isValidDate(seconds)) return {};
     return QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(std::floor(seconds * 1000.0)));
@@ -83,21 +93,15 @@ QString dateText(const QDateTime& date, bool withTime) {
 
 namespace RecordTexts {
 
-namespace {
-QString text(std::string_view s) {
-    return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
-}
-} // namespace
-
 QString when(double seconds) {
     return dateText(dateOf(seconds), true);
 }
 
 QString title(const HistoryEntry& entry) {
-    if (entry.kind == "whole") return text(Target::wholeDisk().rootTitle());
-    if (entry.kind == "home") return text(Wording::home);
-    if (entry.kind == Records::importKind) return text(Store::target(entry).rootTitle());
-    return text(Paths::lastPathComponent(entry.path));
+    if (entry.kind == "whole") return toQString(Target::wholeDisk().rootTitle());
+    if (entry.kind == "home") return toQString(Wording::home);
+    if (entry.kind == Records::importKind) return toQString(Store::target(entry).rootTitle());
+    return toQString(Paths::lastPathComponent(entry.path));
 }
 
 QString line(const HistoryEntry& entry, bool withTitle) {
@@ -108,11 +112,11 @@ QString line(const HistoryEntry& entry, bool withTitle) {
 }
 
 QString size(qint64 bytes) {
-    return text(tokiro::format(bytes));
+    return toQString(tokiro::format(bytes));
 }
 
 QString signedSize(qint64 delta) {
-    return text(tokiro::signedFormat(delta));
+    return toQString(tokiro::signedFormat(delta));
 }
 
 } // namespace RecordTexts

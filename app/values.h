@@ -8,6 +8,7 @@
 #include <QObject>
 #include <QString>
 #include <memory>
+#include <string_view>
 
 namespace tokiro {
 
@@ -70,6 +71,11 @@ private:
 QDateTime dateOf(double seconds);
 // "M/d", with " HH:mm" when `withTime`, in local time; "yyyy/M/d" for a date of another year
 // than this one. Empty for an invalid date.
+// A fixed text of the program's (UTF-8) as Qt text.
+QString toQString(std::string_view text);
+// Now in seconds since 1970, as walks and records count time.
+double secondsNow();
+
 QString dateText(const QDateTime& date, bool withTime);
 
 // The short texts of records and sizes the window shows.

@@ -20,12 +20,6 @@
 
 namespace tokiro::ui {
 
-namespace {
-QString toQString(std::string_view s) {
-    return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
-}
-} // namespace
-
 bool MessageBoxConfirmation::confirm(const Alert& alert) {
     QMessageBox box(QApplication::activeWindow());
     box.setIcon(QMessageBox::Warning);

@@ -23,10 +23,7 @@ std::vector<HistoryEntry> candidates(const std::vector<HistoryEntry>& history, c
 
 QString emptyText(const QString& diffNote) {
     // A note with a total is a comparison made: then its empty list means nothing changed much.
-    const auto text = [](std::string_view s) {
-        return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
-    };
-    return diffNote.contains(text(Wording::diffTotal)) ? text(Wording::noLargeChanges) : QString();
+    return diffNote.contains(toQString(Wording::diffTotal)) ? toQString(Wording::noLargeChanges) : QString();
 }
 
 QString name(const Change& change) {
@@ -68,20 +65,17 @@ QString day(double seconds) {
 
 namespace {
 
-QString text(std::string_view s) {
-    return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
-}
-
 QStringList figures(const Records::TrendColumn& column, const Records::TrendColumn* before) {
     QStringList out;
     if (!column.read) {
         out.append(Texts::trendUnread());
         return out;
     }
-    out.append(text(format(column.total)));
+    out.append(toQString(format(column.total)));
     if (before)
         for (const auto& step : largestSteps(*before, column))
-            out.append(text(title(step.category)) + QStringLiteral(" ") + text(signedFormat(step.delta)));
+            out.append(toQString(title(step.category)) + QStringLiteral(" ") +
+                       toQString(signedFormat(step.delta)));
     return out;
 }
 

@@ -21,8 +21,7 @@ SegmentValue::SegmentValue(const Charts::Segment& s)
 SegmentValue SegmentValue::tinyEntry(std::int64_t bytes) {
     SegmentValue v;
     v.valid_ = true;
-    v.title_ =
-        QString::fromUtf8(Wording::tinyEntry.data(), static_cast<qsizetype>(Wording::tinyEntry.size()));
+    v.title_ = toQString(Wording::tinyEntry);
     v.bytes_ = static_cast<double>(bytes);
     v.textColored_ = true;
     v.alpha_ = 0.35;

@@ -40,12 +40,6 @@ Q_IMPORT_QML_PLUGIN(TokiroPlugin)
 namespace tokiro::ui {
 
 namespace {
-QString toQString(std::string_view s) {
-    return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
-}
-} // namespace
-
-namespace {
 
 bool hasDisplay() {
     auto set = [](const char* name) {

@@ -25,9 +25,6 @@ std::int64_t toBytes(double value) {
     return static_cast<std::int64_t>(value);
 }
 
-QString toQString(std::string_view s) {
-    return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
-}
 } // namespace
 
 QString Texts::wholeDisk() {

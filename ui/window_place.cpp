@@ -1,5 +1,6 @@
 #include "ui/window_place.h"
 
+#include "app/values.h"
 #include "tree/paths.h"
 #include "words/wording.h"
 
@@ -73,7 +74,7 @@ QRect opening(const QList<QRect>& available, std::optional<QRect> remembered, QM
 }
 
 QString file() {
-    const QString name = QString::fromUtf8(Wording::appName.data(), qsizetype(Wording::appName.size()));
+    const QString name = toQString(Wording::appName);
     // Relative values are to be ignored, as the base-directory convention says.
     if (const char* config = std::getenv("XDG_CONFIG_HOME"); config && config[0] == '/')
         return QFile::decodeName(config) + u'/' + name + QStringLiteral("/window.json");
