@@ -30,7 +30,7 @@ Model::Model(Services services, QObject* parent)
     , records_(jobs_, screen_, services_.confirmation)
     , scans_(jobs_, screen_, records_, gate_) {
     Memory::shareArenas();
-    // The views bind the model's properties: the parts' notifications are the model's.
+    // The views bind the model's properties: the controllers' notifications are the model's.
     connect(&screen_, &Screen::resultChanged, this, &Model::resultChanged);
     connect(&screen_, &Screen::summaryChanged, this, &Model::summaryChanged);
     connect(&screen_, &Screen::spaceChanged, this, &Model::spaceChanged);

@@ -1,5 +1,5 @@
-// The model's parts on their own: the screen, the records and the walks, each over the others
-// it needs and no Model.
+// The model's controllers on their own: the screen, the records and the walks, each over the
+// others it needs and no Model.
 #include "app/record_control.h"
 #include "app/scan_control.h"
 #include "app/screen.h"
@@ -11,18 +11,8 @@
 namespace tokiro::test {
 namespace {
 
-QString text(std::string_view s) {
-    return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
-}
-
-// The parts as the model puts them together, over a real store in a folder of its own.
-struct Parts {
-    TempDir data;
-    Answers answers;
-    Chooser chooser;
-    Reveals reveals;
-    SystemTrasher trasher;
-    Desk desk;
+// The controllers as the model puts them together, over a real store in a folder of its own.
+struct Controllers : StandIns {
     QObject receiver; // where the jobs' outcomes are delivered, on this thread
     RecordJobs jobs{Store(data / "ときろ"), &receiver};
     DiskGate gate{answers, chooser, reveals, trasher, desk};
@@ -46,8 +36,8 @@ ScanResult deepTree() {
     return r;
 }
 
-TEST(ScreenPart, AMoveTakesTheFolderSelectionAndSummaryAlongAndBackPassesOverIt) {
-    Parts p;
+TEST(ScreenAlone, AMoveTakesTheFolderSelectionAndSummaryAlongAndBackPassesOverIt) {
+    Controllers p;
     ScanResult r = deepTree();
     Summary s(*r.root);
     p.screen.show(std::move(r), std::move(s), false, 0);
@@ -77,8 +67,8 @@ TEST(ScreenPart, AMoveTakesTheFolderSelectionAndSummaryAlongAndBackPassesOverIt)
     EXPECT_EQ(root->size, 3'000'000);
 }
 
-TEST(ScreenPart, TheGateFollowsTheTreeOnScreenAndWhereItCameFrom) {
-    Parts p;
+TEST(ScreenAlone, TheGateFollowsTheTreeOnScreenAndWhereItCameFrom) {
+    Controllers p;
     const std::string place = makePlace("parts-origin");
     struct Case {
         const char* label;
@@ -88,7 +78,7 @@ TEST(ScreenPart, TheGateFollowsTheTreeOnScreenAndWhereItCameFrom) {
     } cases[] = {
         {"a scan", false, false, {}},
         {"a record", true, false, {}},
-        {"another machine's", true, true, text(Wording::foreignTree)},
+        {"another machine's", true, true, toQString(Wording::foreignTree)},
     };
     for (const auto& c : cases) {
         p.screen.setTarget(c.imported ? Target::imported(place, "box") : Target::folder(place));
@@ -97,15 +87,15 @@ TEST(ScreenPart, TheGateFollowsTheTreeOnScreenAndWhereItCameFrom) {
         Summary s(*r.root);
         p.screen.show(std::move(r), std::move(s), c.fromRecord, 0);
         const auto refused = p.gate.refusal(DiskGate::Action::reveal, *p.screen.result()->root);
-        EXPECT_EQ(refused ? text(*refused) : QString(), c.reveal) << c.label;
+        EXPECT_EQ(refused ? toQString(*refused) : QString(), c.reveal) << c.label;
     }
     // Once no tree is on screen, the gate acts on none.
     p.screen.setResult(nullptr);
     EXPECT_EQ(p.gate.origin(), DiskGate::Origin::none);
 }
 
-TEST(RecordPart, ASavedScanBecomesTheCurrentRecordAndItsDeleteIsAsked) {
-    Parts p;
+TEST(RecordsAlone, ASavedScanBecomesTheCurrentRecordAndItsDeleteIsAsked) {
+    Controllers p;
     const std::string place = makePlace("parts-records");
     p.scans.start(Target::folder(place));
     ASSERT_TRUE(waitFor([&] { return p.records.current() && p.records.changes(); }))
@@ -122,16 +112,16 @@ TEST(RecordPart, ASavedScanBecomesTheCurrentRecordAndItsDeleteIsAsked) {
     p.answers.answer = [](const Alert&) { return true; };
     p.records.remove(saved);
     ASSERT_TRUE(waitFor([&] { return p.records.history().empty(); }));
-    EXPECT_EQ(p.screen.message(), text(Wording::deleted));
+    EXPECT_EQ(p.screen.message(), toQString(Wording::deleted));
     EXPECT_TRUE(p.screen.hasResult());
 }
 
-TEST(ScanPart, AWalkTheGateRefusesStartsNothingAndAStopEndsTheScan) {
-    Parts p;
+TEST(WalksAlone, AWalkTheGateRefusesStartsNothingAndAStopEndsTheScan) {
+    Controllers p;
     const std::string place = makePlace("parts-scan");
     QSignalSpy scanning(&p.scans, &ScanControl::scanningChanged);
     p.scans.start(Target::imported(place, "box"));
-    EXPECT_EQ(p.screen.message(), text(Wording::foreignTree));
+    EXPECT_EQ(p.screen.message(), toQString(Wording::foreignTree));
     EXPECT_FALSE(p.scans.scanning());
     EXPECT_EQ(scanning.count(), 0);
 

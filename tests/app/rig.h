@@ -66,18 +66,23 @@ inline std::string home() {
     return ::getenv("HOME");
 }
 
-// A model over a real store in its own folder and the real Trash of the test's $HOME.
-struct Rig {
-    explicit Rig(std::string storeDir = {}) {
-        if (storeDir.empty()) storeDir = data / "ときろ";
-        model = std::make_unique<Model>(Services{Store(storeDir), answers, chooser, reveals, trasher, desk});
-    }
+// The platform as a test stands in for it: a data folder of its own, the user's answers, the file
+// manager and the desktop, and the real Trash of the test's $HOME.
+struct StandIns {
     TempDir data;
     Answers answers;
     Chooser chooser;
     Reveals reveals;
     SystemTrasher trasher;
     Desk desk;
+};
+
+// A model over a real store in its own folder.
+struct Rig : StandIns {
+    explicit Rig(std::string storeDir = {}) {
+        if (storeDir.empty()) storeDir = data / "ときろ";
+        model = std::make_unique<Model>(Services{Store(storeDir), answers, chooser, reveals, trasher, desk});
+    }
     std::unique_ptr<Model> model;
     Model& m() { return *model; }
 };
