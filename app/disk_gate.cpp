@@ -75,11 +75,18 @@ bool isCodeType(const QMimeType& type) {
 
 // The type the desktop would see in the file at `path` (a regular file, not followed), from its
 // name and from its first bytes, each on its own: a name may hide what the bytes are.
+// A name the desktop would take for code, by every type its globs give it.
+bool namedAsCode(const std::string& name) {
+    if (isLauncher(name)) return true;
+    for (const QMimeType& type : QMimeDatabase().mimeTypesForFileName(QString::fromUtf8(name)))
+        if (isCodeType(type)) return true;
+    return false;
+}
+
 bool holdsCode(const std::string& path, const std::string& name) {
     static const QMimeDatabase types;
     const QString fileName = QString::fromUtf8(name);
-    for (const QMimeType& type : types.mimeTypesForFileName(fileName))
-        if (isCodeType(type)) return true;
+    if (namedAsCode(name)) return true;
     constexpr int flags = O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
     int fd = -1;
 #ifdef O_NOATIME
@@ -315,12 +322,9 @@ std::optional<std::string_view> DiskGate::openRefusal(const std::string& path) {
         const std::string realPath = real;
         std::free(real);
         if (S_ISDIR(target.st_mode)) return std::nullopt;
-        if (isLauncher(Paths::lastPathComponent(path)) ||
+        if (namedAsCode(Paths::lastPathComponent(path)) ||
             runsCode(realPath, Paths::lastPathComponent(realPath), target))
             return Wording::openRunsCode;
-        for (const QMimeType& type :
-             QMimeDatabase().mimeTypesForFileName(QString::fromUtf8(Paths::lastPathComponent(path))))
-            if (isCodeType(type)) return Wording::openRunsCode;
         return std::nullopt;
     }
     if (runsCode(path, Paths::lastPathComponent(path), st)) return Wording::openRunsCode;
