@@ -67,6 +67,25 @@ std::vector<Segment> segments(const Summary* summary, bool scanning, const DiskS
     return out;
 }
 
+Based based(const std::vector<Segment>& segments, Basis basis, std::int64_t diskTotal) {
+    Based out;
+    std::int64_t largest = 0;
+    std::int64_t sum = 0;
+    for (const auto& s : segments) {
+        if (!s.category) {
+            if (basis == Basis::disk) out.segments.push_back(s);
+            continue;
+        }
+        out.segments.push_back(s);
+        largest = std::max(largest, s.bytes);
+        if (s.bytes > 0) sum = addSizes(sum, s.bytes);
+    }
+    const auto atLeastOne = [](std::int64_t v) { return std::max<std::int64_t>(v, 1); };
+    out.whole = atLeastOne(basis == Basis::disk ? diskTotal : sum);
+    out.barWhole = atLeastOne(basis == Basis::disk ? largest : sum);
+    return out;
+}
+
 std::string percentText(std::int64_t bytes, std::int64_t total) {
     const double p = static_cast<double>(bytes) / static_cast<double>(std::max<std::int64_t>(total, 1)) * 100;
     if (p < 0.1) return "<0.1%";

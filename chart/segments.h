@@ -34,6 +34,18 @@ struct Segment {
 std::vector<Segment> segments(const Summary* summary, bool scanning, const DiskSpace& space,
                               Target::Kind kind, bool dark);
 
+// What the category tab's doughnut and rows are shares of: the volume, or the place scanned.
+enum class Basis { disk, place };
+struct Based {
+    std::vector<Segment> segments; // what the doughnut is made of
+    std::int64_t whole = 1;        // what a row's share is of (at least 1)
+    std::int64_t barWhole = 1;     // what a full row bar stands for (at least 1)
+};
+// On the disk the segments stay as they are: shares of `diskTotal`, bars against the largest
+// category. On the place the unexplained rest goes, and shares and bars are of the categories'
+// sum, so the doughnut's small-slice rule is applied to the place alone.
+Based based(const std::vector<Segment>& segments, Basis basis, std::int64_t diskTotal);
+
 // "<0.1%" below a tenth of a percent, else one decimal: "12.5%".
 std::string percentText(std::int64_t bytes, std::int64_t total);
 

@@ -38,6 +38,21 @@ void CategoryCharts::setDark(bool dark) {
     recompute();
 }
 
+void CategoryCharts::setBasis(Basis basis) {
+    if (basis_ == basis) return;
+    basis_ = basis;
+    emit basisChanged();
+    recompute();
+}
+
+bool CategoryCharts::basisFixed() const {
+    return model_ && model_->imported();
+}
+
+CategoryCharts::Basis CategoryCharts::shownBasis() const {
+    return basisFixed() ? Place : basis_;
+}
+
 void CategoryCharts::recompute() {
     if (!model_) {
         segments_.clear();
@@ -51,6 +66,8 @@ void CategoryCharts::recompute() {
         all.append(SegmentValue(s));
         if (s.category) categories.append(SegmentValue(s));
     }
+    based_ = Charts::based(segments_, shownBasis() == Place ? Charts::Basis::place : Charts::Basis::disk,
+                           totalBytes());
     const auto items = Charts::legend(segments_, totalBytes());
     for (auto i : items.shown)
         legend.append(SegmentValue(segments_[i]));

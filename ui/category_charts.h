@@ -28,11 +28,21 @@ class CategoryCharts : public QObject {
     Q_PROPERTY(QString freeNumber READ freeNumber NOTIFY changed)
     Q_PROPERTY(QString freeUnit READ freeUnit NOTIFY changed)
     Q_PROPERTY(FreeColor freeColor READ freeColor NOTIFY changed)
+    // What the doughnut and the category rows are shares of: the user's choice, and what is
+    // shown (an import's disk is unknown, so it is always the place).
+    Q_PROPERTY(Basis basis READ basis WRITE setBasis NOTIFY basisChanged)
+    Q_PROPERTY(Basis shownBasis READ shownBasis NOTIFY changed)
+    Q_PROPERTY(bool basisFixed READ basisFixed NOTIFY changed)
+    // The rows' share is of shareTotal; a full row bar stands for barWhole.
+    Q_PROPERTY(double shareTotal READ shareTotal NOTIFY changed)
+    Q_PROPERTY(double barWhole READ barWhole NOTIFY changed)
 
 public:
     // What colours the free space figure.
     enum FreeColor { FreeRed, FreeOrange, FreeText };
     Q_ENUM(FreeColor)
+    enum Basis { Disk, Place };
+    Q_ENUM(Basis)
 
     explicit CategoryCharts(QObject* parent = nullptr);
 
@@ -42,6 +52,14 @@ public:
     void setDark(bool dark);
 
     const std::vector<Charts::Segment>& list() const { return segments_; }
+    // The doughnut's segments on the shown basis.
+    const std::vector<Charts::Segment>& pieList() const { return based_.segments; }
+    Basis basis() const { return basis_; }
+    void setBasis(Basis basis);
+    Basis shownBasis() const;
+    bool basisFixed() const;
+    double shareTotal() const { return static_cast<double>(based_.whole); }
+    double barWhole() const { return static_cast<double>(based_.barWhole); }
     SegmentList* segments() const { return segmentList_; }
     SegmentList* categorySegments() const { return categoryList_; }
     SegmentList* legend() const { return legendList_; }
@@ -59,6 +77,7 @@ public:
 signals:
     void modelChanged();
     void darkChanged();
+    void basisChanged();
     void changed();
 
 private:
@@ -66,7 +85,9 @@ private:
 
     QPointer<Model> model_;
     bool dark_ = true;
+    Basis basis_ = Disk;
     std::vector<Charts::Segment> segments_;
+    Charts::Based based_;
     SegmentList* segmentList_;
     SegmentList* categoryList_;
     SegmentList* legendList_;

@@ -114,7 +114,7 @@ void PieItem::setCharts(CategoryCharts* charts) {
 }
 
 void PieItem::rebuild() {
-    slices_ = charts_ ? Charts::pieSlices(charts_->list()) : std::vector<Charts::Slice>{};
+    slices_ = charts_ ? Charts::pieSlices(charts_->pieList()) : std::vector<Charts::Slice>{};
     setHover(-1);
     emit partsChanged();
     update();
@@ -204,7 +204,7 @@ QPointF PieItem::partPoint(int n) const {
 
 QStringList PieItem::partLabels() const {
     QStringList out;
-    const double total = charts_ ? charts_->total() : 0;
+    const double total = charts_ ? charts_->shareTotal() : 0;
     for (const auto& slice : slices_) {
         const auto bytes = static_cast<double>(slice.segment.bytes);
         out << partLabel(QString::fromStdString(slice.segment.title), bytes, Texts::percent(bytes, total));

@@ -9,6 +9,7 @@
 #include "tree/summary.h"
 #include "ui/dialogs.h"
 #include "ui/icons.h"
+#include "ui/settings.h"
 #include "ui/theme.h"
 #include "ui/window_place.h"
 #include "words/wording.h"
@@ -136,6 +137,7 @@ int runApplication(int argc, char** argv, const char* importPath, const char* sc
     setUpLocale(app, translators);
     Theme::setAppearance(Theme::Appearance::system);
 
+    Settings::useFile(Settings::defaultFile());
     Window window{Store()};
     window.model.init(true);
     // The export asked for takes the place of the newest record; the records still list.

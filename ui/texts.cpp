@@ -219,6 +219,15 @@ QString Texts::freeName(double bytes) {
 QString Texts::wholeShare(double bytes, double total) {
     return toQString(Wording::shareOfWhole) + share(bytes, total);
 }
+QStringList Texts::basisTitles() {
+    return {toQString(Wording::wholeDisk), toQString(Wording::scannedPlace)};
+}
+QString Texts::basisName() {
+    return toQString(Wording::basisName);
+}
+QString Texts::placeShare(double bytes, double total) {
+    return toQString(Wording::shareOfPlace) + share(bytes, total);
+}
 QString Texts::unreadableButton(double value) {
     return toQString(Wording::placesTitle) + QStringLiteral(" ") + count(value) +
            toQString(Wording::unreadableUnit);

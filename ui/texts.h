@@ -171,6 +171,14 @@ public:
     // with closing punctuation, a small kana or the prolonged sound mark, and the last line of
     // a paragraph is not one character alone. Shown wider than `width`, the lines stay as made.
     static QString lineBreaking(const QString& text, const QFont& font, double width);
+
+    // The category tab's switch, "ディスク全体" / "調べた場所", its name, and a row's share of
+    // the place ("調べた場所の 12.5%").
+    Q_PROPERTY(QStringList basisTitles READ basisTitles CONSTANT)
+    Q_PROPERTY(QString basisName READ basisName CONSTANT)
+    static QStringList basisTitles();
+    static QString basisName();
+    Q_INVOKABLE static QString placeShare(double bytes, double total);
 };
 
 // What the views ask about nodes without holding any state.

@@ -1,18 +1,11 @@
 #include "ui/window_place.h"
 
-#include "app/values.h"
-#include "tree/paths.h"
-#include "words/wording.h"
+#include "ui/settings.h"
 
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
-#include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
+#include <QJsonValue>
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 
 namespace tokiro::ui::WindowPlace {
 
@@ -74,22 +67,14 @@ QRect opening(const QList<QRect>& available, std::optional<QRect> remembered, QM
 }
 
 QString file() {
-    const QString name = toQString(Wording::appName);
-    // Relative values are to be ignored, as the base-directory convention says.
-    if (const char* config = std::getenv("XDG_CONFIG_HOME"); config && config[0] == '/')
-        return QFile::decodeName(config) + u'/' + name + QStringLiteral("/window.json");
-    return QFile::decodeName(QByteArray::fromStdString(Paths::homeDirectory())) +
-           QStringLiteral("/.config/") + name + QStringLiteral("/window.json");
+    return ConfigFile::path(QStringLiteral("window.json"));
 }
 
 std::optional<QRect> read(const QString& path) {
-    QFile in(path);
     // A geometry is a few dozen bytes; anything much larger is not ours.
-    constexpr qint64 limit = 4096;
-    if (!in.open(QIODevice::ReadOnly) || in.size() > limit) return std::nullopt;
-    const QJsonDocument doc = QJsonDocument::fromJson(in.read(limit));
-    if (!doc.isObject()) return std::nullopt;
-    const QJsonObject o = doc.object();
+    const auto doc = ConfigFile::read(path, 4096);
+    if (!doc) return std::nullopt;
+    const QJsonObject& o = *doc;
     // Beyond any screen there is: a number this large is damage, not a place.
     constexpr int far = 1'000'000;
     int v[4];
@@ -107,13 +92,10 @@ std::optional<QRect> read(const QString& path) {
 }
 
 bool write(const QString& path, const QRect& geometry) {
-    if (!QDir().mkpath(QFileInfo(path).absolutePath())) return false;
-    QSaveFile out(path);
-    if (!out.open(QIODevice::WriteOnly)) return false;
-    const QJsonObject o{
-        {"x", geometry.x()}, {"y", geometry.y()}, {"width", geometry.width()}, {"height", geometry.height()}};
-    out.write(QJsonDocument(o).toJson(QJsonDocument::Compact) + '\n');
-    return out.commit();
+    return ConfigFile::write(path, {{"x", geometry.x()},
+                                    {"y", geometry.y()},
+                                    {"width", geometry.width()},
+                                    {"height", geometry.height()}});
 }
 
 } // namespace tokiro::ui::WindowPlace

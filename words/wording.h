@@ -405,4 +405,9 @@ inline constexpr std::string_view usageText = R"(ときろ：ディスクの容�
 // The ancestors a deep breadcrumb folds into one crumb.
 inline constexpr std::string_view foldedCrumbs = "…";
 
+// The category tab's switch: the doughnut and the rows as shares of the disk or of the place.
+inline constexpr std::string_view scannedPlace = "調べた場所";
+inline constexpr std::string_view shareOfPlace = "調べた場所の ";
+inline constexpr std::string_view basisName = "割合のもと";
+
 } // namespace tokiro::Wording

@@ -305,3 +305,40 @@ TEST(PieChart, ExtremeSizesFillTheCircleOnce) {
         EXPECT_EQ(end, slices.empty() ? 0 : 360);
     }
 }
+
+TEST(CategoryBasis, DiskOrPlace) {
+    const auto summary = summaryOf({{Category::photos, 600}, {Category::music, 12}, {Category::other, 30}});
+    const DiskSpace space{100'000, 80'000}; // 20,000 used, 642 explained
+    const auto list = segments(&summary, false, space, Target::Kind::home, true);
+    const auto sliceIds = [](const std::vector<Slice>& slices) {
+        std::vector<std::string> out;
+        for (const auto& s : slices)
+            out.push_back(s.segment.id);
+        return out;
+    };
+    struct Case {
+        Basis basis;
+        std::vector<std::string> segments;
+        std::int64_t whole, barWhole;
+        std::vector<std::string> slices;
+    } cases[] = {
+        // The volume: the rest stays, and music and other are too small beside it.
+        {Basis::disk, {"c1", "c11", "c3", "rest"}, 100'000, 600, {"c1", "tiny", "rest"}},
+        // The place: no rest, and 12 of 642 bytes (1.9 %) is a slice of its own.
+        {Basis::place, {"c1", "c11", "c3"}, 642, 642, {"c1", "c11", "c3"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.basis == Basis::disk ? "disk" : "place");
+        const auto view = based(list, c.basis, space.total);
+        EXPECT_EQ(ids(view.segments), c.segments);
+        EXPECT_EQ(view.whole, c.whole);
+        EXPECT_EQ(view.barWhole, c.barWhole);
+        EXPECT_EQ(sliceIds(pieSlices(view.segments)), c.slices);
+    }
+    // Before a result there is only the used space: nothing of a place, and no division by 0.
+    const auto none = segments(nullptr, false, space, Target::Kind::home, true);
+    const auto empty = based(none, Basis::place, space.total);
+    EXPECT_TRUE(empty.segments.empty());
+    EXPECT_EQ(empty.whole, 1);
+    EXPECT_EQ(based(none, Basis::disk, 0).whole, 1);
+}

@@ -3,6 +3,7 @@
 #include "scene.h"
 #include "ui/category_charts.h"
 #include "ui/chart_items.h"
+#include "ui/settings.h"
 #include "ui/shell.h"
 #include "ui/texts.h"
 #include "ui/theme.h"
@@ -289,6 +290,65 @@ TEST(Window, ThePieAndTheBarNameTheSegmentUnderThePointer) {
     EXPECT_FALSE(popup->isVisible());
 }
 
+TEST(Window, TheCategoryTabSharesAreOfTheDiskOrOfThePlaceAsLastChosen) {
+    test::TempDir config;
+    const QString file = QString::fromStdString(config / "settings.json");
+    ui::Settings::useFile(file);
+    const std::string place = test::emptyPlace("basis");
+    test::writeFile(place + "/movie.mkv", 3'000'000);
+    test::writeFile(place + "/song.mp3", 1'200'000);
+    const auto videosDetail = [](QQuickWindow* window) {
+        QQuickItem* row = find(window, "categoryRowc2");
+        return row && !row->childItems().isEmpty() ? row->childItems().first()->property("detail").toString()
+                                                   : QString();
+    };
+    const auto sliceIds = [](ui::CategoryCharts* charts) {
+        std::set<std::string> ids;
+        for (const auto& slice : Charts::pieSlices(charts->pieList()))
+            ids.insert(slice.segment.id);
+        return ids;
+    };
+    {
+        Shown shown;
+        ASSERT_NE(shown.window, nullptr);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(shown.window));
+        shown.model.start(Target::folder(place));
+        ASSERT_TRUE(waitFor([&] { return shown.model.hasResult() && !shown.model.scanning(); }));
+        auto* charts = shown.window->findChild<ui::CategoryCharts*>();
+        ASSERT_NE(charts, nullptr);
+        QQuickItem* basis = nullptr;
+        ASSERT_TRUE(waitFor([&] { return (basis = find(shown.window, "basisSwitch")) != nullptr; }));
+
+        // It starts on the volume: the place is a sliver of it, its outside the rest.
+        EXPECT_EQ(charts->shownBasis(), ui::CategoryCharts::Disk);
+        EXPECT_TRUE(sliceIds(charts).count("rest"));
+        EXPECT_TRUE(videosDetail(shown.window).startsWith(QStringLiteral("全体の ")));
+
+        // On the place, the shares add up to it: no rest, each kind its own slice.
+        QQuickItem* placeTitle = test::itemNamed(basis, "tab1");
+        ASSERT_NE(placeTitle, nullptr);
+        QTest::mouseClick(shown.window, Qt::LeftButton, Qt::NoModifier, centerOf(placeTitle));
+        ASSERT_TRUE(waitFor([&] { return charts->shownBasis() == ui::CategoryCharts::Place; }));
+        const auto ids = sliceIds(charts);
+        EXPECT_FALSE(ids.count("rest"));
+        EXPECT_TRUE(ids.count("c2") && ids.count("c3"));
+        const double videos = static_cast<double>(shown.model.summary()->totals.at(Category::videos));
+        EXPECT_EQ(videosDetail(shown.window), ui::Texts::placeShare(videos, charts->shareTotal()));
+        EXPECT_EQ(charts->shareTotal(), static_cast<double>(shown.model.result()->root->size));
+        EXPECT_EQ(charts->barWhole(), charts->shareTotal());
+    }
+    // The next start opens on the same choice.
+    ui::Settings::useFile(file);
+    {
+        Shown shown;
+        ASSERT_NE(shown.window, nullptr);
+        auto* charts = shown.window->findChild<ui::CategoryCharts*>();
+        ASSERT_NE(charts, nullptr);
+        EXPECT_EQ(charts->basis(), ui::CategoryCharts::Place);
+    }
+    ui::Settings::useFile({});
+}
+
 TEST(Window, LegendEntriesStandApartWhenTheWindowOpensOnAResult) {
     // As at start-up with a record to reopen: the result is there before the window has its
     // width.
@@ -515,6 +575,9 @@ TEST(Window, AnExportImportedFromTheStartScreenShowsItsDiskAsUnknownAndItsBarAsT
     auto* charts = s.window->findChild<ui::CategoryCharts*>();
     ASSERT_NE(charts, nullptr);
     EXPECT_EQ(charts->total(), 4096 + 30001152);
+    // Another machine's disk is unknown: the shares are of the tree, whatever was chosen.
+    EXPECT_TRUE(charts->basisFixed());
+    EXPECT_EQ(charts->shownBasis(), ui::CategoryCharts::Place);
 
     // Back on the start screen, the header shows this machine's disk again.
     s.model.leaveResults();

@@ -57,6 +57,22 @@ RowLayout {
             width: 300
             spacing: 2
             Item { Layout.preferredHeight: 6 }
+            // What the doughnut and the rows are shares of; an import's disk is unknown.
+            TabPicker {
+                id: basisSwitch
+                objectName: "basisSwitch"
+                Layout.alignment: Qt.AlignHCenter
+                shortcuts: false
+                name: Texts.basisName
+                titles: Texts.basisTitles
+                enabled: !tab.charts.basisFixed
+                opacity: enabled ? 1 : 0.5
+                selection: tab.charts.shownBasis
+                onPicked: index => {
+                    tab.charts.basis = index
+                    Settings.setValue("categoryBasis", index === CategoryCharts.Place ? "place" : "disk")
+                }
+            }
             PieChart {
                 Layout.leftMargin: 8
                 Layout.rightMargin: 8
@@ -102,9 +118,11 @@ RowLayout {
                         anchors.leftMargin: 10
                         anchors.rightMargin: 10
                         title: categoryRow.segment.title
-                        detail: Texts.wholeShare(categoryRow.segment.bytes, tab.charts.total)
+                        detail: tab.charts.shownBasis === CategoryCharts.Place
+                                ? Texts.placeShare(categoryRow.segment.bytes, tab.charts.shareTotal)
+                                : Texts.wholeShare(categoryRow.segment.bytes, tab.charts.shareTotal)
                         bytes: categoryRow.segment.bytes
-                        fraction: categoryRow.segment.bytes / Math.max(tab.charts.largestCategory, 1)
+                        fraction: categoryRow.segment.bytes / tab.charts.barWhole
                         barColor: categoryRow.segment.color
                         symbol: "circle.fill"
                         announce: false

@@ -18,6 +18,8 @@ Item {
         id: categoryCharts
         model: view.model
         dark: Theme.dark
+        // The choice of the last start; the switch on the category tab changes and keeps it.
+        basis: Settings.value("categoryBasis", "disk") === "place" ? CategoryCharts.Place : CategoryCharts.Disk
     }
 
     WindowBackground { anchors.fill: parent }

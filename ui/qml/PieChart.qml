@@ -77,7 +77,7 @@ Item {
             width: parent.width
             visible: hole.slice.valid
             horizontalAlignment: Text.AlignHCenter
-            text: hole.slice.valid ? Texts.percent(hole.slice.bytes, chart.charts.total) : ""
+            text: hole.slice.valid ? Texts.percent(hole.slice.bytes, chart.charts.shareTotal) : ""
             size: 11
             color: Theme.secondary
         }

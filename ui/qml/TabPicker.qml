@@ -8,13 +8,16 @@ Control {
     id: picker
     property var titles: []
     property int selection: 0
+    // Tabs name their Ctrl+number keys; a plain switch of views has none.
+    property bool shortcuts: true
+    property string name: Texts.viewsLabel
     signal picked(int index)
 
     // One stop for Tab; Left and Right pick the neighbour, as the desktop's tab bars do.
     focusPolicy: Qt.TabFocus
     padding: 0
-    Accessible.role: Accessible.PageTabList
-    Accessible.name: Texts.viewsLabel
+    Accessible.role: shortcuts ? Accessible.PageTabList : Accessible.Grouping
+    Accessible.name: name
     Keys.onLeftPressed: if (selection > 0) picked(selection - 1)
     Keys.onRightPressed: if (selection < titles.length - 1) picked(selection + 1)
 
@@ -73,9 +76,9 @@ Control {
                 objectName: "tab" + index
                 width: label.implicitWidth + 28
                 height: 26
-                Accessible.role: Accessible.PageTab
+                Accessible.role: picker.shortcuts ? Accessible.PageTab : Accessible.RadioButton
                 Accessible.name: modelData
-                Accessible.description: "Ctrl+" + (index + 1)
+                Accessible.description: picker.shortcuts ? "Ctrl+" + (index + 1) : ""
                 Accessible.checkable: true
                 Accessible.checked: index === picker.selection
                 Accessible.selectable: true
@@ -96,7 +99,7 @@ Control {
                 HoverHandler { id: tabHover }
                 ToolTip {
                     parent: title
-                    visible: tabHover.hovered
+                    visible: picker.shortcuts && tabHover.hovered
                     text: "Ctrl+" + (title.index + 1)
                     delay: 600
                 }
