@@ -68,6 +68,9 @@ class Model : public QObject {
     Q_PROPERTY(bool hasChanges READ hasChanges NOTIFY changesChanged FINAL)
     Q_PROPERTY(QList<tokiro::ChangeValue> changes READ changes NOTIFY changesChanged FINAL)
     Q_PROPERTY(QString diffNote READ diffNote NOTIFY diffNoteChanged FINAL)
+    // The changed items the list leaves out, and their bytes: with the rows, the note's total.
+    Q_PROPERTY(double leftOutCount READ leftOutCount NOTIFY changesChanged FINAL)
+    Q_PROPERTY(double leftOutBytes READ leftOutBytes NOTIFY changesChanged FINAL)
 
     Q_PROPERTY(QString rootTitle READ rootTitle NOTIFY targetChanged FINAL)
     // The tree is another machine's, read from its export: no file action applies to it, and
@@ -217,6 +220,8 @@ public:
     QList<ChangeValue> changes() const;
     const std::optional<std::vector<Change>>& changeList() const { return records_.changes(); }
     QString diffNote() const { return records_.diffNote(); }
+    double leftOutCount() const { return static_cast<double>(records_.leftOut().count); }
+    double leftOutBytes() const { return static_cast<double>(records_.leftOut().delta); }
     // The trend of the current record's place over the rows of the comparison on screen, while
     // the difference tab shows a comparison and the place has two records or more; else null.
     // Kept per set of the place's records until one of them is saved or deleted.

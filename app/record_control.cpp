@@ -124,12 +124,12 @@ void RecordControl::loadDiff() {
     if (!base) {
         diffBase_.reset();
         setChanges(std::vector<Change>{});
-        setDiffNote(toQString(Wording::noEarlier));
+        setDiffNote(toQString(screen_.imported() ? Wording::noEarlierImport : Wording::noEarlier));
         loadTrend();
         return;
     }
     if (const auto* known = comparedWith(current, *base)) {
-        showComparison(current, *base, known->changes, known->total);
+        showComparison(current, *base, known->changes, known->total, known->leftOut);
         return;
     }
     setChanges(std::nullopt);
@@ -157,18 +157,20 @@ void RecordControl::loadDiff() {
                           loadTrend();
                           return;
                       }
-                      showComparison(current, baseEntry, std::move((*outcome)->changes), (*outcome)->total);
+                      showComparison(current, baseEntry, std::move((*outcome)->changes), (*outcome)->total,
+                                     (*outcome)->leftOut);
                   });
 }
 
 void RecordControl::showComparison(const HistoryEntry& current, const HistoryEntry& base,
-                                   std::vector<Change> changes, std::int64_t total) {
+                                   std::vector<Change> changes, std::int64_t total,
+                                   const Records::LeftOut& leftOut) {
     diffBase_ = base;
-    setChanges(std::move(changes));
+    setChanges(std::move(changes), leftOut);
     // A folder walked later than the rest makes the difference span two intervals at once.
     const bool partial = screen_.shown() && screen_.shown()->partial;
-    setDiffNote(RecordTexts::when(base.date) + toQString(Wording::diffArrow) +
-                RecordTexts::when(current.date) + toQString(Wording::diffTotal) +
+    const auto [from, to] = RecordTexts::whenApart(base.date, current.date);
+    setDiffNote(from + toQString(Wording::diffArrow) + to + toQString(Wording::diffTotal) +
                 RecordTexts::signedSize(total) +
                 (partial ? toQString(Wording::partlyRescannedNote) : QString()));
     loadTrend();
@@ -282,9 +284,10 @@ void RecordControl::setCompareBase(std::optional<HistoryEntry> entry) {
     emit compareBaseChanged();
 }
 
-void RecordControl::setChanges(std::optional<std::vector<Change>> changes) {
-    if (changes == changes_) return;
+void RecordControl::setChanges(std::optional<std::vector<Change>> changes, const Records::LeftOut& leftOut) {
+    if (changes == changes_ && leftOut == leftOut_) return;
     changes_ = std::move(changes);
+    leftOut_ = leftOut;
     emit changesChanged();
 }
 

@@ -31,6 +31,8 @@ public:
     const std::optional<HistoryEntry>& compareBase() const { return compareBase_; }
     const std::optional<std::vector<Change>>& changes() const { return changes_; }
     const QString& diffNote() const { return diffNote_; }
+    // What the changes on screen leave out; nothing while there are none.
+    const Records::LeftOut& leftOut() const { return leftOut_; }
     const std::optional<HistoryEntry>& diffBase() const { return diffBase_; }
     const std::shared_ptr<const Records::Trend>& trend() const { return trend_; }
 
@@ -69,13 +71,13 @@ private:
     // still the same files.
     const RecordJobs::Compared* comparedWith(const HistoryEntry& current, const HistoryEntry& base) const;
     void showComparison(const HistoryEntry& current, const HistoryEntry& base, std::vector<Change> changes,
-                        std::int64_t total);
+                        std::int64_t total, const Records::LeftOut& leftOut);
     // A record of `path` was saved or deleted: the trends of its records no longer hold.
     void dropTrends(const std::string& path);
     void setHistory(std::vector<HistoryEntry> history);
     void setCurrent(std::optional<HistoryEntry> entry);
     void setCompareBase(std::optional<HistoryEntry> entry);
-    void setChanges(std::optional<std::vector<Change>> changes);
+    void setChanges(std::optional<std::vector<Change>> changes, const Records::LeftOut& leftOut = {});
     void setDiffNote(const QString& note);
     void setTrend(std::shared_ptr<const Records::Trend> trend);
 
@@ -87,6 +89,7 @@ private:
     std::optional<HistoryEntry> current_;
     std::optional<HistoryEntry> compareBase_;
     std::optional<std::vector<Change>> changes_;
+    Records::LeftOut leftOut_;
     QString diffNote_;
     std::optional<HistoryEntry> diffBase_;
     std::shared_ptr<const Records::Trend> trend_;

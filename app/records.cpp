@@ -102,32 +102,33 @@ void RecordJobs::remove(const HistoryEntry& entry,
 void RecordJobs::compare(std::shared_ptr<const ScanResult> now, const HistoryEntry& current,
                          const HistoryEntry& base,
                          std::function<void(std::shared_ptr<std::optional<Compared>>, bool)> done) {
-    launch(*QThreadPool::globalInstance(),
-           [outbox = outbox_, store = store_, now, current, base, done = std::move(done)] {
-               std::optional<FileStamp> currentFile;
-               std::optional<ScanResult> again;
-               const Node* tree = now ? now->root.get() : nullptr;
-               if (!now) {
-                   // Stamped before reading: a file replaced meanwhile then fails the stamp later.
-                   currentFile = stampOf(store, current.id);
-                   again = store.load(current);
-                   tree = again && again->root ? again->root.get() : nullptr;
-               }
-               const auto baseFile = tree ? stampOf(store, base.id) : std::nullopt;
-               auto loaded = tree ? store.load(base) : std::nullopt;
-               auto outcome = std::make_shared<std::optional<Compared>>();
-               if (loaded && loaded->root)
-                   outcome->emplace(Compared{current.id, base.id, currentFile, baseFile,
-                                             Records::diff(*loaded->root, *tree),
-                                             subtractSizes(tree->size, loaded->root->size)});
-               const bool opened = tree != nullptr;
-               if (loaded || again) {
-                   loaded.reset();
-                   again.reset();
-                   Memory::giveBack();
-               }
-               outbox->post([done, outcome, opened] { done(outcome, opened); });
-           });
+    launch(*QThreadPool::globalInstance(), [outbox = outbox_, store = store_, now, current, base,
+                                            done = std::move(done)] {
+        std::optional<FileStamp> currentFile;
+        std::optional<ScanResult> again;
+        const Node* tree = now ? now->root.get() : nullptr;
+        if (!now) {
+            // Stamped before reading: a file replaced meanwhile then fails the stamp later.
+            currentFile = stampOf(store, current.id);
+            again = store.load(current);
+            tree = again && again->root ? again->root.get() : nullptr;
+        }
+        const auto baseFile = tree ? stampOf(store, base.id) : std::nullopt;
+        auto loaded = tree ? store.load(base) : std::nullopt;
+        auto outcome = std::make_shared<std::optional<Compared>>();
+        if (loaded && loaded->root) {
+            auto compared = Records::compare(*loaded->root, *tree);
+            outcome->emplace(Compared{current.id, base.id, currentFile, baseFile, std::move(compared.changes),
+                                      subtractSizes(tree->size, loaded->root->size), compared.leftOut});
+        }
+        const bool opened = tree != nullptr;
+        if (loaded || again) {
+            loaded.reset();
+            again.reset();
+            Memory::giveBack();
+        }
+        outbox->post([done, outcome, opened] { done(outcome, opened); });
+    });
 }
 
 void RecordJobs::trend(std::vector<HistoryEntry> records, std::vector<std::string> paths,

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/handover.h"
+#include "store/compare.h"
 #include "store/store.h"
 #include "store/trend.h"
 #include "tree/node.h"
@@ -89,6 +90,7 @@ public:
         std::optional<FileStamp> baseFile;
         std::vector<Change> changes;
         std::int64_t total = 0;
+        Records::LeftOut leftOut;
     };
     // The files `compared` read are still the same files.
     bool stillSame(const Compared& compared) const;

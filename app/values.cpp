@@ -81,13 +81,13 @@ QDateTime dateOf(double seconds) {
     return QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(std::floor(seconds * 1000.0)));
 }
 
-QString dateText(const QDateTime& date, bool withTime) {
+QString dateText(const QDateTime& date, bool withTime, bool withSeconds) {
     if (!date.isValid()) return {};
     const QDateTime local = date.toLocalTime();
     // A date of another year reads as this year's without its year.
     const bool thisYear = local.date().year() == QDate::currentDate().year();
     QString format = thisYear ? QStringLiteral("M/d") : QStringLiteral("yyyy/M/d");
-    if (withTime) format += QStringLiteral(" HH:mm");
+    if (withTime) format += withSeconds ? QStringLiteral(" HH:mm:ss") : QStringLiteral(" HH:mm");
     return QLocale(QLocale::Japanese, QLocale::Japan).toString(local, format);
 }
 
@@ -95,6 +95,15 @@ namespace RecordTexts {
 
 QString when(double seconds) {
     return dateText(dateOf(seconds), true);
+}
+
+std::pair<QString, QString> whenApart(double first, double second) {
+    const QString a = when(first), b = when(second);
+    if (a != b || a.isEmpty()) return {a, b};
+    QString sa = dateText(dateOf(first), true, true), sb = dateText(dateOf(second), true, true);
+    // Within one second the seconds tell nothing more either.
+    if (sa == sb) return {a, b};
+    return {sa, sb};
 }
 
 QString title(const HistoryEntry& entry) {

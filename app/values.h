@@ -9,6 +9,7 @@
 #include <QString>
 #include <memory>
 #include <string_view>
+#include <utility>
 
 namespace tokiro {
 
@@ -76,13 +77,16 @@ QString toQString(std::string_view text);
 // Now in seconds since 1970, as walks and records count time.
 double secondsNow();
 
-QString dateText(const QDateTime& date, bool withTime);
+QString dateText(const QDateTime& date, bool withTime, bool withSeconds = false);
 
 // The short texts of records and sizes the window shows.
 namespace RecordTexts {
 // "M/d HH:mm" in local time (see dateText); empty for a date that is no date (not finite or
 // beyond the records' range).
 QString when(double seconds);
+// Two records' times as `when` gives them, with seconds ("M/d HH:mm:ss") when the minutes alone
+// do not tell them apart.
+std::pair<QString, QString> whenApart(double first, double second);
 // The place a record is of: the whole disk, the home folder, an import's title or the folder's name.
 QString title(const HistoryEntry& entry);
 // "M/d HH:mm　place　size" (without the place unless `withTitle`): the record's own total, the

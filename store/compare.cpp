@@ -253,6 +253,47 @@ Wide magnitude(const WalkMap::Item& item) {
 } // namespace
 
 std::vector<Change> diff(const Node& oldRoot, const Node& newRoot, std::int64_t minimum, std::size_t limit) {
+    return compare(oldRoot, newRoot, minimum, limit).changes;
+}
+
+namespace {
+
+std::int64_t clamped(Wide v) {
+    constexpr Wide most = std::numeric_limits<std::int64_t>::max();
+    return static_cast<std::int64_t>(std::clamp<Wide>(v, -most - 1, most));
+}
+
+// A parent is interned before any of its children, so parents have the smaller ids: one pass
+// down and one up reach every item's ancestors and descendants.
+LeftOut leftOutOf(const WalkMap& map, const std::vector<Id>& listed, Wide total) {
+    enum : unsigned char { isListed = 1, under = 2, holds = 4 };
+    std::vector<unsigned char> mark(map.size(), 0);
+    for (Id id : listed)
+        mark[id] |= isListed;
+    for (Id id = 0; id < map.size(); ++id) {
+        const Id parent = map.item(id).parent;
+        if (parent != noId && (mark[parent] & (isListed | under))) mark[id] |= under;
+    }
+    for (Id id = map.size(); id-- > 0;) {
+        const Id parent = map.item(id).parent;
+        if (parent != noId && (mark[id] & (isListed | holds))) mark[parent] |= holds;
+    }
+    const auto outside = [&](Id id) {
+        return map.item(id).parent != noId && mark[id] == 0 && map.item(id).delta() != 0;
+    };
+    LeftOut out;
+    Wide explained = 0;
+    for (Id id = 0; id < map.size(); ++id) {
+        if ((mark[id] & isListed) && !(mark[id] & under)) explained += map.item(id).delta();
+        if (outside(id) && !outside(map.item(id).parent)) ++out.count;
+    }
+    out.delta = clamped(total - explained);
+    return out;
+}
+
+} // namespace
+
+Comparison compare(const Node& oldRoot, const Node& newRoot, std::int64_t minimum, std::size_t limit) {
     WalkMap map;
     map.walk(oldRoot, before);
     map.walk(newRoot, after);
@@ -273,7 +314,8 @@ std::vector<Change> diff(const Node& oldRoot, const Node& newRoot, std::int64_t 
     for (Id id = 0; id < map.size(); ++id)
         if (!map.item(id).marked && magnitude(map.item(id)) >= minimum) found.push_back(id);
     std::size_t keep = std::min(limit, found.size());
-    if (keep == 0) return {};
+    const Wide total = static_cast<Wide>(newRoot.size) - oldRoot.size;
+    if (keep == 0) return {{}, leftOutOf(map, {}, total)};
 
     // Ids follow the walk, the old tree first: equal paths (a root whose name is a path inside
     // the other tree) still come out in one order.
@@ -298,6 +340,8 @@ std::vector<Change> diff(const Node& oldRoot, const Node& newRoot, std::int64_t 
         if (need < tiedEnd - tied) std::nth_element(tied, tied + need, tiedEnd, byPath);
         found.resize(keep);
     }
+    Comparison result;
+    result.leftOut = leftOutOf(map, found, total);
 
     struct Shown {
         Id id;
@@ -315,14 +359,14 @@ std::vector<Change> diff(const Node& oldRoot, const Node& newRoot, std::int64_t 
         if (a.path != b.path) return a.path < b.path;
         return a.id < b.id;
     });
-    std::vector<Change> out;
+    auto& out = result.changes;
     out.reserve(keep);
     for (auto& s : shown) {
         const auto& item = map.item(s.id);
         const Node* own = item.node[after] ? item.node[after] : item.node[before];
         out.push_back({std::move(s.path), own->isDirectory, item.size[before], item.size[after]});
     }
-    return out;
+    return result;
 }
 
 } // namespace tokiro::Records

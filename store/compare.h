@@ -19,4 +19,21 @@ namespace tokiro::Records {
 std::vector<Change> diff(const Node& oldRoot, const Node& newRoot, std::int64_t minimum = 10'000'000,
                          std::size_t limit = 100);
 
+// What a list of changes leaves out, so that the list and this add up to the roots' change.
+struct LeftOut {
+    // Changed items outside every listed one that hold none: each counted where its change is
+    // whole (a folder, not also its changed files), never a root.
+    std::size_t count = 0;
+    // The roots' change less that of the outermost listed items.
+    std::int64_t delta = 0;
+    friend bool operator==(const LeftOut&, const LeftOut&) = default;
+};
+struct Comparison {
+    std::vector<Change> changes;
+    LeftOut leftOut;
+};
+// `diff` with what it leaves out.
+Comparison compare(const Node& oldRoot, const Node& newRoot, std::int64_t minimum = 10'000'000,
+                   std::size_t limit = 100);
+
 } // namespace tokiro::Records

@@ -21,6 +21,13 @@ std::vector<HistoryEntry> candidates(const std::vector<HistoryEntry>& history, c
     return out;
 }
 
+QString leftOutText(std::int64_t count, std::int64_t delta) {
+    if (count <= 0 && delta == 0) return {};
+    QString text = toQString(Wording::leftOutLead);
+    if (count > 0) text += Texts::count(static_cast<double>(count)) + toQString(Wording::leftOutCount);
+    return text + toQString(Wording::leftOutSum) + QString::fromStdString(signedFormat(delta));
+}
+
 QString emptyText(const QString& diffNote) {
     // A note with a total is a comparison made: then its empty list means nothing changed much.
     return diffNote.contains(toQString(Wording::diffTotal)) ? toQString(Wording::noLargeChanges) : QString();
@@ -139,6 +146,7 @@ void DifferenceView::setCharts(CategoryCharts* charts) {
 
 void DifferenceView::refreshChanges() {
     changes_->set(model_ ? model_->changes() : QList<ChangeValue>{});
+    emit leftOutChanged();
     refreshTrend();
 }
 
@@ -230,6 +238,12 @@ bool DifferenceView::showMenu() const {
     if (!model_ || !model_->current()) return false;
     // Only worth a menu when there is a choice besides the automatic one.
     return Differences::candidates(model_->historyEntries(), *model_->current()).size() >= 2;
+}
+
+QString DifferenceView::leftOutText() const {
+    return model_ ? Differences::leftOutText(static_cast<std::int64_t>(model_->leftOutCount()),
+                                             static_cast<std::int64_t>(model_->leftOutBytes()))
+                  : QString();
 }
 
 QString DifferenceView::emptyText() const {

@@ -21,6 +21,9 @@ namespace Differences {
 std::vector<HistoryEntry> candidates(const std::vector<HistoryEntry>& history, const HistoryEntry& current);
 // The empty list's text: only a comparison that ran (its note names the total) found nothing.
 QString emptyText(const QString& diffNote);
+// "一覧にない変化：12件、合わせて −5.9 MB" under the list, so it adds up to the note's total;
+// empty when the list leaves nothing out.
+QString leftOutText(std::int64_t count, std::int64_t delta);
 // The last component of a change's path, and the folder holding it in its display form.
 QString name(const Change& change);
 QString folder(const Change& change);
@@ -56,6 +59,7 @@ class DifferenceView : public QObject {
     Q_PROPERTY(tokiro::ui::ChangeList* changes READ changes CONSTANT)
     Q_PROPERTY(bool showMenu READ showMenu NOTIFY changed)
     Q_PROPERTY(QString emptyText READ emptyText NOTIFY changed)
+    Q_PROPERTY(QString leftOutText READ leftOutText NOTIFY leftOutChanged)
     // The header's charts: the strip's columns take their category colours.
     Q_PROPERTY(tokiro::ui::CategoryCharts* charts READ charts WRITE setCharts NOTIFY chartsChanged)
     Q_PROPERTY(tokiro::ui::TrendColumnList* trend READ trend CONSTANT)
@@ -71,6 +75,7 @@ public:
     ChangeList* changes() const { return changes_; }
     bool showMenu() const;
     QString emptyText() const;
+    QString leftOutText() const;
     CategoryCharts* charts() const { return charts_; }
     void setCharts(CategoryCharts* charts);
     TrendColumnList* trend() const { return trend_; }
@@ -84,6 +89,7 @@ signals:
     void changed();
     void chartsChanged();
     void trendChanged();
+    void leftOutChanged();
 
 private:
     void refreshChanges();

@@ -410,4 +410,12 @@ inline constexpr std::string_view scannedPlace = "調べた場所";
 inline constexpr std::string_view shareOfPlace = "調べた場所の ";
 inline constexpr std::string_view basisName = "割合のもと";
 
+// Under the difference list: what it leaves out, so its rows add up to the note's total.
+inline constexpr std::string_view leftOutLead = "一覧にない変化：";
+inline constexpr std::string_view leftOutCount = "件、";
+inline constexpr std::string_view leftOutSum = "合わせて ";
+// An import cannot be scanned again: the next export of its place is what compares.
+inline constexpr std::string_view noEarlierImport =
+    "比べられる前の記録がまだない。同じ場所の新しい書き出しを読み込むと、ここに差が出る。";
+
 } // namespace tokiro::Wording

@@ -44,7 +44,10 @@ TEST(ModelImport, AnExportIsShownAndKeptAsARecordOfItsMachineAndNextWeeksIsCompa
     EXPECT_EQ(m.historyEntries()[0].path, "nas:/srv");
     EXPECT_EQ(m.historyEntries()[0].date, 1'797'000'000);
     EXPECT_EQ(Model::title(m.historyEntries()[0]), QStringLiteral("nas：srv"));
-    EXPECT_EQ(m.diffNote(), noEarlier);
+    // An import is not scanned again: its place's next export is what compares.
+    EXPECT_EQ(m.diffNote(),
+              QStringLiteral(
+                  "比べられる前の記録がまだない。同じ場所の新しい書き出しを読み込むと、ここに差が出る。"));
 
     importAndWait(m, writeExport(dir, "nas-2026-12-20.json", 1'797'604'800, 20'000'000), 1'797'604'800);
     ASSERT_EQ(m.changeList()->size(), 1u);

@@ -51,8 +51,10 @@ TEST(ModelRecords, ASecondScanIsComparedWithTheRecordBefore) {
     ASSERT_EQ(m.historyEntries(), (std::vector<HistoryEntry>{newer, older}));
     ASSERT_TRUE(m.changeList());
     EXPECT_TRUE(hasPath(*m.changeList(), t.place + "/grown1.bin"));
-    EXPECT_EQ(m.diffNote(), Model::when(older.date) + " → " + Model::when(newer.date) + "　合計 " +
-                                Model::signedFormat(t.rootSize(newer) - t.rootSize(older)));
+    // Records of one minute are told apart by their seconds.
+    const auto [from, to] = RecordTexts::whenApart(older.date, newer.date);
+    EXPECT_EQ(m.diffNote(),
+              from + " → " + to + "　合計 " + Model::signedFormat(t.rootSize(newer) - t.rootSize(older)));
 }
 
 TEST(ModelRecords, AMissingBaseSnapshotIsNotedAndGivesNoChanges) {
@@ -409,7 +411,8 @@ TEST(ModelRecords, AnOpenedRecordIsComparedAsReadAgainFromItsFile) {
     m.loadDiff();
     ASSERT_TRUE(waitFor([&] { return m.hasChanges(); }));
     EXPECT_TRUE(hasPath(*m.changeList(), t.place + "/grown1.bin"));
-    EXPECT_EQ(m.diffNote(), Model::when(t.entries[0].date) + " → " + Model::when(middle.date) + "　合計 " +
+    const auto [from, to] = RecordTexts::whenApart(t.entries[0].date, middle.date);
+    EXPECT_EQ(m.diffNote(), from + " → " + to + "　合計 " +
                                 Model::signedFormat(t.rootSize(middle) - t.rootSize(t.entries[0])));
 
     // The tree is not copied on the window's thread but read again: with its file gone that fails.

@@ -90,6 +90,69 @@ TEST(Diff, Cases) {
     }
 }
 
+// What the list leaves out adds up with it to the roots' change, each left-out item counted
+// once where its change is whole.
+TEST(Diff, WhatTheListLeavesOut) {
+    struct Case {
+        const char* what;
+        std::unique_ptr<Node> old, now;
+        std::size_t limit;
+        std::size_t listed;
+        Records::LeftOut leftOut;
+    };
+    std::vector<Case> cases;
+    cases.push_back({"a deleted small file beside a large growth",
+                     build("/r", 10 * M, {{"big", 4 * M, false}, {"small", 6 * M, false}}),
+                     build("/r", 79 * M, {{"big", 79 * M, false}}),
+                     100,
+                     1,
+                     {1, -6 * M}});
+    cases.push_back({"a folder of small changes is one change",
+                     build("/r", 20 * M, {{"d", 5 * M, true}, {"d/x", 1 * M, false}, {"d/y", 1 * M, false}}),
+                     build("/r", 23 * M, {{"d", 8 * M, true}, {"d/x", 3 * M, false}, {"d/y", 2 * M, false}}),
+                     100,
+                     0,
+                     {1, 3 * M}});
+    cases.push_back(
+        {"changes inside listed items are in their rows",
+         build("/r", 1 * M, {{"d", 1 * M, true}, {"d/x", 0, false}, {"d/y", 0, false}}),
+         build("/r", 21 * M, {{"d", 21 * M, true}, {"d/x", 10 * M, false}, {"d/y", 10 * M, false}}),
+         100,
+         3,
+         {0, 0}});
+    cases.push_back({"a folder's own small files count in the bytes only",
+                     build("/r", 30 * M, {{"d", 30 * M, true}, {"d/x", 5 * M, false}}),
+                     build("/r", 48 * M, {{"d", 48 * M, true}, {"d/x", 20 * M, false}}),
+                     100,
+                     1,
+                     {0, 3 * M}});
+    cases.push_back({"a move within a folder is two changes",
+                     build("/r", 9 * M, {{"d", 9 * M, true}, {"d/x", 5 * M, false}}),
+                     build("/r", 9 * M, {{"d", 9 * M, true}, {"d/y", 5 * M, false}}),
+                     100,
+                     0,
+                     {2, 0}});
+    cases.push_back({"past the limit",
+                     build("/r", 0, {}),
+                     build("/r", 56 * M, {{"a", 45 * M, false}, {"b", 11 * M, false}}),
+                     1,
+                     1,
+                     {1, 11 * M}});
+    cases.push_back({"roots of different names explain themselves",
+                     build("/a", 30 * M, {{"f", 20 * M, false}}),
+                     build("/b", 12 * M, {{"f", 5 * M, false}}),
+                     100,
+                     3,
+                     {0, 0}});
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto result = Records::compare(*c.old, *c.now, 10 * M, c.limit);
+        EXPECT_EQ(result.changes.size(), c.listed);
+        EXPECT_EQ(result.leftOut, c.leftOut);
+        EXPECT_EQ(result.changes, diff(*c.old, *c.now, 10 * M, c.limit));
+    }
+}
+
 // Two siblings of one name (a record may hold them; a scan of names that are not UTF-8 may give
 // them one stored text): the later sibling's size and kind count, and their children meet as
 // the children of one folder, the later again winning where their names meet too.

@@ -32,6 +32,42 @@ TEST(Differences, EmptyTextOnlyWhenTheComparisonRan) {
     EXPECT_EQ(ui::Differences::emptyText(QString()), QString());
 }
 
+TEST(Differences, TheLeftOutLineNamesTheCountAndTheSum) {
+    struct Case {
+        std::int64_t count, delta;
+        QString text;
+    } cases[] = {
+        {1, -6'000'000, QStringLiteral("一覧にない変化：1件、合わせて −6 MB")},
+        {1'234, 12'300'000, QStringLiteral("一覧にない変化：1,234件、合わせて +12.3 MB")},
+        // A folder's own small files changed, no item of their own.
+        {0, 4'000, QStringLiteral("一覧にない変化：合わせて +4 KB")},
+        {0, 0, QString()},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ui::Differences::leftOutText(c.count, c.delta), c.text) << c.count;
+}
+
+TEST(Differences, RecordsOfOneMinuteAreToldApartBySeconds) {
+    const int year = QDate::currentDate().year();
+    const auto at = [&](int month, int day, int h, int m, int s) {
+        return static_cast<double>(QDateTime(QDate(year, month, day), QTime(h, m, s)).toSecsSinceEpoch());
+    };
+    struct Case {
+        double first, second;
+        QString a, b;
+    } cases[] = {
+        {at(6, 1, 14, 27, 5), at(6, 1, 14, 27, 48), "6/1 14:27:05", "6/1 14:27:48"},
+        {at(6, 1, 14, 27, 5), at(6, 1, 14, 28, 1), "6/1 14:27", "6/1 14:28"},
+        {at(6, 1, 14, 27, 5), at(6, 2, 14, 27, 5), "6/1 14:27", "6/2 14:27"},
+        {at(6, 1, 14, 27, 5), at(6, 1, 14, 27, 5), "6/1 14:27", "6/1 14:27"},
+    };
+    for (const auto& c : cases) {
+        const auto [a, b] = RecordTexts::whenApart(c.first, c.second);
+        EXPECT_EQ(a, c.a);
+        EXPECT_EQ(b, c.b);
+    }
+}
+
 TEST(Differences, RowNamesAndTheirFolders) {
     const std::string home = Paths::homeDirectory();
     struct Case {

@@ -691,6 +691,40 @@ TEST(FolderTabs, DifferenceTabShowsGrowthRedAndVanishedGreen) {
     EXPECT_FALSE(menu->isVisible());
 }
 
+TEST(FolderTabs, DifferenceTabSaysWhatItsListLeavesOutSoTheFiguresAddUp) {
+    const std::string place = emptyPlace("leaving");
+    writeFile(place + "/big.bin", 2'000'000);
+    writeFile(place + "/small.bin", 6'000'000);
+    writeFile(place + "/keep.bin", 2'000'000);
+    const std::int64_t small = allocated(place + "/small.bin");
+
+    Window w;
+    ASSERT_NE(w.window, nullptr);
+    scanAndSave(w.m(), place);
+    const std::int64_t before = w.m().result()->root->size;
+    std::filesystem::remove(place + "/small.bin");
+    writeFile(place + "/big.bin", 40'000'000);
+    scanAndSave(w.m(), place);
+    const std::int64_t total = w.m().result()->root->size - before;
+    w.m().setTab(Model::differenceTab);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w.window));
+    ASSERT_TRUE(
+        waitFor([&] { return w.m().hasChanges() && w.m().diffNote().contains(QStringLiteral("合計")); }));
+
+    // One row (the grown file); the deleted 6 MB file is said under it, and both add up.
+    ASSERT_EQ(w.m().changeList()->size(), 1u);
+    const std::int64_t listed = (*w.m().changeList())[0].delta();
+    EXPECT_EQ(w.m().leftOutCount(), 1);
+    EXPECT_EQ(static_cast<std::int64_t>(w.m().leftOutBytes()), -small);
+    EXPECT_EQ(listed + static_cast<std::int64_t>(w.m().leftOutBytes()), total);
+    auto* leftOut = w.find("leftOut");
+    ASSERT_NE(leftOut, nullptr);
+    ASSERT_TRUE(waitFor([&] { return leftOut->isVisible(); }));
+    EXPECT_EQ(leftOut->property("text").toString(), ui::Differences::leftOutText(1, -small));
+    EXPECT_TRUE(
+        leftOut->property("text").toString().startsWith(QStringLiteral("一覧にない変化：1件、合わせて −")));
+}
+
 TEST(FolderTabs, DifferenceTabComparesARecordOpenedOnItAfresh) {
     // Four records of one place, 12 MB more each time, and one record of another place.
     const std::string place = emptyPlace("growing");

@@ -193,6 +193,19 @@ Item {
             text: view.emptyText
             color: Theme.secondary
         }
+        UText {
+            objectName: "leftOut"
+            Layout.fillWidth: true
+            Layout.leftMargin: 16
+            Layout.rightMargin: 16
+            Layout.topMargin: 6
+            Layout.bottomMargin: 10
+            visible: text !== ""
+            text: view.leftOutText
+            size: 11
+            color: Theme.secondary
+            elide: Text.ElideRight
+        }
         Item {
             visible: view.changes.count === 0
             Layout.fillHeight: true
