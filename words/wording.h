@@ -418,4 +418,15 @@ inline constexpr std::string_view leftOutSum = "合わせて ";
 inline constexpr std::string_view noEarlierImport =
     "比べられる前の記録がまだない。同じ場所の新しい書き出しを読み込むと、ここに差が出る。";
 
+// The volumes on the start screen: the list's name, each row's free space as the header counts
+// it ("空き 12.3 GB / 500 GB"), the button that reopens its newest record ("12/20 15:30 の記録を
+// 開く") and what a screen reader hears of a row ("…、12/20 15:30 の記録").
+inline constexpr std::string_view volumesTitle = "ディスク";
+inline constexpr std::string_view volumeFree = "空き ";
+inline constexpr std::string_view volumeFreeOf = " / ";
+inline constexpr std::string_view volumeOpenRecord = " の記録を開く";
+inline constexpr std::string_view volumeRecord = " の記録";
+inline constexpr std::string_view volumeNameSeparator = "、";
+inline constexpr std::string_view volumeScanTip = "このディスクを調べる（Enter）";
+
 } // namespace tokiro::Wording

@@ -9,6 +9,8 @@ Card {
     ColumnLayout {
         anchors.centerIn: parent
         width: Math.min(parent.width - 40, 640)
+        // Within the card: the list of volumes gives way when they do not all fit.
+        height: Math.min(implicitHeight, parent.height - 28)
         spacing: 14
 
         Icon {
@@ -47,6 +49,13 @@ Card {
                 text: Texts.importLabel
                 onClicked: start.model.chooseImport()
             }
+        }
+        Volumes {
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            Layout.preferredHeight: implicitHeight
+            Layout.minimumHeight: Math.min(implicitHeight, rowHeight)
+            appModel: start.model
         }
         PlainButton {
             Layout.alignment: Qt.AlignHCenter
