@@ -117,8 +117,8 @@ ListView {
                                 weight: Font.Medium
                                 elide: Text.ElideMiddle
                                 maximumLineCount: 1
-                                Layout.maximumWidth: implicitWidth
-                                Layout.fillWidth: true
+                                // Its own width, less when the row is short.
+                                Layout.minimumWidth: Math.min(implicitWidth, 40)
                             }
                             UText {
                                 Accessible.ignored: true
@@ -128,7 +128,6 @@ ListView {
                                 color: Theme.secondary
                                 elide: Text.ElideMiddle
                                 maximumLineCount: 1
-                                Layout.fillWidth: true
                             }
                             Item { Layout.fillWidth: true }
                             UText {
