@@ -212,6 +212,18 @@ TEST(Mounts, ReadsTheVolumesWithTheirLabelsAndFigures) {
     ASSERT_TRUE(space);
     EXPECT_EQ(volumes[0].space.total, space->total) << "the same figures as the header's";
 
+    // One this user may not enter is left out rather than offered and refused.
+    test::makeDir(base + "/locked", 0700);
+    writeText(base + "/mountinfo", table + "5 0 8:5 / " + base + "/locked rw - ext4 /dev/none rw\n");
+    const std::string seen = test::runUnprivileged([&] {
+        std::string points;
+        for (const auto& v : Mounts::read(base + "/mountinfo", base + "/by-label"))
+            points += v.mountPoint + ";";
+        return points;
+    });
+    if (::geteuid() == 0) {
+        EXPECT_EQ(seen, base + "/usb;" + base + "/plain;");
+    }
     EXPECT_TRUE(Mounts::read(base + "/no-such-table", base + "/by-label").empty());
-    EXPECT_EQ(Mounts::read(base + "/mountinfo", base + "/no-labels").size(), 2u);
+    EXPECT_EQ(Mounts::read(base + "/mountinfo", base + "/no-labels").size(), 3u);
 }

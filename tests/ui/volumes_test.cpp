@@ -36,7 +36,7 @@ std::map<std::string, Df> dfOf(const std::vector<std::string>& points) {
     std::map<std::string, Df> figures;
     for (const auto& p : points) {
         int status = 0;
-        std::istringstream out(test::run("df -B1 --output=used,avail '" + p + "'", &status));
+        std::istringstream out(test::run("df -B1 --output=used,avail " + test::shellQuoted(p), &status));
         std::string header;
         Df d;
         if (status == 0 && std::getline(out, header) && out >> d.used >> d.avail) figures[p] = d;
