@@ -7,6 +7,8 @@
 #include "words/format.h"
 #include "words/wording.h"
 
+#include <algorithm>
+
 namespace tokiro::ui {
 
 VolumeList::VolumeList(QObject* parent)
@@ -61,16 +63,37 @@ std::vector<VolumeRow> VolumeList::rowsOf(const std::vector<Volume>& volumes,
 
 void VolumeList::rebuild() {
     auto rows = rowsOf(watch_->volumes(), model_ ? model_->historyEntries() : std::vector<HistoryEntry>{});
-    const bool sameRows = rows.size() == rows_.size();
-    if (sameRows) {
-        rows_ = std::move(rows);
-        if (!rows_.empty()) emit dataChanged(index(0), index(count() - 1));
-        return;
+    auto point = [](const VolumeRow& r) -> const std::string& { return r.volume.mountPoint; };
+    auto holds = [&](const std::vector<VolumeRow>& in, const std::string& p) {
+        return std::any_of(in.begin(), in.end(), [&](const VolumeRow& r) { return point(r) == p; });
+    };
+    // Rows that stay keep their delegates, and so the focus and the current row: a disk that comes
+    // or goes moves no one's place in the list.
+    const int before = count();
+    for (int i = count() - 1; i >= 0; --i) {
+        if (holds(rows, point(rows_[static_cast<std::size_t>(i)]))) continue;
+        beginRemoveRows({}, i, i);
+        rows_.erase(rows_.begin() + i);
+        endRemoveRows();
     }
-    beginResetModel();
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        if (i < rows_.size() && point(rows_[i]) == point(rows[i])) continue;
+        if (holds(rows_, point(rows[i]))) {
+            // The table put the same disks in another order: read afresh.
+            beginResetModel();
+            rows_ = std::move(rows);
+            endResetModel();
+            if (count() != before) emit countChanged();
+            return;
+        }
+        const int at = static_cast<int>(i);
+        beginInsertRows({}, at, at);
+        rows_.insert(rows_.begin() + at, rows[i]);
+        endInsertRows();
+    }
     rows_ = std::move(rows);
-    endResetModel();
-    emit countChanged();
+    if (!rows_.empty()) emit dataChanged(index(0), index(count() - 1));
+    if (count() != before) emit countChanged();
 }
 
 int VolumeList::rowCount(const QModelIndex& parent) const {

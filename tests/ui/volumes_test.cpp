@@ -7,6 +7,7 @@
 #include "ui/volume_list.h"
 #include "words/format.h"
 
+#include <QPointer>
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -17,6 +18,7 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <map>
+#include <sched.h>
 #include <sstream>
 #include <sys/mount.h>
 #include <unistd.h>
@@ -25,6 +27,13 @@ using namespace tokiro;
 using test::waitFor;
 
 namespace {
+
+// As root, this process gets a mount table of its own before any thread starts, so that the disk
+// it mounts leaves with it however it ends, and the mounts of work running beside it stay out.
+// Threads started later share it; elsewhere the table stays the machine's.
+[[maybe_unused]] const bool ownMounts = [] {
+    return ::unshare(CLONE_NEWNS) == 0 && ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
+}();
 
 struct Df {
     std::int64_t used = 0;
@@ -204,6 +213,21 @@ TEST(Volumes, RowsMatchDfAndFollowADiskMountedWhileTheWindowIsOpen) {
         QTest::keyClick(window, view->property("currentIndex").toInt() < at ? Qt::Key_Down : Qt::Key_Up);
     ASSERT_EQ(view->property("currentIndex").toInt(), at);
     EXPECT_TRUE(rowLabelled(window, label)->hasActiveFocus());
+    {
+        // Another disk comes and goes meanwhile: the row under the keys stays theirs, the same
+        // object, so that a screen reader keeps its place.
+        const QPointer<QQuickItem> focused = rowLabelled(window, label);
+        Tmpfs other(test::home() + "/a");
+        ASSERT_EQ(other.error, 0);
+        ASSERT_TRUE(
+            waitFor([&] { return rowLabelled(window, QString::fromStdString(other.path)) != nullptr; }));
+        other.unmount();
+        ASSERT_TRUE(
+            waitFor([&] { return rowLabelled(window, QString::fromStdString(other.path)) == nullptr; }));
+        ASSERT_TRUE(focused) << "the row was made anew";
+        EXPECT_EQ(rowLabelled(window, label), focused.data());
+        EXPECT_TRUE(focused->hasActiveFocus());
+    }
     QTest::keyClick(window, Qt::Key_Return);
     ASSERT_TRUE(waitFor([&] { return !rig.m().scanning() && rig.m().hasResult(); }));
     EXPECT_EQ(rig.m().target(), Target::folder(point)) << "Return went to the whole disk";
