@@ -16,10 +16,14 @@ SKIP = 77
 
 
 def mount_tmpfs(path):
-    """Mounts a small tmpfs on `path`; the reason when it cannot, else None."""
+    """Mounts a small tmpfs on `path`; the reason when it cannot, else None. The mount lies in a
+    mount table of this process and its children alone, so it leaves with them however they end."""
     if os.geteuid() != 0:
         return "not root"
     libc = ctypes.CDLL(ctypes.util.find_library("c"), use_errno=True)
+    clone_newns, ms_rec, ms_private = 0x20000, 0x4000, 0x40000
+    if libc.unshare(clone_newns) == 0:
+        libc.mount(None, b"/", None, ms_rec | ms_private, None)
     if libc.mount(b"tmpfs", path.encode(), b"tmpfs", 0, b"size=8m") != 0:
         return "mount is not permitted here: " + os.strerror(ctypes.get_errno())
     return None
