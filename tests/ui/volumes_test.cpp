@@ -228,6 +228,12 @@ TEST(Volumes, RowsMatchDfAndFollowADiskMountedWhileTheWindowIsOpen) {
         EXPECT_EQ(rowLabelled(window, label), focused.data());
         EXPECT_TRUE(focused->hasActiveFocus());
     }
+    // Its record's button is the next Tab stop while the row has the focus, and Shift+Tab goes back.
+    QQuickItem* recordButton = test::itemNamed(rowLabelled(window, label), QStringLiteral("volumeRecord"));
+    QTest::keyClick(window, Qt::Key_Tab);
+    EXPECT_TRUE(recordButton->hasActiveFocus());
+    QTest::keyClick(window, Qt::Key_Backtab);
+    ASSERT_TRUE(rowLabelled(window, label)->hasActiveFocus());
     QTest::keyClick(window, Qt::Key_Return);
     ASSERT_TRUE(waitFor([&] { return !rig.m().scanning() && rig.m().hasResult(); }));
     EXPECT_EQ(rig.m().target(), Target::folder(point)) << "Return went to the whole disk";

@@ -61,6 +61,8 @@ ListView {
         width: ListView.view.width
         height: list.rowHeight
         focus: ListView.isCurrentItem
+        // Shift+Tab from the record button comes back here rather than leaving the list.
+        activeFocusOnTab: recordButton.activeFocus
         radius: 10
         color: hover ? Theme.alpha(Theme.text, 0.05) : "transparent"
 
