@@ -81,6 +81,14 @@ struct Tmpfs {
     ~Tmpfs() { unmount(); }
 };
 
+// A path as the mount table writes it.
+std::string escaped(const std::string& path) {
+    std::string out;
+    for (char c : path)
+        out += c == ' ' ? std::string("\\040") : std::string(1, c);
+    return out;
+}
+
 QList<QQuickItem*> rowsOf(QQuickWindow* window) {
     return test::itemsNamed(window->contentItem(), QStringLiteral("volumeRow"));
 }
@@ -274,4 +282,53 @@ TEST(Volumes, EachVolumeShowsItsNewestRecordAndImportsLieOnNone) {
 TEST(Volumes, AVolumeReadsItsFreeSpaceAsTheHeaderDoes) {
     const DiskSpace space{1'500'000'000'000, 12'345'678'901};
     EXPECT_EQ(ui::VolumeList::spaceText(space), QStringLiteral("空き 12.35 GB / 1.5 TB"));
+}
+
+TEST(Volumes, ARowNamesItsDiskByLabelAndOffersItsRecord) {
+    // A table of two folders of this machine, one with a label, read without mounting anything.
+    test::TempDir dir;
+    const std::string usb = dir / "usb", plain = test::makePlace("plain disk");
+    test::makeDir(usb);
+    test::makeDir(dir / "by-label");
+    std::ofstream(dir / "sdb1") << "";
+    test::makeSymlink("../sdb1", dir / "by-label/写真\\x20USB");
+    std::ofstream(dir / "mountinfo") << "1 0 8:17 / " + usb + " rw - vfat " + (dir / "sdb1") + " rw\n" +
+                                            "2 0 8:18 / " + escaped(plain) + " rw - ext4 /dev/x rw\n";
+    test::Rig rig;
+    rig.m().init(false);
+    ui::VolumeList list(dir / "mountinfo", dir / "by-label");
+    list.setModel(&rig.m());
+    ASSERT_TRUE(waitFor([&] { return list.count() == 2; }));
+    auto role = [&](int row, int role) { return list.data(list.index(row), role); };
+
+    EXPECT_EQ(role(0, ui::VolumeList::labelRole).toString(), QStringLiteral("写真 USB"));
+    EXPECT_EQ(role(0, ui::VolumeList::mountPointRole).toString(), QString::fromStdString(usb));
+    EXPECT_EQ(role(1, ui::VolumeList::labelRole).toString(), QString::fromStdString(plain))
+        << "no label: the mount point stands for it";
+    EXPECT_EQ(role(1, ui::VolumeList::mountPointRole).toString(), QString()) << "not twice";
+    EXPECT_FALSE(role(1, ui::VolumeList::hasRecordRole).toBool());
+    EXPECT_EQ(role(1, ui::VolumeList::descriptionRole).toString(),
+              role(1, ui::VolumeList::spaceTextRole).toString());
+
+    // Its row scans it; then it has a record, which the row names and opens.
+    list.scan(1);
+    EXPECT_EQ(rig.m().target(), Target::folder(plain));
+    ASSERT_TRUE(waitFor([&] { return !rig.m().scanning() && rig.m().current(); }));
+    const HistoryEntry record = *rig.m().current();
+    ASSERT_TRUE(waitFor([&] { return role(1, ui::VolumeList::hasRecordRole).toBool(); }));
+    const QString when = Model::when(record.date);
+    EXPECT_EQ(role(1, ui::VolumeList::recordLabelRole).toString(), when + QStringLiteral(" の記録を開く"));
+    EXPECT_EQ(role(1, ui::VolumeList::descriptionRole).toString(),
+              role(1, ui::VolumeList::spaceTextRole).toString() + QStringLiteral("、") + when +
+                  QStringLiteral(" の記録"));
+    EXPECT_EQ(role(1, ui::VolumeList::recordTipRole).toString(), Model::recordText(record));
+    EXPECT_FALSE(role(0, ui::VolumeList::hasRecordRole).toBool())
+        << "the record's place is on the other disk";
+    rig.m().leaveResults();
+    list.openRecord(1);
+    ASSERT_TRUE(waitFor([&] { return rig.m().hasResult() && rig.m().current() == record; }));
+    list.openRecord(0); // none: nothing happens
+    list.scan(7);       // out of range: nothing happens
+    EXPECT_EQ(rig.m().current(), record);
+    EXPECT_FALSE(rig.m().scanning());
 }
