@@ -74,10 +74,9 @@ ListView {
         Accessible.onPressAction: scan()
         // Enter scans this volume, not the whole disk the start screen's Return stands for.
         Keys.onShortcutOverride: event => event.accepted = event.key === Qt.Key_Return || event.key === Qt.Key_Enter
-        // Once the key's event is over: the scan hides this row while Qt still delivers it.
-        Keys.onReturnPressed: Qt.callLater(scan)
-        Keys.onEnterPressed: Qt.callLater(scan)
-        Keys.onSpacePressed: Qt.callLater(scan)
+        Keys.onReturnPressed: scan()
+        Keys.onEnterPressed: scan()
+        Keys.onSpacePressed: scan()
 
         HoverHandler { id: hoverHandler }
         FocusRing { shown: row.activeFocus; gap: 0 }
@@ -99,11 +98,19 @@ ListView {
                 RowLayout {
                     anchors.fill: parent
                     spacing: 10
-                    Icon {
+                    // In a box of its own, as the other rows hold theirs: a symbol laid out
+                    // straight in this row made Qt 6.4 crash now and then while it built the
+                    // buttons of other lists' rows.
+                    Item {
+                        Layout.preferredWidth: 18
+                        Layout.preferredHeight: 18
                         Layout.alignment: Qt.AlignVCenter
-                        name: "internaldrive"
-                        size: 18
-                        tint: Theme.secondary
+                        Icon {
+                            anchors.centerIn: parent
+                            name: "internaldrive"
+                            size: 18
+                            tint: Theme.secondary
+                        }
                     }
                     ColumnLayout {
                         Layout.fillWidth: true
