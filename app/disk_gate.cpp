@@ -256,42 +256,145 @@ Alert DiskGate::trashAlert(const std::string& path, std::int64_t size) {
                  std::string(Wording::cancelLabel), std::string(Wording::trashLabel)};
 }
 
-DiskGate::TrashOutcome DiskGate::trash(const Node& node) {
+DiskGate::Judged DiskGate::judge(const Node& node) const {
     if (!isOwn(node)) return {};
     const std::string path = Paths::plain(node.path());
-    const std::int64_t size = node.size;
-    const bool isDirectory = node.isDirectory;
-    const double since = walkBegan(node);
     // No real name holds a NUL, and every call below would read the path only up to it.
-    if (Paths::hasNul(path)) return {false, std::string(Wording::guardRefuses)};
-    if (auto refused = pathRefusal(Action::trash, path)) return {false, std::string(*refused)};
-    const std::string home = Paths::homeDirectory();
-    if (!Guard::canTrashResolved(path, home)) return {false, std::string(Wording::guardRefuses)};
-    if (!confirmation_.confirm(trashAlert(path, size))) return {};
+    if (Paths::hasNul(path))
+        return {std::nullopt, std::string(Wording::guardRefuses), Wording::cannotTouchHere};
+    if (auto refused = pathRefusal(Action::trash, path))
+        return {std::nullopt, std::string(*refused), *refused};
+    if (!Guard::canTrashResolved(path, Paths::homeDirectory()))
+        return {std::nullopt, std::string(Wording::guardRefuses), Wording::cannotTouchHere};
+    return {Pending{path, node.size, node.isDirectory, walkBegan(node)}, {}, {}};
+}
+
+DiskGate::BatchItem DiskGate::move(const Pending& item) {
+    using State = BatchItem::State;
+    BatchItem out{0, item.path, item.size, State::refused, {}};
+    const std::string& path = item.path;
     // The answer may have taken long: the place may have changed on disk meanwhile.
-    if (!Guard::canTrashResolved(path, home)) return {false, std::string(Wording::guardRefuses)};
+    if (!Guard::canTrashResolved(path, Paths::homeDirectory())) {
+        out.reason = Wording::cannotTouchHere;
+        return out;
+    }
     // Still the item the node stands for: the entry itself (a link stays a link), of the same
     // kind, a file of the same allocated size, and nothing changed its status since it was seen.
     struct stat st {};
     OnDisk now = OnDisk::same;
     if (::lstat(path.c_str(), &st) != 0)
         now = errno == ENOENT ? OnDisk::gone : OnDisk::changed;
-    else if (S_ISDIR(st.st_mode) != isDirectory || changedSince(st, since))
+    else if (S_ISDIR(st.st_mode) != item.isDirectory || changedSince(st, item.since))
         now = OnDisk::changed;
-    else if (!isDirectory)
-        now = size >= 0 && size % 512 == 0 && static_cast<std::int64_t>(st.st_blocks) == size / 512
+    else if (!item.isDirectory)
+        now = item.size >= 0 && item.size % 512 == 0 &&
+                      static_cast<std::int64_t>(st.st_blocks) == item.size / 512
                   ? OnDisk::same
                   : OnDisk::changed;
-    if (now == OnDisk::gone)
+    if (now == OnDisk::gone) {
+        out.state = State::gone;
+        out.reason = Wording::openGone;
+        return out;
+    }
+    if (now == OnDisk::changed) {
+        out.reason = Wording::notShownItemShort;
+        return out;
+    }
+    if (auto error = trasher_.moveToTrash(path)) {
+        out.state = State::failed;
+        out.reason = *error;
+        return out;
+    }
+    // The move changed the status of the folder that held the item: that change is ours.
+    remember(Paths::parentPath(path));
+    out.state = State::moved;
+    return out;
+}
+
+DiskGate::TrashOutcome DiskGate::trash(const Node& node) {
+    const Judged judged = judge(node);
+    if (!judged.pending) return {false, judged.message};
+    const Pending& item = *judged.pending;
+    if (!confirmation_.confirm(trashAlert(item.path, item.size))) return {};
+    const BatchItem done = move(item);
+    const std::string& path = item.path;
+    switch (done.state) {
+    case BatchItem::State::moved:
+        return {true, std::string(Wording::trashed) + Paths::display(path) + "（" +
+                          tokiro::format(item.size) + "）"};
+    case BatchItem::State::gone:
         return {false,
                 std::string(Wording::alreadyGone) + Paths::display(path) +
                     std::string(Wording::alreadyGoneNote),
                 true};
-    if (now == OnDisk::changed) return {false, std::string(Wording::notTheShownItem)};
-    if (auto error = trasher_.moveToTrash(path)) return {false, std::string(Wording::cannotTrash) + *error};
-    // The move changed the status of the folder that held the item: that change is ours.
-    remember(Paths::parentPath(path));
-    return {true, std::string(Wording::trashed) + Paths::display(path) + "（" + tokiro::format(size) + "）"};
+    case BatchItem::State::failed:
+        return {false, std::string(Wording::cannotTrash) + done.reason};
+    case BatchItem::State::refused:
+        break;
+    }
+    return {false, std::string(done.reason == Wording::cannotTouchHere ? Wording::guardRefuses
+                                                                       : Wording::notTheShownItem)};
+}
+
+std::size_t DiskGate::BatchOutcome::count(BatchItem::State state) const {
+    return static_cast<std::size_t>(std::ranges::count(items, state, &BatchItem::state));
+}
+
+Alert DiskGate::batchAlert(const std::vector<std::string>& paths, std::int64_t size) {
+    if (paths.size() == 1) return trashAlert(paths.front(), size);
+    // The first few by name, so that the user sees what the count stands for.
+    constexpr std::size_t named = 5;
+    std::string list;
+    for (std::size_t i = 0; i < paths.size() && i < named; ++i)
+        list += Paths::display(paths[i]) + "\n";
+    if (paths.size() > named)
+        list += std::string(Wording::batchMoreOpen) + std::to_string(paths.size() - named) +
+                std::string(Wording::batchMoreClose) + "\n";
+    return Alert{std::to_string(paths.size()) + std::string(Wording::batchQuestion),
+                 list + std::string(Wording::batchTotal) + tokiro::format(size) +
+                     std::string(Wording::trashNote),
+                 std::string(Wording::cancelLabel), std::string(Wording::trashLabel)};
+}
+
+DiskGate::BatchOutcome DiskGate::trashAll(const std::vector<const Node*>& nodes) {
+    BatchOutcome out;
+    std::vector<std::pair<std::size_t, Pending>> allowed;
+    for (std::size_t i = 0; i < nodes.size(); ++i) {
+        const Node* node = nodes[i];
+        if (!node) continue;
+        // Named twice, or inside another item of the list: it goes with that one.
+        const bool within = std::ranges::any_of(
+            nodes, [&](const Node* other) { return other && other != node && Tree::within(node, other); });
+        const bool again = std::find(nodes.begin(), nodes.begin() + static_cast<std::ptrdiff_t>(i), node) !=
+                           nodes.begin() + static_cast<std::ptrdiff_t>(i);
+        if (within || again) continue;
+        Judged judged = judge(*node);
+        if (!judged.pending) {
+            const std::string path = isOwn(*node) ? Paths::plain(node->path()) : std::string();
+            out.items.push_back({i, path, node->size, BatchItem::State::refused,
+                                 std::string(judged.reason.empty() ? Wording::openGone : judged.reason)});
+            continue;
+        }
+        allowed.emplace_back(i, std::move(*judged.pending));
+    }
+    if (allowed.empty()) return out;
+    std::vector<std::string> paths;
+    std::int64_t size = 0;
+    for (const auto& [i, item] : allowed) {
+        paths.push_back(item.path);
+        size = addSizes(size, item.size);
+    }
+    out.asked = true;
+    if (!confirmation_.confirm(batchAlert(paths, size))) return out;
+    out.confirmed = true;
+    for (const auto& [i, item] : allowed) {
+        BatchItem done = move(item);
+        done.index = i;
+        if (done.state == BatchItem::State::moved) out.movedBytes = addSizes(out.movedBytes, item.size);
+        out.items.push_back(std::move(done));
+    }
+    std::ranges::sort(out.items, {}, &BatchItem::index);
+    return out;
 }
 
 std::optional<std::string_view> DiskGate::reveal(const Node& node) {

@@ -78,6 +78,28 @@ public:
     // one). The confirmation runs a nested event loop: anything the caller holds may change
     // meanwhile, so the node is not read after it.
     [[nodiscard]] TrashOutcome trash(const Node& node);
+
+    // Several items to the Trash after one question (how many and how much), each judged and
+    // checked on its own as `trash` does. Items inside another of the list go with it and are
+    // not counted twice. Indices are into `nodes`; `items` holds every item the list named apart
+    // from those.
+    struct BatchItem {
+        enum class State { moved, gone, refused, failed };
+        std::size_t index = 0;
+        std::string path;
+        std::int64_t size = 0;
+        State state = State::refused;
+        std::string reason; // short, for a list of names; empty when moved
+    };
+    struct BatchOutcome {
+        bool asked = false;     // the question was shown
+        bool confirmed = false; // and answered yes
+        std::vector<BatchItem> items;
+        std::int64_t movedBytes = 0;
+        std::size_t count(BatchItem::State state) const;
+    };
+    [[nodiscard]] BatchOutcome trashAll(const std::vector<const Node*>& nodes);
+    static Alert batchAlert(const std::vector<std::string>& paths, std::int64_t size);
     // Each answers the message to show instead, when refused or when it failed.
     [[nodiscard]] std::optional<std::string_view> reveal(const Node& node);
     [[nodiscard]] std::optional<std::string_view> reveal(const std::string& path);
@@ -106,6 +128,21 @@ private:
     };
 
     std::optional<std::string_view> pathRefusal(Action action, const std::string& path) const;
+    // What a move needs of a node, copied before a question: the node may be gone after it.
+    struct Pending {
+        std::string path;
+        std::int64_t size;
+        bool isDirectory;
+        double since;
+    };
+    struct Judged {
+        std::optional<Pending> pending; // nothing when refused
+        std::string message;            // why not, as a sentence
+        std::string_view reason;        // why not, short
+    };
+    Judged judge(const Node& node) const;
+    // The move itself, once answered: the guard again, the item on disk still the node's.
+    BatchItem move(const Pending& item);
     bool isOwn(const Node& node) const;
     // When the walk that found `node` began: the whole walk's, or a later walk of a folder
     // holding it.

@@ -1,5 +1,6 @@
 #include "app/model.h"
 
+#include "app/batch_trash.h"
 #include "app/memory.h"
 #include "tree/paths.h"
 #include "words/format.h"
@@ -170,6 +171,17 @@ void Model::trash(Node* node) {
     }
     screen_.takeOut(handle.node());
     screen_.setMessage(toQString(outcome.message));
+}
+
+DiskGate::BatchOutcome Model::trashAll(const std::vector<Node*>& nodes) {
+    return trashTogether(gate_, screen_, nodes);
+}
+
+void Model::trashAll(const QList<NodeRef>& nodes) {
+    std::vector<Node*> list;
+    for (const NodeRef& n : nodes)
+        if (Node* node = n.node(); node && screen_.owns(node)) list.push_back(node);
+    (void)trashAll(list);
 }
 
 void Model::reveal(const Node* node) {

@@ -141,6 +141,10 @@ public:
     Q_INVOKABLE QString placeRefusal(const tokiro::PlaceValue& place) const;
     void trash(Node* node);
     Q_INVOKABLE void trash(const tokiro::NodeRef& node) { trash(node.node()); }
+    // Several items after one question (how many and how much), each through the gate and the
+    // guard; the message names what did not move. The tree is patched once.
+    DiskGate::BatchOutcome trashAll(const std::vector<Node*>& nodes);
+    Q_INVOKABLE void trashAll(const QList<tokiro::NodeRef>& nodes);
     void reveal(const Node* node);
     Q_INVOKABLE void reveal(const tokiro::NodeRef& node) { reveal(node.node()); }
     // The item a comparison row names, by its stored path (which may no longer exist).

@@ -179,17 +179,32 @@ void Screen::patched() {
 }
 
 void Screen::takeOut(Node* moved) {
-    if (!moved || !owns(moved)) return;
-    Node* parent = moved->parent;
-    auto owned = Tree::detach(moved);
-    if (!owned) return;
-    shown_->detached.push_back(std::move(owned));
+    takeOut(std::vector<Node*>{moved});
+}
+
+void Screen::takeOut(const std::vector<Node*>& moved) {
+    bool any = false;
+    for (Node* node : moved) {
+        // One inside another that went first is no longer of the tree, and goes with it.
+        if (!node || !owns(node)) continue;
+        auto owned = Tree::detach(node);
+        if (!owned) continue;
+        any = true;
+        shown_->detached.push_back(std::move(owned));
+    }
+    if (!any) return;
     patched();
-    if (folder_ && Tree::within(folder_, moved)) {
-        setFolder(parent);
+    // Out of what left: the folder to the nearest one still in the tree (a detached node keeps
+    // its parent link), the selection to none.
+    const Node* root = shown_->result.root.get();
+    if (folder_ && !Tree::attached(folder_, root)) {
+        Node* up = folder_;
+        while (up && !Tree::attached(up, root))
+            up = up->parent;
+        setFolder(up);
         setSelected(nullptr);
     }
-    if (selected_ && Tree::within(selected_, moved)) setSelected(nullptr);
+    if (selected_ && !Tree::attached(selected_, root)) setSelected(nullptr);
     setSummary(Summary(*shown_->result.root));
     setSpace(spaceOf(target_));
 }

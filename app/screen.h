@@ -86,6 +86,8 @@ public:
     // `moved` went to the Trash: it leaves the tree (its size leaves every ancestor), the folder
     // and the selection move out of it, and the summary and the volume follow.
     void takeOut(Node* moved);
+    // The same for several at once: the tree, the summary and the volume are patched once.
+    void takeOut(const std::vector<Node*>& moved);
     // `folder` was walked again from `began` on: `fresh` replaces its contents.
     void graft(Node& folder, ScanResult fresh, double began);
     // The tree on screen is a walk that just ended, of which `copy` is the scan job's copy.

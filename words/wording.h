@@ -429,4 +429,45 @@ inline constexpr std::string_view volumeRecord = " の記録";
 inline constexpr std::string_view volumeNameSeparator = "、";
 inline constexpr std::string_view volumeScanTip = "このディスクを調べる（Enter）";
 
+// Copies of the same file in the window, and the Trash of several items after one question.
+// The question: "3件をゴミ箱に入れる？", the first few paths, "ほか 2件", "合計 12.3 GB". After it:
+// "ゴミ箱に入れた：3件（12.3 GB）。入れなかった 1件：a.bin（ここからは消せない）".
+inline constexpr std::string_view batchQuestion = "件をゴミ箱に入れる？";
+inline constexpr std::string_view batchMoreOpen = "ほか ";
+inline constexpr std::string_view batchMoreClose = "件";
+inline constexpr std::string_view batchTotal = "合計 ";
+inline constexpr std::string_view batchCountClose = "件（";
+inline constexpr std::string_view batchNotMoved = "入れなかった ";
+inline constexpr std::string_view batchNamesOpen = "件：";
+inline constexpr std::string_view batchSeparator = "、";
+inline constexpr std::string_view sentenceEnd = "。";
+// Short reasons, after a name in such a list.
+inline constexpr std::string_view cannotTouchHere = "ここからは消せない";
+inline constexpr std::string_view notShownItemShort = "表示中の項目と違う";
+// The search in the window: its entry, its list and its choices.
+inline constexpr std::string_view findCopiesLabel = "同じファイルを探す";
+inline constexpr std::string_view copiesTitle = "同じファイル";
+inline constexpr std::string_view copiesOf = "：";
+inline constexpr std::string_view copiesStop = "やめる";
+inline constexpr std::string_view copiesStopped = "探すのをやめた";
+inline constexpr std::string_view copiesNone = "同じ中身のファイルは見つからなかった";
+inline constexpr std::string_view copiesCanFree = "一つずつ残せば空く：";
+inline constexpr std::string_view copiesGroupFrees = "空く ";
+inline constexpr std::string_view copiesEach = "・1つ ";
+inline constexpr std::string_view copiesCount = "つのコピー";
+inline constexpr std::string_view keepRuleLabel = "残すもの：";
+inline constexpr std::string_view keepOldest = "いちばん古い";
+inline constexpr std::string_view keepNewest = "いちばん新しい";
+inline constexpr std::string_view keepShortest = "パスがいちばん短い";
+inline constexpr std::string_view keepInFolder = "このフォルダにあるもの…";
+inline constexpr std::string_view keepMark = "残す";
+inline constexpr std::string_view goesMark = "ゴミ箱へ";
+inline constexpr std::string_view trashRest = "残りをゴミ箱に入れる";
+inline constexpr std::string_view copiesLeft = "この組はそのまま：残す一つのほかはここからは消せない";
+inline constexpr std::string_view copiesNotFolder = "フォルダでないので探せない";
+inline constexpr std::string_view copiesUnreadableNote = "読めなかったファイル ";
+inline constexpr std::string_view copiesChangedNote = "読むあいだに変わったファイル ";
+inline constexpr std::string_view copiesLinkedNote = "（ほかにも名前があるので、消しても空かない）";
+inline constexpr std::string_view copiesSharedNote = "（中身の場所を共有しているので、消しても空かない）";
+
 } // namespace tokiro::Wording
