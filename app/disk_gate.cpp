@@ -215,6 +215,10 @@ std::optional<std::string_view> DiskGate::refusal(Action action, const Node& nod
     case Action::rescan:
         if (!node.isDirectory) return Wording::cannotRescan;
         break;
+    case Action::findCopies:
+        // The search reads the files of the folder again, by the tree's paths.
+        if (!node.isDirectory) return Wording::copiesNotFolder;
+        break;
     case Action::reveal:
         break;
     }

@@ -30,7 +30,7 @@ namespace tokiro {
 class DiskGate {
 public:
     enum class Origin { none, scan, record, imported };
-    enum class Action { trash, reveal, open, copyPath, rescan };
+    enum class Action { trash, reveal, open, copyPath, rescan, findCopies };
 
     DiskGate(Confirmation& confirmation, FolderChooser& folderChooser, Revealer& revealer, Trasher& trasher,
              Desktop& desktop)

@@ -29,7 +29,8 @@ Model::Model(Services services, QObject* parent)
             services_.desktop)
     , screen_(gate_)
     , records_(jobs_, screen_, services_.confirmation)
-    , scans_(jobs_, screen_, records_, gate_) {
+    , scans_(jobs_, screen_, records_, gate_)
+    , copies_(gate_, screen_) {
     Memory::shareArenas();
     // The views bind the model's properties: the controllers' notifications are the model's.
     connect(&screen_, &Screen::resultChanged, this, &Model::resultChanged);
@@ -135,6 +136,8 @@ DiskGate::Action actionOf(Model::FileAction action) {
         return DiskGate::Action::copyPath;
     case Model::FileAction::Rescan:
         return DiskGate::Action::rescan;
+    case Model::FileAction::FindCopies:
+        return DiskGate::Action::findCopies;
     }
     return DiskGate::Action::reveal;
 }

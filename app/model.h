@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/disk_gate.h"
+#include "app/dupes_control.h"
 #include "app/record_control.h"
 #include "app/records.h"
 #include "app/scan_control.h"
@@ -88,12 +89,14 @@ class Model : public QObject {
     Q_PROPERTY(bool partlyRescanned READ partlyRescanned NOTIFY resultChanged FINAL)
     // How many folder walks are underway.
     Q_PROPERTY(int rescanning READ rescanning NOTIFY rescanningChanged FINAL)
+    // The search for copies of the same file below a folder, and what it found.
+    Q_PROPERTY(tokiro::DupesControl* copies READ copies CONSTANT FINAL)
 
 public:
     static constexpr int differenceTab = Screen::differenceTab;
 
     // What the views may ask the gate about (see `refusal`).
-    enum class FileAction { Trash, Reveal, Open, CopyPath, Rescan };
+    enum class FileAction { Trash, Reveal, Open, CopyPath, Rescan, FindCopies };
     Q_ENUM(FileAction)
 
     explicit Model(Services services, QObject* parent = nullptr);
@@ -162,6 +165,10 @@ public:
     // screen is then not saved: a record stands for one walk at one time.
     void rescanFolder(Node* folder) { scans_.rescanFolder(folder); }
     Q_INVOKABLE void rescanFolder(const tokiro::NodeRef& folder) { rescanFolder(folder.node()); }
+    // Looks for copies of the same file below the folder, on the shared pool; `copies` shows it.
+    void findCopies(Node* folder) { copies_.find(folder); }
+    Q_INVOKABLE void findCopies(const tokiro::NodeRef& folder) { findCopies(folder.node()); }
+    DupesControl* copies() { return &copies_; }
     // To the folder shown before the current one, passing over those a Trash move took out of
     // the tree; clears the selection. Nothing when there is none.
     Q_INVOKABLE void back() { screen_.back(); }
@@ -285,6 +292,7 @@ private:
     Screen screen_;
     RecordControl records_;
     ScanControl scans_;
+    DupesControl copies_;
 };
 
 } // namespace tokiro

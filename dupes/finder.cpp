@@ -273,7 +273,19 @@ void forEachRun(const std::vector<T>& items, const Same& same, const F& f) {
     }
 }
 
-std::int64_t freedBy(Group& g) {
+void settlePlaces(Result& r) {
+    std::sort(r.places.begin(), r.places.end(),
+              [](const UnreadablePlace& a, const UnreadablePlace& b) { return a.path < b.path; });
+    if (r.places.size() > ScanResult::placeLimit) {
+        r.places.resize(ScanResult::placeLimit);
+        r.placesCut = true;
+    }
+    r.placesCut = r.placesCut || static_cast<std::int64_t>(r.places.size()) < r.unreadable;
+}
+
+} // namespace
+
+std::int64_t freedBy(const Group& g) {
     // A file frees its blocks when deleted only if the group holds all its names; files sharing
     // blocks free them together, once.
     std::vector<bool> frees(g.files.size(), true);
@@ -292,18 +304,6 @@ std::int64_t freedBy(Group& g) {
     }
     return g.length * (kinds - (all ? 1 : 0));
 }
-
-void settlePlaces(Result& r) {
-    std::sort(r.places.begin(), r.places.end(),
-              [](const UnreadablePlace& a, const UnreadablePlace& b) { return a.path < b.path; });
-    if (r.places.size() > ScanResult::placeLimit) {
-        r.places.resize(ScanResult::placeLimit);
-        r.placesCut = true;
-    }
-    r.placesCut = r.placesCut || static_cast<std::int64_t>(r.places.size()) < r.unreadable;
-}
-
-} // namespace
 
 std::optional<Result> find(const Node& root, const CancelFlag& cancel, const Progress& progress,
                            const Options& options) {

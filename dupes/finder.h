@@ -57,6 +57,9 @@ struct Result {
     std::int64_t bytesRead = 0;
 };
 
+// What deleting all but one file of `group` would free (see `Group::frees`).
+std::int64_t freedBy(const Group& group);
+
 // Called on the calling thread, at most every 0.2 s and once when reading ends: bytes read so
 // far and bytes to read, of the files that must be read whole.
 using Progress = std::function<void(std::int64_t read, std::int64_t toRead)>;

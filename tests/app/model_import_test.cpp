@@ -113,7 +113,7 @@ TEST(ModelImport, NothingOnDiskIsActedOnFromAnImportedTree) {
 
     // What the views are told: every action that reaches this disk is refused, with the reason.
     for (auto action : {Model::FileAction::Trash, Model::FileAction::Reveal, Model::FileAction::Open,
-                        Model::FileAction::Rescan})
+                        Model::FileAction::Rescan, Model::FileAction::FindCopies})
         for (Node* n : {big, sub, root})
             EXPECT_EQ(m.refusal(action, m.ref(n)), foreign) << static_cast<int>(action) << " " << n->name;
     EXPECT_EQ(m.placeRefusal(locked), foreign);
@@ -135,6 +135,7 @@ TEST(ModelImport, NothingOnDiskIsActedOnFromAnImportedTree) {
          }},
         {"rescan folder", [&] { m.rescanFolder(sub); }},
         {"rescan place", [&] { m.rescan(); }},
+        {"find copies", [&] { m.findCopies(sub); }},
     };
     for (const auto& [label, act] : actions) {
         m.copyPath(big); // a message of its own, so that each action's shows
@@ -142,6 +143,7 @@ TEST(ModelImport, NothingOnDiskIsActedOnFromAnImportedTree) {
         EXPECT_EQ(m.message(), foreign) << label;
         EXPECT_EQ(m.rescanning(), 0) << label;
         EXPECT_FALSE(m.scanning()) << label;
+        EXPECT_FALSE(m.copies()->shown()) << label;
     }
     EXPECT_TRUE(rig.answers.asked.empty());
     EXPECT_TRUE(rig.reveals.paths.empty());
