@@ -120,7 +120,7 @@ QVariant CopyGroupList::data(const QModelIndex& index, int role) const {
 
 QHash<int, QByteArray> CopyGroupList::roleNames() const {
     return {{freesRole, "frees"}, {lengthRole, "length"}, {copiesRole, "copies"},
-            {keptRole, "kept"},   {leftRole, "left"},     {describedRole, "described"}};
+            {keptRole, "kept"},   {leftRole, "held"},     {describedRole, "described"}};
 }
 
 void CopyGroupList::reset(std::vector<CopyGroup> groups) {
@@ -300,6 +300,15 @@ void DupesControl::keep(int group, int copy) {
     g.chosen = true;
     list_.touched(group);
     emit groupsChanged();
+}
+
+void DupesControl::step(int group, int delta) {
+    const auto& groups = list_.groups();
+    if (group < 0 || group >= static_cast<int>(groups.size())) return;
+    const CopyGroup& g = groups[static_cast<std::size_t>(group)];
+    if (!g.left.empty()) return;
+    const int n = static_cast<int>(g.copies.size());
+    keep(group, ((static_cast<int>(g.kept) + delta) % n + n) % n);
 }
 
 void DupesControl::stop() {

@@ -115,6 +115,9 @@ public:
     Q_INVOKABLE void close();
     // Keeps copy `copy` of group `group` instead of the one the rule chose.
     Q_INVOKABLE void keep(int group, int copy);
+    // Keeps the copy `delta` places after the kept one, round the group; not in a group that
+    // stays as it is.
+    Q_INVOKABLE void step(int group, int delta);
     // Every copy of the groups but the kept one to the Trash, after one question.
     Q_INVOKABLE void trashRest();
 

@@ -43,12 +43,12 @@ ColumnLayout {
         spacing: 4
         // The current folder keeps its whole name while its ancestors can still give way. From
         // the tab's width: the row's own is what this decides.
-        readonly property real currentRoom: tab.width - 32 - nav.implicitWidth - folderSize.implicitWidth - 16
+        readonly property real currentRoom: tab.width - 32 - nav.implicitWidth - folderSize.implicitWidth - findCopies.implicitWidth - 20
                                           - (view.crumbs.length - 1 - folded) * 58
         // Deep down even a few letters per ancestor would push the current folder out: the
         // crumbs after the first fold into one that leads to the last of them.
         readonly property int kept: Math.max(1, Math.floor((tab.width - 32 - nav.implicitWidth - folderSize.implicitWidth
-                                                            - 16 - 240) / 58))
+                                                            - findCopies.implicitWidth - 20 - 240) / 58))
         readonly property int folded: Math.max(0, view.crumbs.length - 1 - kept)
 
         Row {
@@ -119,6 +119,16 @@ ColumnLayout {
             }
         }
         Item { Layout.fillWidth: true }
+        // Copies of the same file below the folder shown.
+        SymbolButton {
+            id: findCopies
+            objectName: "findCopiesButton"
+            symbol: "doc.on.doc"
+            readonly property string why: tab.model.refusal(Model.FindCopies, tab.current)
+            available: why === ""
+            tip: why === "" ? CopyTexts.findLabel : why
+            onClicked: tab.model.findCopies(tab.current)
+        }
         UText {
             id: folderSize
             objectName: "folderSize"

@@ -15,6 +15,7 @@ ThemedMenu {
     property string copyWhy
     property string trashWhy
     property string rescanWhy
+    property string copiesWhy
     property var pending: null
 
     // Under the pointer at (x, y) of `item`.
@@ -34,6 +35,7 @@ ThemedMenu {
         copyWhy = model.refusal(Model.CopyPath, target)
         trashWhy = model.refusal(Model.Trash, target)
         rescanWhy = model.refusal(Model.Rescan, target)
+        copiesWhy = model.refusal(Model.FindCopies, target)
     }
     function run(action) {
         pending = action
@@ -83,5 +85,14 @@ ThemedMenu {
         available: menu.rescanWhy === ""
         why: menu.rescanWhy
         onChosen: menu.run(() => menu.model.rescanFolder(menu.node))
+    }
+    ItemMenuEntry {
+        objectName: "menuFindCopies"
+        text: CopyTexts.findLabel
+        visible: menu.node.isDirectory
+        height: visible ? implicitHeight : 0
+        available: menu.copiesWhy === ""
+        why: menu.copiesWhy
+        onChosen: menu.run(() => menu.model.findCopies(menu.node))
     }
 }

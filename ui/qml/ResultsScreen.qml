@@ -82,6 +82,10 @@ ColumnLayout {
         model: results.model
     }
 
+    CopiesPopup {
+        model: results.model
+    }
+
     UText {
         Layout.fillWidth: true
         Layout.leftMargin: 6
