@@ -66,6 +66,12 @@ bool going(const CopyGroup& g, std::size_t i) {
     return g.left.empty() && i != g.kept && g.copies[i].refusal.empty();
 }
 
+QString described(const CopyGroup& g) {
+    return said(Wording::copiesGroupFrees) + sizeText(g.frees) + said(Wording::copiesEach) +
+           sizeText(g.length) + said(Wording::statusSeparator) + QString::number(g.copies.size()) +
+           said(Wording::copiesCount);
+}
+
 } // namespace
 
 struct DupesControl::Found {
@@ -88,9 +94,19 @@ QVariant CopyGroupList::data(const QModelIndex& index, int role) const {
     case leftRole:
         return QString::fromStdString(g.left);
     case describedRole:
-        return said(Wording::copiesGroupFrees) + sizeText(g.frees) + said(Wording::copiesEach) +
-               sizeText(g.length) + said(Wording::statusSeparator) + QString::number(g.copies.size()) +
-               said(Wording::copiesCount);
+        return described(g);
+    case spokenRole: {
+        QStringList parts{described(g)};
+        if (!g.left.empty()) parts << QString::fromStdString(g.left);
+        for (std::size_t i = 0; i < g.copies.size(); ++i) {
+            const CopyEntry& c = g.copies[i];
+            const QString mark = i == g.kept   ? said(Wording::keepMark)
+                                 : going(g, i) ? said(Wording::goesMark)
+                                               : QString::fromStdString(c.refusal);
+            parts << mark + " " + QString::fromUtf8(Paths::display(c.paths.front()));
+        }
+        return parts.join(said(Wording::batchSeparator));
+    }
     case copiesRole: {
         QVariantList out;
         for (std::size_t i = 0; i < g.copies.size(); ++i) {
@@ -119,8 +135,8 @@ QVariant CopyGroupList::data(const QModelIndex& index, int role) const {
 }
 
 QHash<int, QByteArray> CopyGroupList::roleNames() const {
-    return {{freesRole, "frees"}, {lengthRole, "length"}, {copiesRole, "copies"},
-            {keptRole, "kept"},   {leftRole, "held"},     {describedRole, "described"}};
+    return {{freesRole, "frees"}, {lengthRole, "length"},       {copiesRole, "copies"}, {keptRole, "kept"},
+            {leftRole, "held"},   {describedRole, "described"}, {spokenRole, "spoken"}};
 }
 
 void CopyGroupList::reset(std::vector<CopyGroup> groups) {

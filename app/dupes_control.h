@@ -44,7 +44,17 @@ class CopyGroupList : public QAbstractListModel {
     Q_PROPERTY(int count READ count NOTIFY countChanged)
 
 public:
-    enum Role { freesRole = Qt::UserRole + 1, lengthRole, copiesRole, keptRole, leftRole, describedRole };
+    // `described`: "空く 8 MB・1つ 4 MB・3つのコピー"; `spoken`: that, why it stays as it is, and each
+    // copy with its mark, for a screen reader.
+    enum Role {
+        freesRole = Qt::UserRole + 1,
+        lengthRole,
+        copiesRole,
+        keptRole,
+        leftRole,
+        describedRole,
+        spokenRole
+    };
 
     explicit CopyGroupList(QObject* parent = nullptr)
         : QAbstractListModel(parent) {}

@@ -35,4 +35,12 @@ QString CopyTexts::trashRestOf(int count, double bytes) {
            QString::fromStdString(tokiro::format(static_cast<std::int64_t>(bytes))) + "）";
 }
 
+QString CopyTexts::heading(const QString& folder) {
+    return title() + toQString(Wording::copiesOf) + folder;
+}
+
+QString CopyTexts::placeLine(const QString& display, const QString& reason) {
+    return display + toQString(Wording::copiesPlaceGap) + reason;
+}
+
 } // namespace tokiro::ui

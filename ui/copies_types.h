@@ -47,6 +47,10 @@ public:
     static QString trashRest();
     // "残りをゴミ箱に入れる（2件・6 MB）", for the button and a screen reader.
     Q_INVOKABLE static QString trashRestOf(int count, double bytes);
+    // "同じファイル：~/folder".
+    Q_INVOKABLE static QString heading(const QString& folder);
+    // An unreadable file and why.
+    Q_INVOKABLE static QString placeLine(const QString& display, const QString& reason);
 };
 
 } // namespace tokiro::ui

@@ -448,6 +448,7 @@ inline constexpr std::string_view notShownItemShort = "表示中の項目と違�
 inline constexpr std::string_view findCopiesLabel = "同じファイルを探す";
 inline constexpr std::string_view copiesTitle = "同じファイル";
 inline constexpr std::string_view copiesOf = "：";
+inline constexpr std::string_view copiesPlaceGap = "　";
 inline constexpr std::string_view copiesStop = "やめる";
 inline constexpr std::string_view copiesStopped = "探すのをやめた";
 inline constexpr std::string_view copiesNone = "同じ中身のファイルは見つからなかった";

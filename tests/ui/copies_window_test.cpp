@@ -3,6 +3,7 @@
 #include "scene.h"
 #include "ui/shell.h"
 
+#include <QAccessible>
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -56,6 +57,7 @@ struct Window {
 } // namespace
 
 TEST(CopiesWindow, KeysFindTheCopiesChooseOneToKeepAndMoveTheRestToTheTrash) {
+    QAccessible::setActive(true);
     const std::string place = emptyPlace("copies-window");
     for (const char* dir : {"/photos", "/backup", "/backup/2024", "/.git"})
         makeDir(place + dir);
@@ -89,7 +91,18 @@ TEST(CopiesWindow, KeysFindTheCopiesChooseOneToKeepAndMoveTheRestToTheTrash) {
               QStringLiteral("同じ中身のファイル 2組・一つずつ残して消せば 10 MB 空く"));
     // The oldest stays by default: backup/trip.mov, the second by path.
     EXPECT_EQ(copies.groups()->groups()[0].kept, 1u);
+    // TOKIRO_COPIES_SHOT=FILE keeps this view as a picture: the README's is made so.
     if (const char* shot = std::getenv("TOKIRO_COPIES_SHOT")) w.window->grabWindow().save(shot);
+
+    // A screen reader hears the group whole: what it frees, then each copy with its mark.
+    QQuickItem* first = w.one("copyGroup");
+    ASSERT_NE(first, nullptr);
+    QAccessibleInterface* spoken = QAccessible::queryAccessibleInterface(first);
+    ASSERT_NE(spoken, nullptr);
+    EXPECT_EQ(
+        spoken->text(QAccessible::Name),
+        QStringLiteral("空く 8 MB・1つ 4 MB・3つのコピー、ゴミ箱へ ~/copies-window/backup/2024/trip.mov、"
+                       "残す ~/copies-window/backup/trip.mov、ゴミ箱へ ~/copies-window/photos/trip.mov"));
 
     // Right keeps the next copy instead; Down reaches the group the guard holds, where it does nothing.
     w.key(Qt::Key_Right);

@@ -61,7 +61,7 @@ Popup {
             id: heading
             objectName: "copiesHeading"
             Layout.fillWidth: true
-            text: CopyTexts.title + "：" + popup.copies.folderTitle
+            text: CopyTexts.heading(popup.copies.folderTitle)
             size: 15
             weight: Font.DemiBold
             elide: Text.ElideMiddle
@@ -124,7 +124,19 @@ Popup {
                 currentIndex: popup.copies.rule
                 onActivated: index => popup.copies.rule = index
                 Accessible.name: CopyTexts.ruleLabel + displayText
-                FocusRing { shown: rule.visualFocus; radius: 6 }
+                background: Rectangle {
+                    implicitHeight: 30
+                    radius: 8
+                    color: Theme.alpha(Theme.text, rule.pressed ? 0.12 : 0.06)
+                }
+                contentItem: UText {
+                    leftPadding: 10
+                    rightPadding: rule.indicator ? rule.indicator.width : 0
+                    text: rule.displayText
+                    verticalAlignment: Text.AlignVCenter
+                    elide: Text.ElideMiddle
+                }
+                FocusRing { shown: rule.visualFocus; radius: 8 }
             }
         }
 
@@ -160,21 +172,14 @@ Popup {
                 required property int kept
                 required property string held
                 required property string described
+                required property string spoken
                 readonly property bool current: ListView.isCurrentItem
                 width: ListView.view.width - 14
                 implicitHeight: groupColumn.implicitHeight + 16
                 radius: 10
                 color: Theme.alpha(Theme.text, group.current ? 0.08 : 0.04)
                 Accessible.role: Accessible.ListItem
-                Accessible.name: {
-                    let parts = [group.described]
-                    if (group.held !== "") parts.push(group.held)
-                    for (let i = 0; i < group.copies.length; ++i) {
-                        const c = group.copies[i]
-                        parts.push((c.kept ? CopyTexts.keepMark : c.going ? CopyTexts.goesMark : c.why) + " " + c.path)
-                    }
-                    return parts.join("、")
-                }
+                Accessible.name: group.spoken
                 Accessible.selectable: true
                 Accessible.selected: group.current
                 FocusRing { shown: group.current && list.activeFocus; radius: 10 }
@@ -272,7 +277,7 @@ Popup {
                     delegate: UText {
                         required property placeValue modelData
                         width: parent.width
-                        text: modelData.display + "　" + modelData.reason
+                        text: CopyTexts.placeLine(modelData.display, modelData.reason)
                         size: 11
                         color: Theme.secondary
                         elide: Text.ElideMiddle
