@@ -3,6 +3,7 @@
 #include "app/batch_trash.h"
 #include "app/memory.h"
 #include "tree/paths.h"
+#include "tree/tree.h"
 #include "words/format.h"
 #include "words/wording.h"
 
@@ -43,6 +44,7 @@ Model::Model(Services services, QObject* parent)
     connect(&screen_, &Screen::tabChanged, this, &Model::tabChanged);
     connect(&screen_, &Screen::categoryChanged, this, &Model::categoryChanged);
     connect(&screen_, &Screen::messageChanged, this, &Model::messageChanged);
+    connect(&screen_, &Screen::picksChanged, this, &Model::picksChanged);
     connect(&screen_, &Screen::resultChanged, this, &Model::statusChanged);
     connect(&screen_, &Screen::scannedChanged, this, &Model::statusChanged);
     connect(&records_, &RecordControl::historyChanged, this, &Model::historyChanged);
@@ -118,6 +120,34 @@ void Model::setSelected(const NodeRef& node) {
     Node* n = node.node();
     if (n && !screen_.owns(n)) return;
     screen_.setSelected(n);
+}
+
+void Model::pickRange(const QList<NodeRef>& rows, const NodeRef& current) {
+    std::vector<Node*> nodes;
+    for (const NodeRef& r : rows)
+        nodes.push_back(r.node());
+    screen_.pickRange(nodes, current.node());
+}
+
+bool Model::isPicked(const NodeRef& node) const {
+    const Node* n = node.node();
+    return n && std::ranges::find(screen_.picks(), n) != screen_.picks().end();
+}
+
+QList<NodeRef> Model::picks() const {
+    QList<NodeRef> out;
+    for (const Node* n : screen_.picks())
+        out.append(ref(n));
+    return out;
+}
+
+qint64 Model::pickedBytes() const {
+    std::int64_t bytes = 0;
+    const auto& picks = screen_.picks();
+    for (const Node* n : picks)
+        if (std::ranges::none_of(picks, [n](const Node* o) { return o != n && Tree::within(n, o); }))
+            bytes = addSizes(bytes, n->size);
+    return bytes;
 }
 
 // --- files

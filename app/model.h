@@ -89,6 +89,13 @@ class Model : public QObject {
     Q_PROPERTY(bool partlyRescanned READ partlyRescanned NOTIFY resultChanged FINAL)
     // How many folder walks are underway.
     Q_PROPERTY(int rescanning READ rescanning NOTIFY rescanningChanged FINAL)
+    // Several rows picked at once (Ctrl-click, Shift-click, Shift+arrows): the selection among
+    // them, their count and their bytes (one inside another counted once), and where a range
+    // starts.
+    Q_PROPERTY(QList<tokiro::NodeRef> picks READ picks NOTIFY picksChanged FINAL)
+    Q_PROPERTY(int pickCount READ pickCount NOTIFY picksChanged FINAL)
+    Q_PROPERTY(qint64 pickedBytes READ pickedBytes NOTIFY picksChanged FINAL)
+    Q_PROPERTY(tokiro::NodeRef anchor READ anchor NOTIFY picksChanged FINAL)
     // The search for copies of the same file below a folder, and what it found.
     Q_PROPERTY(tokiro::DupesControl* copies READ copies CONSTANT FINAL)
 
@@ -165,6 +172,15 @@ public:
     // screen is then not saved: a record stands for one walk at one time.
     void rescanFolder(Node* folder) { scans_.rescanFolder(folder); }
     Q_INVOKABLE void rescanFolder(const tokiro::NodeRef& folder) { rescanFolder(folder.node()); }
+    // Adds the row's item to the picks, or takes it out (a Ctrl-click).
+    Q_INVOKABLE void togglePick(const tokiro::NodeRef& node) { screen_.togglePick(node.node()); }
+    // The picks become the rows from the anchor to `current`, which the view lists (a Shift-click).
+    Q_INVOKABLE void pickRange(const QList<tokiro::NodeRef>& rows, const tokiro::NodeRef& current);
+    Q_INVOKABLE bool isPicked(const tokiro::NodeRef& node) const;
+    QList<NodeRef> picks() const;
+    int pickCount() const { return static_cast<int>(screen_.picks().size()); }
+    qint64 pickedBytes() const;
+    NodeRef anchor() const { return ref(screen_.anchor()); }
     // Looks for copies of the same file below the folder, on the shared pool; `copies` shows it.
     void findCopies(Node* folder) { copies_.find(folder); }
     Q_INVOKABLE void findCopies(const tokiro::NodeRef& folder) { findCopies(folder.node()); }
@@ -284,6 +300,7 @@ signals:
     void targetChanged();
     void statusChanged();
     void rescanningChanged();
+    void picksChanged();
 
 private:
     Services services_;

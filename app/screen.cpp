@@ -120,13 +120,59 @@ void Screen::visit(Node* node) {
 void Screen::setFolder(Node* node) {
     if (node == folder_) return;
     folder_ = node;
+    // Rows of another folder are picked no longer; the selection may stay.
+    if (picks_.size() > 1) setPicks(selected_ ? std::vector<Node*>{selected_} : std::vector<Node*>{});
     emit folderChanged();
 }
 
 void Screen::setSelected(Node* node) {
+    anchor_ = node;
+    setPicks(node ? std::vector<Node*>{node} : std::vector<Node*>{});
     if (node == selected_) return;
     selected_ = node;
     emit selectedChanged();
+}
+
+void Screen::setPicks(std::vector<Node*> picks) {
+    if (picks == picks_) return;
+    picks_ = std::move(picks);
+    emit picksChanged();
+}
+
+void Screen::togglePick(Node* node) {
+    if (!node || !owns(node)) return;
+    std::vector<Node*> picks = picks_;
+    if (const auto at = std::ranges::find(picks, node); at != picks.end()) {
+        picks.erase(at);
+        anchor_ = picks.empty() ? nullptr : picks.back();
+        Node* now = anchor_;
+        setPicks(std::move(picks));
+        if (now != selected_) {
+            selected_ = now;
+            emit selectedChanged();
+        }
+        return;
+    }
+    picks.push_back(node);
+    anchor_ = node;
+    setPicks(std::move(picks));
+    if (node != selected_) {
+        selected_ = node;
+        emit selectedChanged();
+    }
+}
+
+void Screen::pickRange(const std::vector<Node*>& nodes, Node* current) {
+    std::vector<Node*> picks;
+    for (Node* n : nodes)
+        if (n && owns(n) && std::ranges::find(picks, n) == picks.end()) picks.push_back(n);
+    if (current && !owns(current)) current = nullptr;
+    if (!anchor_) anchor_ = current;
+    setPicks(std::move(picks));
+    if (current != selected_) {
+        selected_ = current;
+        emit selectedChanged();
+    }
 }
 
 bool Screen::canGoBack() const {
@@ -162,6 +208,8 @@ void Screen::setTab(int tab) {
 void Screen::setCategory(std::optional<Category> category) {
     if (category == category_) return;
     category_ = category;
+    // The rows picked were another category's.
+    if (picks_.size() > 1) setPicks(selected_ ? std::vector<Node*>{selected_} : std::vector<Node*>{});
     emit categoryChanged();
 }
 
@@ -204,9 +252,25 @@ void Screen::takeOut(const std::vector<Node*>& moved) {
         setFolder(up);
         setSelected(nullptr);
     }
-    if (selected_ && !Tree::attached(selected_, root)) setSelected(nullptr);
+    dropGonePicks();
     setSummary(Summary(*shown_->result.root));
     setSpace(spaceOf(target_));
+}
+
+void Screen::dropGonePicks() {
+    const Node* root = shown_ ? shown_->result.root.get() : nullptr;
+    const auto there = [root](const Node* n) { return root && Tree::attached(n, root); };
+    std::vector<Node*> kept;
+    for (Node* n : picks_)
+        if (there(n)) kept.push_back(n);
+    // The selection gone, the last pick still there takes its place.
+    Node* selected = selected_ && there(selected_) ? selected_ : kept.empty() ? nullptr : kept.back();
+    if (anchor_ && !there(anchor_)) anchor_ = selected;
+    setPicks(std::move(kept));
+    if (selected != selected_) {
+        selected_ = selected;
+        emit selectedChanged();
+    }
 }
 
 void Screen::scanned(std::shared_ptr<const ScanResult> copy) {
@@ -223,7 +287,7 @@ void Screen::graft(Node& folder, ScanResult fresh, double began) {
     patched();
     const Node* root = shown_->result.root.get();
     if (folder_ && !Tree::attached(folder_, root)) setFolder(&folder);
-    if (selected_ && !Tree::attached(selected_, root)) setSelected(nullptr);
+    dropGonePicks();
     setSummary(Summary(*root));
     setSpace(DiskSpace::holding(target_.path()));
 }

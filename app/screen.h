@@ -79,6 +79,16 @@ public:
     void setSelected(Node* node);
     // To the folder shown before the current one, passing over those no longer in the tree.
     void back();
+    // Several items picked at once: the selection with the rows a Ctrl- or Shift-click or
+    // Shift+arrow added, in the order picked. A plain selection is a pick of one; another
+    // folder or category, or a change of the tree, drops what is no longer there.
+    const std::vector<Node*>& picks() const { return picks_; }
+    // Where a range starts: the row picked last by itself.
+    Node* anchor() const { return anchor_; }
+    // Adds `node` to the picks, or takes it out when it is there; the selection follows.
+    void togglePick(Node* node);
+    // The picks become `nodes` (a range of rows) and the selection `current`; the anchor stays.
+    void pickRange(const std::vector<Node*>& nodes, Node* current);
     void setTab(int tab);
     void setCategory(std::optional<Category> category);
     void setMessage(const QString& message);
@@ -104,12 +114,16 @@ signals:
     void tabChanged();
     void categoryChanged();
     void messageChanged();
+    void picksChanged();
     // When the walk on screen ended is known.
     void scannedChanged();
 
 private:
     // The tree's copy and comparisons no longer describe it.
     void patched();
+    void setPicks(std::vector<Node*> picks);
+    // Picks a Trash move or a walk took out of the tree leave the picks.
+    void dropGonePicks();
 
     DiskGate& gate_;
     DiskSpace space_;
@@ -120,6 +134,8 @@ private:
     // The folders left by navigation, oldest first; all of the tree on screen, cleared with it.
     std::vector<Node*> visited_;
     Node* selected_ = nullptr;
+    std::vector<Node*> picks_;
+    Node* anchor_ = nullptr;
     int tab_ = 0;
     std::optional<Category> category_;
     QString message_;

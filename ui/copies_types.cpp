@@ -6,41 +6,45 @@
 
 namespace tokiro::ui {
 
-QString CopyTexts::findLabel() {
+QString BatchTexts::findLabel() {
     return toQString(Wording::findCopiesLabel);
 }
-QString CopyTexts::title() {
+QString BatchTexts::title() {
     return toQString(Wording::copiesTitle);
 }
-QString CopyTexts::stopLabel() {
+QString BatchTexts::stopLabel() {
     return toQString(Wording::copiesStop);
 }
-QString CopyTexts::ruleLabel() {
+QString BatchTexts::ruleLabel() {
     return toQString(Wording::keepRuleLabel);
 }
-QString CopyTexts::keepMark() {
+QString BatchTexts::keepMark() {
     return toQString(Wording::keepMark);
 }
-QString CopyTexts::goesMark() {
+QString BatchTexts::goesMark() {
     return toQString(Wording::goesMark);
 }
-QString CopyTexts::trashRest() {
+QString BatchTexts::trashRest() {
     return toQString(Wording::trashRest);
 }
 
-QString CopyTexts::trashRestOf(int count, double bytes) {
+QString BatchTexts::trashRestOf(int count, double bytes) {
     if (count <= 0) return trashRest();
     return trashRest() + "（" + QString::number(count) + toQString(Wording::itemsUnit) +
            toQString(Wording::statusSeparator) +
            QString::fromStdString(tokiro::format(static_cast<std::int64_t>(bytes))) + "）";
 }
 
-QString CopyTexts::heading(const QString& folder) {
+QString BatchTexts::heading(const QString& folder) {
     return title() + toQString(Wording::copiesOf) + folder;
 }
 
-QString CopyTexts::placeLine(const QString& display, const QString& reason) {
+QString BatchTexts::placeLine(const QString& display, const QString& reason) {
     return display + toQString(Wording::copiesPlaceGap) + reason;
+}
+
+QString BatchTexts::picked(int count) {
+    return QString::number(count) + toQString(Wording::pickedUnit);
 }
 
 } // namespace tokiro::ui

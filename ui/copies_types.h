@@ -7,8 +7,8 @@
 #include <QtQml/qqml.h>
 #include <QtQml/qqmlregistration.h>
 
-// The search for copies of the same file as the views see it: its controller, its list and its
-// fixed labels.
+// The search for copies of the same file as the views see it: its controller, its list, and the
+// labels of it and of several rows picked at once, both moved to the Trash together.
 namespace tokiro::ui {
 
 struct DupesControlForeign {
@@ -25,7 +25,7 @@ struct CopyGroupListForeign {
     QML_UNCREATABLE("The search owns its list.")
 };
 
-class CopyTexts : public QObject {
+class BatchTexts : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_SINGLETON
@@ -51,6 +51,8 @@ public:
     Q_INVOKABLE static QString heading(const QString& folder);
     // An unreadable file and why.
     Q_INVOKABLE static QString placeLine(const QString& display, const QString& reason);
+    // "3個を選んでいる", for the selection panel over several picked rows.
+    Q_INVOKABLE static QString picked(int count);
 };
 
 } // namespace tokiro::ui

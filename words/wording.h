@@ -468,6 +468,8 @@ inline constexpr std::string_view copiesNotFolder = "フォルダでないので
 inline constexpr std::string_view copiesUnreadableNote = "読めなかったファイル ";
 inline constexpr std::string_view copiesChangedNote = "読むあいだに変わったファイル ";
 inline constexpr std::string_view copiesLinkedNote = "（ほかにも名前があるので、消しても空かない）";
+// Several rows picked at once, in the selection panel: "3個を選んでいる".
+inline constexpr std::string_view pickedUnit = "個を選んでいる";
 inline constexpr std::string_view copiesSharedNote = "（中身の場所を共有しているので、消しても空かない）";
 
 } // namespace tokiro::Wording

@@ -147,3 +147,63 @@ TEST(ModelBatchTrash, OneAllowedItemIsAskedAboutByName) {
     EXPECT_EQ(m.message(), QString::fromStdString("ゴミ箱に入れた：~/mixed/a.bin（" + tokiro::format(size) +
                                                   "）。入れなかった 1件：pack.bin（ここからは消せない）"));
 }
+
+TEST(ModelPicks, CtrlAndShiftPickSeveralRowsAndWhatLeavesTheTreeLeavesThePicks) {
+    Mixed s;
+    auto& m = s.rig.m();
+    Node* a = s.at("a.bin");
+    Node* sub = s.at("sub");
+    Node* b = s.at("sub/b.bin");
+    Node* gone = s.at("gone.bin");
+    const auto picked = [&] {
+        std::vector<Node*> out;
+        for (const NodeRef& r : m.picks())
+            out.push_back(r.node());
+        return out;
+    };
+    struct Step {
+        const char* label;
+        std::function<void()> act;
+        std::vector<Node*> picks;
+        Node* selected;
+        std::int64_t bytes;
+    } steps[] = {
+        {"a plain selection is a pick of one", [&] { m.setSelected(m.ref(a)); }, {a}, a, a->size},
+        {"Ctrl adds", [&] { m.togglePick(m.ref(gone)); }, {a, gone}, gone, a->size + gone->size},
+        {"Ctrl again takes out, the selection goes back",
+         [&] { m.togglePick(m.ref(gone)); },
+         {a},
+         a,
+         a->size},
+        {"a range from the anchor",
+         [&] {
+             m.pickRange({m.ref(a), m.ref(sub), m.ref(gone)}, m.ref(gone));
+         },
+         {a, sub, gone},
+         gone,
+         a->size + sub->size + gone->size},
+        {"one inside another counts once",
+         [&] {
+             m.pickRange({m.ref(a), m.ref(sub), m.ref(b)}, m.ref(b));
+         },
+         {a, sub, b},
+         b,
+         a->size + sub->size},
+        {"a plain selection drops the others", [&] { m.setSelected(m.ref(sub)); }, {sub}, sub, sub->size},
+    };
+    for (const auto& step : steps) {
+        step.act();
+        EXPECT_EQ(picked(), step.picks) << step.label;
+        EXPECT_EQ(m.selectedNode(), step.selected) << step.label;
+        EXPECT_EQ(m.pickedBytes(), step.bytes) << step.label;
+    }
+    EXPECT_EQ(m.anchor().node(), sub);
+
+    // Moved together, the picks leave with them; another folder drops what is left over.
+    m.pickRange({m.ref(a), m.ref(sub), m.ref(s.at(".git/pack.bin"))}, m.ref(a));
+    m.trashAll(m.picks());
+    EXPECT_EQ(picked(), std::vector<Node*>{s.at(".git/pack.bin")});
+    m.togglePick(m.ref(gone));
+    m.setFolder(m.ref(s.at(".git")));
+    EXPECT_LE(m.pickCount(), 1);
+}

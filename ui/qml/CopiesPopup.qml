@@ -61,7 +61,7 @@ Popup {
             id: heading
             objectName: "copiesHeading"
             Layout.fillWidth: true
-            text: CopyTexts.heading(popup.copies.folderTitle)
+            text: BatchTexts.heading(popup.copies.folderTitle)
             size: 15
             weight: Font.DemiBold
             elide: Text.ElideMiddle
@@ -85,7 +85,7 @@ Popup {
                 id: stopButton
                 objectName: "stopCopies"
                 visible: popup.copies.searching
-                text: CopyTexts.stopLabel
+                text: BatchTexts.stopLabel
                 tint: Theme.accent
                 onClicked: popup.copies.stop()
             }
@@ -113,7 +113,7 @@ Popup {
             visible: list.count > 0
             spacing: 8
             UText {
-                text: CopyTexts.ruleLabel
+                text: BatchTexts.ruleLabel
                 color: Theme.secondary
             }
             ComboBox {
@@ -123,7 +123,7 @@ Popup {
                 model: popup.copies.rules
                 currentIndex: popup.copies.rule
                 onActivated: index => popup.copies.rule = index
-                Accessible.name: CopyTexts.ruleLabel + displayText
+                Accessible.name: BatchTexts.ruleLabel + displayText
                 background: Rectangle {
                     implicitHeight: 30
                     radius: 8
@@ -157,7 +157,7 @@ Popup {
             highlightMoveDuration: 0
             ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
             Accessible.role: Accessible.List
-            Accessible.name: CopyTexts.title
+            Accessible.name: BatchTexts.title
             // Left and Right choose which copy of the current group stays.
             Keys.onLeftPressed: popup.copies.step(list.currentIndex, -1)
             Keys.onRightPressed: popup.copies.step(list.currentIndex, 1)
@@ -224,8 +224,8 @@ Popup {
                                      : copyRow.modelData.going ? Theme.alpha(Theme.red, 0.16) : "transparent"
                                 UText {
                                     anchors.centerIn: parent
-                                    text: copyRow.modelData.kept ? CopyTexts.keepMark
-                                        : copyRow.modelData.going ? CopyTexts.goesMark : ""
+                                    text: copyRow.modelData.kept ? BatchTexts.keepMark
+                                        : copyRow.modelData.going ? BatchTexts.goesMark : ""
                                     size: 11
                                 }
                             }
@@ -277,7 +277,7 @@ Popup {
                     delegate: UText {
                         required property placeValue modelData
                         width: parent.width
-                        text: CopyTexts.placeLine(modelData.display, modelData.reason)
+                        text: BatchTexts.placeLine(modelData.display, modelData.reason)
                         size: 11
                         color: Theme.secondary
                         elide: Text.ElideMiddle
@@ -294,7 +294,7 @@ Popup {
                 objectName: "trashRest"
                 visible: list.count > 0
                 enabled: popup.copies.goingCount > 0
-                text: CopyTexts.trashRestOf(popup.copies.goingCount, popup.copies.goingBytes)
+                text: BatchTexts.trashRestOf(popup.copies.goingCount, popup.copies.goingBytes)
                 tint: Theme.red
                 onClicked: popup.copies.trashRest()
             }

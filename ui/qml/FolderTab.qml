@@ -9,6 +9,8 @@ ColumnLayout {
     required property Model model
     readonly property nodeRef current: view.current
     readonly property nodeRef selection: model.selected
+    // Several rows are picked at once: the panel shows their count and total.
+    readonly property bool several: model.pickCount > 1
     // Where the keys go when the tab replaces the one that had them.
     readonly property Item keyTarget: list
     spacing: 0
@@ -126,7 +128,7 @@ ColumnLayout {
             symbol: "doc.on.doc"
             readonly property string why: tab.model.refusal(Model.FindCopies, tab.current)
             available: why === ""
-            tip: why === "" ? CopyTexts.findLabel : why
+            tip: why === "" ? BatchTexts.findLabel : why
             onClicked: tab.model.findCopies(tab.current)
         }
         UText {
@@ -354,14 +356,15 @@ ColumnLayout {
                                 Layout.fillWidth: true
                                 spacing: 1
                                 UText {
+                                    objectName: "selectedTitle"
                                     Layout.fillWidth: true
-                                    text: tab.selection.title
+                                    text: tab.several ? BatchTexts.picked(tab.model.pickCount) : tab.selection.title
                                     elide: Text.ElideMiddle
                                     maximumLineCount: 1
                                 }
                                 UText {
                                     objectName: "selectedSize"
-                                    text: Texts.format(view.selectedSize)
+                                    text: Texts.format(tab.several ? tab.model.pickedBytes : view.selectedSize)
                                     size: 11
                                     color: Theme.secondary
                                 }
@@ -376,11 +379,12 @@ ColumnLayout {
                             }
                             SymbolButton {
                                 objectName: "trashSelected"
-                                readonly property string why: tab.model.refusal(Model.Trash, tab.selection)
+                                // Several picked: each is judged on its own after the one question.
+                                readonly property string why: tab.several ? "" : tab.model.refusal(Model.Trash, tab.selection)
                                 symbol: "trash"
                                 available: why === ""
                                 tip: why === "" ? Texts.trashLabel : why
-                                onClicked: tab.model.trash(tab.selection)
+                                onClicked: tab.several ? tab.model.trashAll(tab.model.picks) : tab.model.trash(tab.selection)
                             }
                         }
                     }

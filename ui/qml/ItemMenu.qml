@@ -88,7 +88,7 @@ ThemedMenu {
     }
     ItemMenuEntry {
         objectName: "menuFindCopies"
-        text: CopyTexts.findLabel
+        text: BatchTexts.findLabel
         visible: menu.node.isDirectory
         height: visible ? implicitHeight : 0
         available: menu.copiesWhy === ""

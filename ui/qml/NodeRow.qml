@@ -22,6 +22,43 @@ Rectangle {
     // Keys reach the row's actions only while the row or one of them has the focus: hidden,
     // they would take Tab stops nobody sees.
     readonly property bool keyed: activeFocus || revealButton.activeFocus || trashButton.activeFocus
+    // One of several rows picked at once, or the one selected.
+    readonly property bool picked: model.pickCount > 1 ? model.isPicked(node)
+                                                       : model.selected.valid && model.selected.same(node)
+
+    // Several at once: Ctrl-click or Ctrl+Space adds or takes out this row; Shift-click and
+    // Shift+arrows pick the rows from the anchor to the one reached.
+    function pickTo(index) {
+        const list = row.ListView.view
+        if (!list || index < 0 || index >= list.count) return
+        let from = index
+        for (let i = 0; i < list.count; ++i) {
+            if (list.model.at(i).same(row.model.anchor)) {
+                from = i
+                break
+            }
+        }
+        const rows = []
+        for (let i = Math.min(from, index); i <= Math.max(from, index); ++i)
+            rows.push(list.model.at(i))
+        list.currentIndex = index
+        row.model.pickRange(rows, list.model.at(index))
+    }
+    function pickAlong(step) {
+        const list = row.ListView.view
+        if (list) pickTo(list.currentIndex + step)
+    }
+    function indexInList() {
+        const list = row.ListView.view
+        if (!list) return -1
+        for (let i = 0; i < list.count; ++i)
+            if (list.model.at(i).same(row.node)) return i
+        return -1
+    }
+    function trashPicked() {
+        if (row.model.pickCount > 1 && row.model.isPicked(row.node)) row.model.trashAll(row.model.picks)
+        else if (row.trashable) row.model.trash(row.node)
+    }
 
     function activate() {
         // Opening a folder replaces the list this row is in: nothing here is read after that.
@@ -41,11 +78,22 @@ Rectangle {
     Accessible.description: Texts.itemLabel(node.title, node.size, whole > 0 ? Texts.share(node.size, whole) : "")
     Accessible.focusable: true
     Accessible.selectable: true
-    Accessible.selected: model.selected.valid && model.selected.same(node)
+    Accessible.selected: picked
     Accessible.onPressAction: activate()
     Keys.onReturnPressed: activate()
     Keys.onEnterPressed: activate()
-    Keys.onSpacePressed: activate()
+    Keys.onSpacePressed: event => {
+        if (event.modifiers & Qt.ControlModifier) row.model.togglePick(row.node)
+        else activate()
+    }
+    Keys.onUpPressed: event => {
+        event.accepted = (event.modifiers & Qt.ShiftModifier) !== 0
+        if (event.accepted) pickAlong(-1)
+    }
+    Keys.onDownPressed: event => {
+        event.accepted = (event.modifiers & Qt.ShiftModifier) !== 0
+        if (event.accepted) pickAlong(1)
+    }
     // The same guard and question as the button; a held key asks once.
     // The Menu key and Shift+F10 open the row's own menu rather than the window's.
     Keys.onShortcutOverride: event => event.accepted = event.key === Qt.Key_Menu
@@ -57,13 +105,13 @@ Rectangle {
         }
     }
     Keys.onDeletePressed: event => {
-        if (!event.isAutoRepeat && row.trashable) row.model.trash(row.node)
+        if (!event.isAutoRepeat) row.trashPicked()
     }
 
     objectName: "nodeRow"
     implicitHeight: content.implicitHeight
     radius: 10
-    color: model.selected.valid && model.selected.same(node) ? Theme.alpha(Theme.accent, 0.14)
+    color: picked ? Theme.alpha(Theme.accent, 0.14)
          : hover || marked ? Theme.alpha(Theme.text, 0.05) : "transparent"
     Behavior on color { enabled: Theme.animated; ColorAnimation { duration: 120; easing.type: Easing.OutQuad } }
 
@@ -105,7 +153,16 @@ Rectangle {
             symbol: row.node.isDirectory ? "folder.fill" : "doc.fill"
             announce: false
             TapHandler {
+                acceptedModifiers: Qt.NoModifier
                 onTapped: row.activate()
+            }
+            TapHandler {
+                acceptedModifiers: Qt.ControlModifier
+                onTapped: row.model.togglePick(row.node)
+            }
+            TapHandler {
+                acceptedModifiers: Qt.ShiftModifier
+                onTapped: row.pickTo(row.indexInList())
             }
         }
         Row {
@@ -130,7 +187,7 @@ Rectangle {
                 symbol: "trash"
                 tip: Texts.trashLabel
                 visible: row.trashable
-                onClicked: row.model.trash(row.node)
+                onClicked: row.trashPicked()
             }
             Item {
                 width: 24
