@@ -6,6 +6,10 @@
 //
 //   gui_busy FOLDER          (e.g. a tree of a million folders: tokiro_bench_make_tree tree DIR 100000
 //   1000000)
+//   gui_busy FOLDER --copies (e.g. tokiro_bench_make_copies DIR 200)
+//
+// With --copies it times the window's search for copies of the same file below FOLDER instead,
+// from the call that starts it until its groups are on screen, beside `jdupes -r -q FOLDER`.
 //
 // Prints the nodes in the tree, the busy time (sum of handlers), the longest single handler,
 // the wall time until the comparison shows, the peak and the remaining resident set, and ratios
@@ -119,11 +123,63 @@ bool scanAndCompare(Model& m, const std::string& folder) {
     return m.current() && m.hasChanges();
 }
 
+// Busy time and the longest handler of the main thread since `from`.
+std::pair<Clock::duration, Clock::duration> busySince(const TimedApp& app, Clock::time_point from) {
+    Clock::duration busy{}, longest{};
+    for (const auto& h : app.handled)
+        if (h.start >= from) {
+            busy += h.took;
+            longest = std::max(longest, h.took);
+        }
+    return {busy, longest};
+}
+
+Clock::duration timed(const std::string& command) {
+    const auto start = Clock::now();
+    if (std::system(command.c_str()) != 0) std::fprintf(stderr, "failed: %s\n", command.c_str());
+    return Clock::now() - start;
+}
+
+// The search for copies below the scanned folder, as the window starts it, beside jdupes.
+int timeCopies(TimedApp& app, Model& m, const std::string& folder) {
+    DupesControl& copies = *m.copies();
+    QEventLoop loop;
+    QObject::connect(&copies, &DupesControl::searchingChanged, &loop, [&] {
+        if (!copies.searching()) loop.quit();
+    });
+    QTimer::singleShot(600'000, &loop, &QEventLoop::quit);
+    app.handled.clear();
+    const auto from = Clock::now();
+    m.findCopies(m.root());
+    const auto started = Clock::now() - from;
+    loop.exec();
+    const auto shown = Clock::now();
+    if (copies.searching() || !copies.shown()) {
+        std::fprintf(stderr, "the search did not end\n");
+        return 1;
+    }
+    auto [busy, longest] = busySince(app, from);
+    busy += started;
+    longest = std::max(longest, started);
+    const auto peer = timed("jdupes -r -q '" + folder + "' > /dev/null");
+    std::printf("nodes                      %zu\n", nodesOf(*m.result()->root));
+    std::printf("groups shown               %d\n", copies.groups()->count());
+    std::printf("GUI thread busy            %8.1f ms  (%.3f × jdupes)\n", ms(busy), ms(busy) / ms(peer));
+    std::printf("longest handler            %8.1f ms  (%.3f × jdupes)\n", ms(longest),
+                ms(longest) / ms(peer));
+    std::printf("start → groups shown       %8.1f ms  (%.3f × jdupes)\n", ms(shown - from),
+                ms(shown - from) / ms(peer));
+    std::printf("jdupes -r -q (peer)        %8.1f ms\n", ms(peer));
+    std::printf("peak resident              %8.1f MB\n", static_cast<double>(peakKilobytes()) / 1024);
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: gui_busy FOLDER\n");
+    const bool copies = argc == 3 && std::string(argv[2]) == "--copies";
+    if (argc != 2 && !copies) {
+        std::fprintf(stderr, "usage: gui_busy FOLDER [--copies]\n");
         return 2;
     }
     const std::string folder = std::filesystem::absolute(argv[1]).lexically_normal().string();
@@ -137,6 +193,8 @@ int main(int argc, char** argv) {
         if (!scanAndCompare(m, folder)) {
             std::fprintf(stderr, "first scan: %s\n", m.message().toStdString().c_str());
             status = 1;
+        } else if (copies) {
+            status = timeCopies(app, m, folder);
         } else {
             Clock::time_point from{};
             QObject::connect(&m, &Model::scanningChanged, [&] {
@@ -149,17 +207,9 @@ int main(int argc, char** argv) {
                 std::fprintf(stderr, "second scan: %s\n", m.message().toStdString().c_str());
                 status = 1;
             } else {
-                Clock::duration busy{}, longest{};
-                for (const auto& h : app.handled)
-                    if (h.start >= from) {
-                        busy += h.took;
-                        longest = std::max(longest, h.took);
-                    }
+                const auto [busy, longest] = busySince(app, from);
                 const double resident = residentMegabytes();
-                const auto duStart = Clock::now();
-                const std::string du = "du -s '" + folder + "' > /dev/null";
-                if (std::system(du.c_str()) != 0) std::fprintf(stderr, "du failed\n");
-                const auto duTook = Clock::now() - duStart;
+                const auto duTook = timed("du -s '" + folder + "' > /dev/null");
                 std::printf("nodes                      %zu\n", nodesOf(*m.result()->root));
                 std::printf("changes shown              %lld\n",
                             static_cast<long long>(m.changeList()->size()));
