@@ -36,12 +36,14 @@ std::int64_t modifiedOf(const std::string& path) {
 #endif
 }
 
-// The node `path` names below `folder`, whose path is `folderPath`; null when the tree holds none.
-Node* nodeAt(Node* folder, const std::string& folderPath, const std::string& path) {
+// The node `path` names below `folder`, whose path is `folderPath` (itself for that path); null
+// when the tree holds none.
+template <class N> N* nodeAt(N* folder, const std::string& folderPath, const std::string& path) {
+    if (path == folderPath) return folder;
     if (path.size() <= folderPath.size() + 1 || !path.starts_with(folderPath) ||
         path[folderPath.size()] != '/')
         return nullptr;
-    Node* at = folder;
+    N* at = folder;
     std::size_t from = folderPath.size() + 1;
     while (at && from <= path.size()) {
         const std::size_t slash = std::min(path.find('/', from), path.size());
@@ -192,10 +194,20 @@ void DupesControl::find(Node* folder) {
     setSearching(true);
     setProgress(said(Wording::findingCopies));
 
-    // The search walks a copy: the window's thread may patch the tree meanwhile. Its root is
-    // named by the whole path, so the copy's paths are the disk's.
-    std::shared_ptr<Node> copy(Tree::clone(*folder));
-    copy->rename(folderPath_);
+    // The search reads a tree nobody patches meanwhile: the scan job's copy while it still is the
+    // tree on screen (no copy to make here), else a copy of the folder made now, its root named by
+    // the whole path so that its paths are the disk's.
+    std::shared_ptr<const Node> copy;
+    if (const auto& kept = screen_.shown()->copy; kept && kept->root) {
+        if (const Node* at = nodeAt(static_cast<const Node*>(kept->root.get()),
+                                    Paths::plain(kept->root->path()), folderPath_))
+            copy = std::shared_ptr<const Node>(kept, at);
+    }
+    if (!copy) {
+        std::shared_ptr<Node> made(Tree::clone(*folder));
+        made->rename(folderPath_);
+        copy = std::move(made);
+    }
     auto flag = std::make_shared<CancelFlag>();
     cancel_ = flag;
     const NodeRef handle = screen_.ref(folder);
@@ -241,11 +253,12 @@ void DupesControl::show(Found found, Node* folder) {
         for (std::size_t fi = 0; fi < g.files.size(); ++fi) {
             const Dupes::File& f = g.files[fi];
             CopyEntry c;
-            c.paths = f.paths;
+            for (const auto& p : f.paths)
+                c.paths.push_back(Paths::plain(p));
             c.modified = found.modified[gi][fi];
             c.links = f.links;
             c.sharesBlocksWith = f.sharesBlocksWith;
-            for (const auto& p : f.paths) {
+            for (const auto& p : c.paths) {
                 Node* n = nodeAt(folder, folderPath_, p);
                 if (!n) continue;
                 c.nodes.push_back(screen_.ref(n));

@@ -104,6 +104,14 @@ TEST(ModelCopies, FindsTheGroupsKeepsOneByTheRuleAndTrashesTheRestOnce) {
     ASSERT_EQ(groups.size(), 1u);
     EXPECT_FALSE(groups[0].left.empty());
     EXPECT_EQ(copies.goingCount(), 0);
+
+    // Searched again over the tree as the move patched it, what is left is found again.
+    m.findCopies(m.root());
+    ASSERT_TRUE(waitFor([&] { return !copies.searching(); }));
+    ASSERT_EQ(groups.size(), 1u);
+    EXPECT_EQ(groups[0].copies.size(), 2u);
+    EXPECT_EQ(copies.summary(), QString::fromStdString("同じ中身のファイル 1組・一つずつ残して消せば " +
+                                                       tokiro::format(2'000'000) + " 空く"));
 }
 
 TEST(ModelCopies, AStoppedOrReplacedSearchShowsNothingLate) {
