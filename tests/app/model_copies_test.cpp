@@ -50,9 +50,17 @@ TEST(ModelCopies, FindsTheGroupsKeepsOneByTheRuleAndTrashesTheRestOnce) {
     const std::string place = makeCopies("copies");
     scanAndSave(m, place);
     DupesControl& copies = *m.copies();
+    QStringList progress;
+    QObject::connect(&copies, &DupesControl::progressChanged, &copies,
+                     [&] { progress << copies.progress(); });
     m.findCopies(m.root());
     EXPECT_TRUE(copies.shown());
     ASSERT_TRUE(waitFor([&] { return !copies.searching(); }));
+    // Bytes read of those to read: the three movies and the two packs, read whole.
+    EXPECT_EQ(progress.first(), QStringLiteral("同じファイルを探している…　"));
+    EXPECT_TRUE(progress.contains(QStringLiteral("同じファイルを探している…　13 MB / 13 MB")))
+        << progress.join("|").toStdString();
+    EXPECT_EQ(copies.progress(), QString());
 
     const auto& groups = copies.groups()->groups();
     ASSERT_EQ(groups.size(), 2u);
