@@ -125,6 +125,7 @@ struct Entry {
     bool hlnkc = false;
     bool readError = false;
     std::int64_t nlink = 1;
+    Stamp mtime = noStamp; // ncdu's extended "mtime", when the export has it
 
     void clear() {
         name = {};
@@ -136,6 +137,7 @@ struct Entry {
         hlnkc = false;
         readError = false;
         nlink = 1;
+        mtime = noStamp;
     }
 };
 
@@ -320,6 +322,9 @@ private:
             case Key::nlink:
                 entry_.nlink = std::numeric_limits<std::int64_t>::max();
                 return true;
+            case Key::mtime:
+                entry_.mtime = stampOf(std::numeric_limits<std::int64_t>::max());
+                return true;
             case Key::dsize:
                 return fail(ImportFailure::badSize);
             default:
@@ -375,7 +380,20 @@ private:
         return true;
     }
 
-    enum class Key { other, name, dsize, dev, ino, hlnkc, nlink, readError, excluded, progname, timestamp };
+    enum class Key {
+        other,
+        name,
+        dsize,
+        dev,
+        ino,
+        hlnkc,
+        nlink,
+        mtime,
+        readError,
+        excluded,
+        progname,
+        timestamp
+    };
     struct Frame {
         enum Kind { top, meta, folder, entry } kind;
         std::size_t index = 0;      // the next element's position in an array
@@ -400,6 +418,7 @@ private:
             return is(k, "dsize")   ? Key::dsize
                    : is(k, "hlnkc") ? Key::hlnkc
                    : is(k, "nlink") ? Key::nlink
+                   : is(k, "mtime") ? Key::mtime
                                     : Key::other;
         case 8:
             return is(k, "excluded") ? Key::excluded : Key::other;
@@ -494,6 +513,9 @@ private:
             case Key::nlink:
                 entry_.nlink = value;
                 return true;
+            case Key::mtime:
+                entry_.mtime = stampOf(value);
+                return true;
             case Key::other:
             case Key::excluded:
                 return true;
@@ -538,6 +560,8 @@ private:
             auto category = Classify::folder(Paths::lastPathComponent(e.name), e.name, std::nullopt);
             out.result.root = std::make_unique<Node>(std::string(e.name), true, category, nullptr);
             out.result.root->size = e.dsize;
+            out.result.root->mtime = e.mtime;
+            out.result.root->files = 0;
             f.node = out.result.root.get();
             arena_ = &out.result.root->arena();
         } else {
@@ -551,6 +575,7 @@ private:
             f.node =
                 WalkRules::addNode(*arena_, parent, pending_[static_cast<std::size_t>(above.depth)].children,
                                    e.name, true, category, e.dsize);
+            f.node->mtime = e.mtime;
         }
         ++f.index;
         return true;
@@ -562,13 +587,15 @@ private:
             fail(ImportFailure::badName);
             return;
         }
+        auto& into = pending_[static_cast<std::size_t>(folder.depth)];
+        into.saw(e.mtime);
         if (e.hlnkc || e.nlink >= 2) {
             // gdu counts a linked file at its first sighting and marks only the later ones.
             if (out.program == "gdu" && e.hlnkc) return;
             if (e.ino && !links_.emplace(e.dev.value_or(folder.dev), *e.ino).second) return;
         }
         Node& parent = *folder.node;
-        const auto file = WalkRules::file(parent, e.name, e.dsize);
+        const auto file = WalkRules::file(parent, e.name, e.dsize, e.mtime);
         if (!file.large) {
             loose_.back().add(file.category, file.bytes);
             return;
@@ -577,7 +604,6 @@ private:
             fail(ImportFailure::tooMany);
             return;
         }
-        auto& into = pending_[static_cast<std::size_t>(folder.depth)];
         WalkRules::place(*arena_, parent, into.children, into.loose, e.name, file);
     }
 

@@ -65,6 +65,7 @@ struct TreeBuilder {
     void file(W& w, Node& parent, Part& part, const char* name, const struct stat& st, const Frame* frame,
               std::uint64_t position) {
         const auto f = WalkRules::file(parent, name, st);
+        part.saw(f.mtime);
         if (WalkRules::isHeldBack(st)) {
             // A large one is placed now and dropped if another sighting comes first; a small
             // one's bytes wait for the settling.
@@ -131,6 +132,8 @@ std::optional<ScanResult> walkParallel(const std::string& path, int folder, cons
     Node* root = walk->consumer.root.get();
     const std::int64_t rootBytes = WalkRules::allocatedBytes(st);
     root->size = rootBytes;
+    root->mtime = WalkRules::mtimeOf(st);
+    root->files = 0;
     if (cancel.isCancelled()) return std::nullopt;
     if (progress) progress(1, 0, path);
 
@@ -156,13 +159,16 @@ std::optional<ScanResult> walkParallel(const std::string& path, int folder, cons
             // Each piece is let go as soon as it is in the folder's array.
             Node** out = big->node->makeChildren(arena, count).data();
             Loose loose;
+            WalkRules::Pending counts;
             for (auto& part : big->parts) {
                 out = std::copy(part->children.begin(), part->children.end(), out);
                 for (const auto& [category, bytes] : part->loose.entries())
                     loose.add(category, bytes);
+                counts.join(*part);
                 part.reset();
             }
             big->node->loose.assign(arena, loose);
+            big->node->takeIn(counts.files, counts.newest);
         }
         w->bigFolders.clear();
         arena.adopt(w->local.arena);

@@ -54,6 +54,8 @@ ScanResult alone(const Request& request, const struct stat& st, std::optional<in
         request.path, true,
         Classify::folder(Paths::lastPathComponent(request.path), request.path, request.inherited), nullptr);
     result.root->size = Scanner::WalkRules::allocatedBytes(st);
+    result.root->mtime = Scanner::WalkRules::mtimeOf(st);
+    result.root->files = 0;
     result.entries = 1;
     result.folders = 1;
     result.seconds = 0;
@@ -116,6 +118,8 @@ std::unique_ptr<Node> graft(ScanResult& result, Node& folder, ScanResult fresh) 
     auto former = std::make_unique<Node>(folder.name, true, folder.category, folder.parent);
     former->size = folder.size;
     former->loose = folder.loose;
+    former->files = folder.files;
+    former->mtime = folder.mtime;
     former->children = std::move(folder.children);
 
     // The walk's nodes join this tree's arena, so they live as long as the tree.
@@ -128,8 +132,15 @@ std::unique_ptr<Node> graft(ScanResult& result, Node& folder, ScanResult fresh) 
     folder.loose.assign(arena, now.loose);
     folder.category = now.category;
     folder.size = now.size;
-    for (Node* a = folder.parent; a; a = a->parent)
+    folder.files = now.files;
+    folder.mtime = now.mtime;
+    // An ancestor's time stays when the folder's went back: what the folder lost lies nowhere
+    // else in the tree to recount it from.
+    for (Node* a = folder.parent; a; a = a->parent) {
         a->size = addSizes(subtractSizes(a->size, former->size), folder.size);
+        a->files = addFiles(subtractFiles(a->files, former->files), folder.files);
+        a->mtime = std::max(a->mtime, folder.mtime);
+    }
 
     const auto gone =
         std::erase_if(result.places, [&](const UnreadablePlace& p) { return within(p.path, path); });

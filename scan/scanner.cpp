@@ -125,13 +125,14 @@ std::optional<ScanResult> scanSerial(const std::string& path, const CancelFlag& 
         Node* parent = stack.empty() ? nullptr : stack.back();
 
         if (!isFolder) {
+            if (!parent) return std::nullopt; // the scanned path is not a folder
+            auto& into = pending[stack.size() - 1];
+            into.saw(WalkRules::mtimeOf(*st));
             // fts lists in pre-order, so the first sighting of a linked file is the one kept.
             if (WalkRules::isHeldBack(*st) && !linked.insert(st->st_ino).second) continue;
             bytes += allocated;
-            if (!parent) return std::nullopt; // the scanned path is not a folder
             std::string name = Paths::lastPathComponent(p);
             const auto f = WalkRules::file(*parent, name, *st);
-            auto& into = pending[stack.size() - 1];
             WalkRules::place(*arena, *parent, into.children, into.loose, name, f);
             continue;
         }
@@ -159,6 +160,8 @@ std::optional<ScanResult> scanSerial(const std::string& path, const CancelFlag& 
             root = std::make_unique<Node>(e->fts_level == 0 ? path : base, true, category, nullptr);
             node = root.get();
             node->size = allocated;
+            node->mtime = WalkRules::mtimeOf(*st);
+            node->files = 0;
             arena = &root->arena();
             rootDev = st->st_dev;
         }
@@ -355,6 +358,8 @@ std::optional<ScanResult> scanSerialAt(int folder, const std::string& path, cons
     auto root = std::make_unique<Node>(
         path, true, Classify::folder(Paths::lastPathComponent(path), path, inherited), nullptr);
     root->size = WalkRules::allocatedBytes(rootStat);
+    root->mtime = WalkRules::mtimeOf(rootStat);
+    root->files = 0;
     Arena& arena = root->arena();
     std::int64_t unreadable = 0;
     std::vector<UnreadablePlace> places;
@@ -404,6 +409,7 @@ std::optional<ScanResult> scanSerialAt(int folder, const std::string& path, cons
                                        [&](const Level& l) { return l.ino == st.st_ino; });
         if (!S_ISDIR(st.st_mode) || cycle) {
             // A folder met again below itself is a plain entry, as fts reports it as a cycle.
+            at.pending.saw(WalkRules::mtimeOf(st));
             if (WalkRules::isHeldBack(st) && !linked.insert(st.st_ino).second) continue;
             bytes += allocated;
             const auto f = WalkRules::file(*at.node, e.name, st);

@@ -14,34 +14,42 @@ void appendChild(std::string& out, const std::string& parent, std::string_view n
 }
 
 File file(const Node& folder, std::string_view name, const struct stat& st) {
-    return file(folder, name, static_cast<std::int64_t>(st.st_blocks) * blockBytes);
+    return file(folder, name, static_cast<std::int64_t>(st.st_blocks) * blockBytes, mtimeOf(st));
 }
 
-File file(const Node& folder, std::string_view name, std::int64_t bytes) {
+File file(const Node& folder, std::string_view name, std::int64_t bytes, Stamp mtime) {
     // More than smallFileBlocks whole blocks, so that bytes that are no multiple of a block
     // (another program's count) fall on the same side as the scanner's.
     return File{folder.category ? *folder.category : Classify::file(name), bytes,
-                bytes > smallFileBlocks * blockBytes};
+                bytes > smallFileBlocks * blockBytes, mtime};
 }
 
 void Pending::settle(Arena& arena, Node& folder) {
     folder.setChildren(arena, children);
     folder.loose.assign(arena, loose);
+    folder.takeIn(files, newest);
     children.clear();
     loose = {};
+    files = 0;
+    newest = noStamp;
 }
 
 Node* addNode(Arena& arena, Node& folder, std::vector<Node*>& children, std::string_view name,
               bool isDirectory, std::optional<Category> category, std::int64_t bytes) {
     Node* node = Node::make(arena, name, isDirectory, category, &folder);
     node->size = bytes;
+    if (isDirectory) node->files = 0;
     children.push_back(node);
     return node;
 }
 
 Node* place(Arena& arena, Node& folder, std::vector<Node*>& children, Loose& loose, std::string_view name,
             const File& f) {
-    if (f.large) return addNode(arena, folder, children, name, false, f.category, f.bytes);
+    if (f.large) {
+        Node* node = addNode(arena, folder, children, name, false, f.category, f.bytes);
+        node->mtime = f.mtime;
+        return node;
+    }
     loose.add(f.category, f.bytes);
     return nullptr;
 }
@@ -49,13 +57,17 @@ Node* place(Arena& arena, Node& folder, std::vector<Node*>& children, Loose& loo
 Node* addFolder(Arena& arena, Node& folder, std::vector<Node*>& children, std::string_view name,
                 std::string_view path, const struct stat& st) {
     auto category = Classify::folder(name, path, folder.category);
-    return addNode(arena, folder, children, name, true, category, allocatedBytes(st));
+    Node* node = addNode(arena, folder, children, name, true, category, allocatedBytes(st));
+    node->mtime = mtimeOf(st);
+    return node;
 }
 
 void finishFolder(Node& folder) {
     std::int64_t size = addSizes(folder.size, folder.looseTotal());
-    for (const auto& c : folder.children)
+    for (const auto& c : folder.children) {
         size = addSizes(size, c->size);
+        if (c->isDirectory) folder.takeIn(c->files, c->mtime);
+    }
     folder.size = size;
 }
 

@@ -42,22 +42,44 @@ inline bool tooDeep(std::size_t depth) {
 // trailing slash of the parent dropped before "/" and the name.
 void appendChild(std::string& out, const std::string& parent, std::string_view name);
 
+// A modification time as a tree keeps it.
+inline Stamp mtimeOf(const struct stat& st) {
+    return stampOf(static_cast<std::int64_t>(st.st_mtime));
+}
+
 // A file as the walk counts it. `category` is the folder's when it has one: a package's files
 // are the package's, whatever their extension.
 struct File {
     Category category;
     std::int64_t bytes;
     bool large; // a node of its own; otherwise bytes in its folder's loose bucket
+    Stamp mtime = noStamp;
 };
 File file(const Node& folder, std::string_view name, const struct stat& st);
-// The same for a file known only by its allocated bytes (read from another program's export).
-File file(const Node& folder, std::string_view name, std::int64_t bytes);
+// The same for a file known only by its allocated bytes and maybe its time (read from another
+// program's export).
+File file(const Node& folder, std::string_view name, std::int64_t bytes, Stamp mtime = noStamp);
 
 // What a builder gathers for one folder until its listing is over, when the folder takes it in
-// one step: its children in listing order and its loose bytes.
+// one step: its children in listing order, its loose bytes, and how many files it holds and the
+// newest of their times.
 struct Pending {
     std::vector<Node*> children;
     Loose loose;
+    std::uint64_t files = 0;
+    Stamp newest = noStamp;
+
+    // A file seen in the folder, each link of one with several included (its bytes count once,
+    // but every folder that holds it holds a file).
+    void saw(Stamp mtime) {
+        ++files;
+        newest = std::max(newest, mtime);
+    }
+    // A piece of the folder's listing joins it.
+    void join(const Pending& piece) {
+        files += piece.files;
+        newest = std::max(newest, piece.newest);
+    }
 
     // `folder`'s children and loose bytes become these, in `arena`; this starts afresh.
     void settle(Arena& arena, Node& folder);
@@ -79,7 +101,8 @@ Node* addFolder(Arena& arena, Node& folder, std::vector<Node*>& children, std::s
                 std::string_view path, const struct stat& st);
 
 // The folder-size pass for one folder whose children are all final: its size, until now its own
-// allocation, becomes that plus its loose bytes plus every child, saturating.
+// allocation, becomes that plus its loose bytes plus every child, saturating; it takes in the
+// files and times of its sub-folders (its own files it took in when its listing settled).
 void finishFolder(Node& folder);
 
 // The same pass over a whole tree whose folders hold only their own allocation, deepest first

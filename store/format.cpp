@@ -166,6 +166,16 @@ public:
             raw(",\"c\":");
             integer(id(*n.category));
         }
+        // Optional: records from before read as not knowing them, and readers from before skip
+        // them.
+        if (n.mtime != noStamp) {
+            raw(",\"m\":");
+            integer(n.mtime);
+        }
+        if (n.isDirectory && n.files != noCount) {
+            raw(",\"f\":");
+            integer(n.files);
+        }
         Loose loose = compactedLoose(n);
         if (!loose.empty()) {
             raw(",\"l\":[");

@@ -85,6 +85,8 @@ enum class SnapshotKey {
     c,
     l,
     k,
+    m,
+    f,
     entries,
     folders,
     seconds,
@@ -118,6 +120,10 @@ inline SnapshotKey snapshotKey(std::string_view text, bool topLevel) {
         return Key::l;
     case 'k':
         return Key::k;
+    case 'm':
+        return Key::m;
+    case 'f':
+        return Key::f;
     default:
         return Key::other;
     }
@@ -140,6 +146,8 @@ inline std::string_view keptName(std::string_view name, int depth) {
 //                               is `keptName`, which a sink asks only where it needs the name
 //   void directory(int depth, bool), size(int depth, std::int64_t),
 //        category(int depth, std::optional<Category>)
+//   void mtime(int depth, std::int64_t), fileCount(int depth, std::int64_t)
+//                               the optional time and count keys, each once it is valid
 //   void loose(int depth, std::uint16_t present, const std::int64_t (&bytes)[categoryCount])
 //                               the node's loose pairs, replacing any before ("l": null: none)
 //   bool childrenBegin(int depth, bool read)
@@ -184,7 +192,7 @@ public:
             if (isRequired(f.key)) return false;
             return this->skip();
         case Frame::node:
-            if (f.key == Key::other) return this->skip();
+            if (skipped(f.key)) return this->skip();
             return false;
         case Frame::kids: {
             const int depth = f.depth + 1;
@@ -232,7 +240,7 @@ public:
                 frames_.push_back({Frame::kids, depth});
                 return true;
             }
-            if (f.key == Key::other) return this->skip();
+            if (skipped(f.key)) return this->skip();
             return false;
         case Frame::kids:
             return false;
@@ -340,6 +348,8 @@ private:
     static constexpr unsigned topRequired = bit(Key::version) | bit(Key::unreadable) | bit(Key::root);
     static constexpr unsigned nodeRequired = bit(Key::n) | bit(Key::d) | bit(Key::s);
     static bool isRequired(Key k) { return k == Key::version || k == Key::unreadable || k == Key::root; }
+    // A node's containers that are read as none: unknown keys, and optional ones that hold no number.
+    static bool skipped(Key k) { return k == Key::other || k == Key::m || k == Key::f; }
 
     struct Frame {
         enum Kind { top, node, kids, loose, pair, places, place } kind;
@@ -437,6 +447,13 @@ private:
             if (v.type != Scalar::null) return false;
             if (!sink.childrenBegin(depth, false)) return false;
             break;
+        // Optional, added after the first records: a value they cannot be leaves them unknown.
+        case Key::m:
+            if (v.type == Scalar::integer) sink.mtime(depth, v.i);
+            return true;
+        case Key::f:
+            if (v.type == Scalar::integer && v.i >= 0) sink.fileCount(depth, v.i);
+            return true;
         case Key::other:
             return true;
         default:

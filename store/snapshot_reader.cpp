@@ -44,6 +44,10 @@ public:
     void directory(int depth, bool is) { at(depth).isDirectory = is; }
     void size(int depth, std::int64_t bytes) { at(depth).size = bytes; }
     void category(int depth, std::optional<Category> c) { at(depth).category = c; }
+    void mtime(int depth, std::int64_t seconds) { at(depth).mtime = stampOf(seconds); }
+    void fileCount(int depth, std::int64_t count) {
+        at(depth).files = addFiles(0, static_cast<std::uint64_t>(count));
+    }
     void loose(int depth, std::uint16_t present, const std::int64_t (&bytes)[categoryCount]) {
         // One allocation per node, whatever the number of pairs.
         at(depth).loose.assign(*arena_, Loose::fromDense(present, bytes));

@@ -200,6 +200,8 @@ public:
     void entryCount(std::int64_t) {}
     void folderCount(std::int64_t) {}
     void walkSeconds(double) {}
+    void mtime(int, std::int64_t) {}
+    void fileCount(int, std::int64_t) {}
     void place(std::string, int) {}
 
 private:

@@ -295,6 +295,30 @@ private:
     Node** items_ = nullptr;
 };
 
+// A modification time as a tree keeps it: whole seconds since 1970-01-01 00:00 UTC in 32 bits, so
+// that a node keeps it and a count of files in the room of one pointer. 0 is unknown (a record or
+// an export that did not say); a time before 1970 or after 2106 is held at the nearest end.
+using Stamp = std::uint32_t;
+inline constexpr Stamp noStamp = 0;
+inline constexpr Stamp stampOf(std::int64_t seconds) {
+    if (seconds < 1) return 1;
+    if (seconds > static_cast<std::int64_t>(UINT32_MAX)) return UINT32_MAX;
+    return static_cast<Stamp>(seconds);
+}
+
+// A folder's count of files that nobody counted (a record from before counts were kept): it stays
+// unknown through every sum. Real counts saturate just below it, as a record may claim any number.
+inline constexpr std::uint32_t noCount = UINT32_MAX;
+inline std::uint32_t addFiles(std::uint32_t a, std::uint64_t b) {
+    if (a == noCount || b == noCount) return noCount;
+    const std::uint64_t sum = std::uint64_t{a} + std::min<std::uint64_t>(b, noCount);
+    return sum >= noCount ? noCount - 1 : static_cast<std::uint32_t>(sum);
+}
+inline std::uint32_t subtractFiles(std::uint32_t a, std::uint32_t b) {
+    if (a == noCount || b == noCount) return noCount;
+    return a - std::min(a, b);
+}
+
 // One file or folder of a scan tree. Every node of a tree lives in the arena of its root, which
 // owns it and frees it whole; `parent` never owns. Names are the file system's bytes (on Linux
 // not necessarily valid UTF-8); the root's name is the scanned path exactly as given.
@@ -321,6 +345,14 @@ public:
     std::int64_t size = 0;
     Node* parent;
     Children children;
+    // A file's modification time; a folder's is the newest of its own and of anything below it,
+    // the small files that its loose bytes hold included (a folder's own time changes when an
+    // entry comes or goes, which is a change below it too).
+    Stamp mtime = noStamp;
+    // For a folder: how many files lie below it, at any depth, small ones included; a file with
+    // several links counts in each folder that holds one of them. `noCount` until a builder
+    // counts them.
+    std::uint32_t files = noCount;
     std::optional<Category> category;
     bool isDirectory;
     // Last: a name in place may run on past the node into bytes made with it.
@@ -330,6 +362,12 @@ public:
     // Recomputed on every call.
     std::string path() const;
     std::int64_t looseTotal() const { return loose.total(); }
+    // A folder takes in the files and the time of what lies in it (a sub-folder, or a piece of
+    // its own listing): the one place where counts and times go up a tree.
+    void takeIn(std::uint64_t moreFiles, Stamp time) {
+        files = addFiles(files, moreFiles);
+        mtime = std::max(mtime, time);
+    }
 
     // The arena of this node's tree: its own for a root, else the one its memory came from.
     Arena& arena();
@@ -353,7 +391,7 @@ private:
         , isDirectory(isDirectory) {}
 };
 
-static_assert(sizeof(Node) <= 48, "trees of millions of nodes are kept whole in memory");
+static_assert(sizeof(Node) <= 56, "trees of millions of nodes are kept whole in memory");
 
 // A place the walk could not read: a folder it could not open or list, or an entry it could not
 // stat. `error` is the errno value.

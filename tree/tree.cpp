@@ -8,11 +8,21 @@
 
 namespace tokiro::Tree {
 
+namespace {
+
+void copyTimes(Node& to, const Node& from) {
+    to.mtime = from.mtime;
+    to.files = from.files;
+}
+
+} // namespace
+
 std::unique_ptr<Node> clone(const Node& node) {
     auto root = std::make_unique<Node>(node.name, node.isDirectory, node.category, nullptr);
     Arena& arena = root->arena();
     root->size = node.size;
     root->loose.assign(arena, node.loose);
+    copyTimes(*root, node);
     // Iterative: real trees can be deeper than a thread's stack likes.
     std::vector<std::pair<const Node*, Node*>> work{{&node, root.get()}};
     std::vector<Node*> kids;
@@ -24,6 +34,7 @@ std::unique_ptr<Node> clone(const Node& node) {
             Node* n = Node::make(arena, child->name, child->isDirectory, child->category, to);
             n->size = child->size;
             n->loose.assign(arena, child->loose);
+            copyTimes(*n, *child);
             kids.push_back(n);
             work.emplace_back(child, n);
         }
@@ -51,8 +62,12 @@ bool within(const Node* node, const Node* ancestor) {
 std::unique_ptr<Node> detach(Node* node) {
     Node* parent = node ? node->parent : nullptr;
     if (!parent || !parent->children.erase(node)) return nullptr;
-    for (Node* a = parent; a; a = a->parent)
+    // A folder's time stays: the move changed the folder on disk just now anyway.
+    const std::uint32_t files = node->isDirectory ? node->files : 1;
+    for (Node* a = parent; a; a = a->parent) {
         a->size = subtractSizes(a->size, node->size);
+        a->files = subtractFiles(a->files, files);
+    }
     return std::unique_ptr<Node>(node);
 }
 

@@ -77,6 +77,30 @@ TEST(ImportReader, FoldsAnNcduExportWithTheScannersRules) {
     EXPECT_EQ(sum, root.size);
 }
 
+// ncdu -e writes "mtime"; gdu and plain ncdu do not, and their times read as unknown.
+TEST(ImportReader, CountsFilesAndTakesTheTimesAnExportGives) {
+    auto in = imported(ncdu(R"([{"name":"/srv","dsize":4096,"mtime":100},
+        {"name":"a.txt","dsize":4096,"mtime":3000},
+        {"name":"big.bin","dsize":2000896,"mtime":2000},
+        [{"name":"sub","dsize":4096,"mtime":500},
+         {"name":"b.txt","dsize":4096,"mtime":9000.5},
+         {"name":"c.txt","dsize":4096,"mtime":-7}],
+        [{"name":"none","dsize":4096}]])"));
+    ASSERT_TRUE(in.result.root);
+    const Node& root = *in.result.root;
+    const Node* sub = child(root, "sub");
+    const Node* none = child(root, "none");
+    const Node* big = child(root, "big.bin");
+    ASSERT_TRUE(sub && none && big);
+    EXPECT_EQ(big->mtime, 2000u);
+    EXPECT_EQ(sub->files, 2u);
+    EXPECT_EQ(sub->mtime, 500u); // a fraction is no time; one before 1970 the earliest
+    EXPECT_EQ(none->files, 0u);
+    EXPECT_EQ(none->mtime, noStamp);
+    EXPECT_EQ(root.files, 4u);
+    EXPECT_EQ(root.mtime, 3000u);
+}
+
 TEST(ImportReader, CountsEachHardLinkOnce) {
     // ncdu marks every sighting; the first in the export keeps the bytes, as in a walk. The same
     // inode on another device is another file.

@@ -33,6 +33,9 @@ std::string difference(const Node& a, const Node& b) {
     if (a.size != b.size) return where + ": size " + std::to_string(a.size) + " vs " + std::to_string(b.size);
     if (a.category != b.category) return where + ": category differs";
     if (!(a.loose == b.loose)) return where + ": loose differs";
+    if (a.files != b.files)
+        return where + ": files " + std::to_string(a.files) + " vs " + std::to_string(b.files);
+    if (a.mtime != b.mtime) return where + ": time differs";
     if (a.children.size() != b.children.size())
         return where + ": " + std::to_string(a.children.size()) + " vs " + std::to_string(b.children.size()) +
                " children";

@@ -203,6 +203,54 @@ std::string snapshotWithChild(const std::string& child) {
     return snapshotWithRoot(R"({"n":"/r","d":true,"s":9,"k":[)" + child + "]}");
 }
 
+TEST(RecordFormat, CountsAndTimesAreOptionalKeysOlderRecordsLack) {
+    ScanResult result{std::make_unique<Node>("/x", true, std::nullopt, nullptr), 0};
+    result.root->files = 12;
+    result.root->mtime = 1'700'000'100;
+    Node* big = result.root->addChild("big.bin", false, Category::other);
+    big->size = 2'000'000;
+    big->mtime = 1'700'000'000;
+    result.root->size = big->size;
+    const std::string text = Records::encodeSnapshot(result);
+    EXPECT_EQ(text,
+              R"({"version":1,"unreadable":0,"root":{"n":"/x","d":true,"s":2000000,"m":1700000100,"f":12,)"
+              R"("k":[{"n":"big.bin","d":false,"s":2000000,"c":11,"m":1700000000}]}})");
+    auto back = Records::readSnapshot(text);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->root->files, 12u);
+    EXPECT_EQ(back->root->mtime, 1'700'000'100u);
+    EXPECT_EQ(back->root->children.at(0)->mtime, 1'700'000'000u);
+    // The trend reads the same text.
+    Records::TrendBuilder builder({HistoryEntry{}}, {"/x"});
+    Records::TrendBuilder::Reader trend(builder, 0);
+    trend.feed(text);
+    EXPECT_EQ(trend.finish(), Records::TrendBuilder::Reader::Outcome::read);
+
+    // A value they cannot be leaves them unknown instead of refusing the record.
+    struct Case {
+        const char* keys;
+        std::uint32_t files;
+        Stamp mtime;
+    };
+    const Case cases[] = {
+        {"", noCount, noStamp},
+        {R"(,"f":0,"m":5)", 0, 5},
+        {R"(,"f":-1,"m":-5)", noCount, 1},
+        {R"(,"f":"3","m":"5")", noCount, noStamp},
+        {R"(,"f":1.5,"m":2.5)", noCount, noStamp},
+        {R"(,"f":null,"m":[1])", noCount, noStamp},
+        {R"(,"f":99999999999,"m":99999999999)", noCount - 1, UINT32_MAX},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.keys);
+        auto r =
+            Records::readSnapshot(snapshotWithRoot(std::string(R"({"n":"/","d":true,"s":0)") + c.keys + "}"));
+        ASSERT_TRUE(r);
+        EXPECT_EQ(r->root->files, c.files);
+        EXPECT_EQ(r->root->mtime, c.mtime);
+    }
+}
+
 TEST(RecordFormat, SnapshotReadingRules) {
     struct Case {
         const char* what;
