@@ -43,6 +43,12 @@ int NodeRef::category() const {
 qint64 NodeRef::looseTotal() const {
     return valid() ? node_->looseTotal() : 0;
 }
+double NodeRef::files() const {
+    return valid() && node_->isDirectory && node_->files != noCount ? node_->files : -1;
+}
+double NodeRef::changed() const {
+    return valid() ? node_->mtime : 0;
+}
 
 QList<NodeRef> NodeRef::children() const {
     QList<NodeRef> out;

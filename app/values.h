@@ -28,6 +28,10 @@ class NodeRef {
     Q_PROPERTY(int childCount READ childCount)
     Q_PROPERTY(int category READ category) // Category raw value, -1 for none
     Q_PROPERTY(qint64 looseTotal READ looseTotal)
+    // A folder's files at any depth, -1 where nobody counted them (and for a file); when it last
+    // changed in seconds since 1970 (a folder: the newest below it), 0 where nobody kept it.
+    Q_PROPERTY(double files READ files)
+    Q_PROPERTY(double changed READ changed)
 
 public:
     NodeRef() = default;
@@ -53,6 +57,8 @@ public:
     int childCount() const;
     int category() const;
     qint64 looseTotal() const;
+    double files() const;
+    double changed() const;
 
     // The children, largest first; equal sizes keep their order.
     Q_INVOKABLE QList<tokiro::NodeRef> children() const;

@@ -5,7 +5,10 @@
 #include "tree/summary.h"
 #include "ui/category_charts.h"
 
+#include <QCollator>
+#include <QLocale>
 #include <algorithm>
+#include <numeric>
 
 namespace tokiro::ui {
 
@@ -20,6 +23,57 @@ std::vector<const Node*> listed(const Node& folder, std::size_t limit) {
     return std::move(rows).nodes();
 }
 
+std::vector<const Node*> listed(const Node& folder, ListOrder::Order order, std::size_t limit) {
+    if (order == ListOrder::natural(ListOrder::bySize)) return listed(folder, limit);
+    const std::size_t n = folder.children.size();
+    std::vector<std::size_t> at(n);
+    std::iota(at.begin(), at.end(), std::size_t{0});
+    const std::size_t kept = std::min(limit, n);
+    auto byKey = [&](auto key) {
+        // Ties keep the tree's order in either direction, so only the key's comparison turns.
+        std::partial_sort(at.begin(), at.begin() + static_cast<std::ptrdiff_t>(kept), at.end(),
+                          [&](std::size_t a, std::size_t b) {
+                              const auto ka = key(folder.children[a]), kb = key(folder.children[b]);
+                              if (ka != kb) return order.descending ? kb < ka : ka < kb;
+                              return a < b;
+                          });
+    };
+    switch (order.column) {
+    case ListOrder::byName: {
+        QCollator collator(QLocale(QLocale::Japanese, QLocale::Japan));
+        collator.setNumericMode(true);
+        collator.setCaseSensitivity(Qt::CaseInsensitive);
+        std::vector<QString> names;
+        names.reserve(n);
+        for (const Node* c : folder.children)
+            names.push_back(QString::fromUtf8(Paths::lastPathComponent(c->name)));
+        std::partial_sort(at.begin(), at.begin() + static_cast<std::ptrdiff_t>(kept), at.end(),
+                          [&](std::size_t a, std::size_t b) {
+                              const int c = collator.compare(names[a], names[b]);
+                              if (c != 0) return order.descending ? c > 0 : c < 0;
+                              return a < b;
+                          });
+        break;
+    }
+    case ListOrder::bySize:
+        byKey([](const Node* c) { return c->size; });
+        break;
+    case ListOrder::byFiles:
+        byKey([](const Node* c) {
+            return c->isDirectory && c->files != noCount ? std::int64_t{c->files} : std::int64_t{-1};
+        });
+        break;
+    default:
+        byKey([](const Node* c) { return c->mtime; });
+        break;
+    }
+    std::vector<const Node*> out;
+    out.reserve(kept);
+    for (std::size_t i = 0; i < kept; ++i)
+        out.push_back(folder.children[at[i]]);
+    return out;
+}
+
 std::int64_t rest(const Node& folder, const std::vector<const Node*>& listed) {
     std::int64_t shown = 0;
     for (const Node* n : listed)
@@ -28,7 +82,10 @@ std::int64_t rest(const Node& folder, const std::vector<const Node*>& listed) {
 }
 
 std::int64_t largest(const std::vector<const Node*>& listed) {
-    return listed.empty() ? 1 : listed.front()->size;
+    std::int64_t most = 1;
+    for (const Node* n : listed)
+        most = std::max(most, n->size);
+    return listed.empty() ? 1 : most;
 }
 
 std::vector<const Node*> crumbs(const Node& current) {
@@ -50,7 +107,27 @@ std::unordered_map<const Node*, Sunburst::Rgb> rowColors(const std::vector<Sunbu
 
 FolderView::FolderView(QObject* parent)
     : QObject(parent)
-    , children_(new NodeList(this)) {}
+    , children_(new NodeList(this))
+    , order_(ListOrder::read(ListOrder::file()).value_or(ListOrder::Order{}))
+    , orderFile_(ListOrder::file()) {}
+
+void FolderView::setOrderFile(const QString& path) {
+    if (orderFile_ == path) return;
+    orderFile_ = path;
+    order_ = ListOrder::read(path).value_or(ListOrder::Order{});
+    emit sortChanged();
+    refresh();
+}
+
+void FolderView::sortBy(int column) {
+    if (column < 0 || column >= ListOrder::columnCount) return;
+    order_ =
+        column == order_.column ? ListOrder::Order{column, !order_.descending} : ListOrder::natural(column);
+    // Not remembered is no failure worth a word: the list is sorted all the same.
+    if (!orderFile_.isEmpty()) ListOrder::write(orderFile_, order_);
+    emit sortChanged();
+    refresh();
+}
 
 void FolderView::setModel(Model* model) {
     if (model_ == model) return;
@@ -97,7 +174,7 @@ void FolderView::refresh() {
     if (model_ && model_->hasResult()) {
         current_ = model_->folder().valid() ? model_->folder() : model_->root();
         const Node& folder = *current_.node();
-        const auto rows = FolderList::listed(folder);
+        const auto rows = FolderList::listed(folder, order_);
         for (const Node* n : rows)
             children.append(current_.other(n));
         rest_ = FolderList::rest(folder, rows);

@@ -3,6 +3,7 @@
 #include "app/model.h"
 #include "chart/sunburst.h"
 #include "ui/list_models.h"
+#include "ui/list_order.h"
 
 #include <QList>
 #include <QObject>
@@ -22,9 +23,14 @@ inline constexpr std::size_t rowLimit = 200;
 
 // The folder's children largest first (equal sizes keep their order), cut to `limit`.
 std::vector<const Node*> listed(const Node& folder, std::size_t limit = rowLimit);
+// The first `limit` children in `order`; equal keys keep their order in the tree, whichever way
+// it runs. Names sort as a reader expects (case aside, "2" before "10"); a folder with counts
+// nobody kept, and a file, come after every counted folder by the file count; a time nobody kept
+// after every known time by the last change.
+std::vector<const Node*> listed(const Node& folder, ListOrder::Order order, std::size_t limit = rowLimit);
 // What the listed rows do not show: loose small files and the children past the cut.
 std::int64_t rest(const Node& folder, const std::vector<const Node*>& listed);
-// The size a full bar stands for: the first row's, 1 when there is none.
+// The size a full bar stands for: the largest row's, 1 when there is none.
 std::int64_t largest(const std::vector<const Node*>& listed);
 // The folders from the tree's root down to `current`, both included.
 std::vector<const Node*> crumbs(const Node& current);
@@ -53,6 +59,11 @@ class FolderView : public QObject {
     // a folder changes them while the handles stay the same, which a binding would not see.
     Q_PROPERTY(qint64 currentSize READ currentSize NOTIFY changed)
     Q_PROPERTY(qint64 selectedSize READ selectedSize NOTIFY selectedSizeChanged)
+    // The list's order: a column of ListOrder::Column and its direction, remembered in
+    // `orderFile` (ListOrder::file() unless set) and read from it at the start and when it is set.
+    Q_PROPERTY(int sortColumn READ sortColumn NOTIFY sortChanged)
+    Q_PROPERTY(bool sortDescending READ sortDescending NOTIFY sortChanged)
+    Q_PROPERTY(QString orderFile READ orderFile WRITE setOrderFile NOTIFY sortChanged)
 
 public:
     explicit FolderView(QObject* parent = nullptr);
@@ -72,6 +83,13 @@ public:
     int revision() const { return revision_; }
     qint64 currentSize() const { return current_.size(); }
     qint64 selectedSize() const;
+    int sortColumn() const { return order_.column; }
+    bool sortDescending() const { return order_.descending; }
+    QString orderFile() const { return orderFile_; }
+    void setOrderFile(const QString& path);
+
+    // Sorts by `column`: the other way round when it already does, else the column's own way.
+    Q_INVOKABLE void sortBy(int column);
 
     // Makes `node` the current folder and clears the selection.
     Q_INVOKABLE void go(const tokiro::NodeRef& node);
@@ -83,6 +101,7 @@ signals:
     void darkChanged();
     void changed();
     void selectedSizeChanged();
+    void sortChanged();
 
 private:
     void refresh();
@@ -97,6 +116,8 @@ private:
     std::int64_t rest_ = 0;
     std::int64_t largest_ = 1;
     int revision_ = 0;
+    ListOrder::Order order_;
+    QString orderFile_;
 };
 
 } // namespace tokiro::ui

@@ -10,6 +10,7 @@
 #include <QFont>
 #include <QLocale>
 #include <QTextLayout>
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <limits>
@@ -252,6 +253,37 @@ QString Texts::share(double bytes, double total) {
 QString Texts::itemLabel(const QString& name, double bytes, const QString& share) {
     const QString separator = toQString(Wording::partSeparator);
     return name + separator + format(bytes) + (share.isEmpty() ? QString() : separator + share);
+}
+
+QStringList Texts::columnTitles() {
+    return {toQString(Wording::columnName), toQString(Wording::columnSize), toQString(Wording::columnFiles),
+            toQString(Wording::columnChanged)};
+}
+QString Texts::columnsName() {
+    return toQString(Wording::columnsName);
+}
+
+QString Texts::changed(double seconds) {
+    const double s = std::isfinite(seconds) ? std::clamp(seconds, 0.0, 1e15) : 0.0;
+    return toQString(changedText(static_cast<std::int64_t>(s), static_cast<std::int64_t>(secondsNow())));
+}
+
+QString Texts::files(double count) {
+    return count < 0 ? toQString(Wording::notKnown) : Texts::count(count);
+}
+
+QString Texts::rowColumns(const NodeRef& node) {
+    const QString separator = toQString(Wording::partSeparator);
+    const QString when = separator + changed(node.changed());
+    if (!node.isDirectory() || node.files() < 0) return when;
+    char buf[96];
+    std::snprintf(buf, sizeof buf, Wording::filesCount.data(), count(node.files()).toUtf8().constData());
+    return separator + QString::fromUtf8(buf) + when;
+}
+
+QString Texts::columnLabel(const QString& title, bool sorted, bool descending) {
+    if (!sorted) return title;
+    return title + toQString(descending ? Wording::sortedDescending : Wording::sortedAscending);
 }
 
 QString Texts::count(double value) {

@@ -73,6 +73,9 @@ class Texts : public QObject {
     Q_PROPERTY(QString deleteLabel READ deleteLabel CONSTANT)
     // The results' tabs, in the picker's order.
     Q_PROPERTY(QStringList tabTitles READ tabTitles CONSTANT)
+    // The folder list's column headers, in ListOrder::Column's order, and the header row's name.
+    Q_PROPERTY(QStringList columnTitles READ columnTitles CONSTANT)
+    Q_PROPERTY(QString columnsName READ columnsName CONSTANT)
 
 public:
     using QObject::QObject;
@@ -132,6 +135,17 @@ public:
     static QString cancelLabel();
     static QString deleteLabel();
     static QStringList tabTitles();
+    static QStringList columnTitles();
+    static QString columnsName();
+    // When an item last changed ("3日前", "2025/11/02"), `seconds` since 1970; "—" for 0.
+    Q_INVOKABLE static QString changed(double seconds);
+    // A folder's count of files, "—" where nobody counted them (below 0).
+    Q_INVOKABLE static QString files(double count);
+    // "、1,234ファイル、3日前": what a folder row's columns add for a screen reader after its name
+    // and size; a file's date alone.
+    Q_INVOKABLE static QString rowColumns(const tokiro::NodeRef& node);
+    // A column header as a screen reader hears it: its title, and how it sorts when it does.
+    Q_INVOKABLE static QString columnLabel(const QString& title, bool sorted, bool descending);
     // "12/20 15:30 の記録", and "・一部調べ直し" after it once a folder was walked again.
     Q_INVOKABLE static QString recordCaption(const tokiro::EntryRef& entry, bool partly);
     // "前回の記録を開く（12/20 15:30・ホーム）".

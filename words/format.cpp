@@ -6,6 +6,7 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <ctime>
 #include <string_view>
 
 namespace tokiro {
@@ -92,6 +93,33 @@ std::string durationText(double seconds) {
         const auto m = static_cast<long long>(minutes);
         std::snprintf(buf, sizeof buf, Wording::hoursMinutes.data(), m / 60, m % 60);
     }
+    return buf;
+}
+
+std::string changedText(std::int64_t seconds, std::int64_t now) {
+    if (seconds == 0) return std::string(Wording::notKnown);
+    constexpr std::int64_t minute = 60, hour = 60 * minute, day = 24 * hour, skew = 5 * minute;
+    char buf[64];
+    const std::int64_t ago = now - seconds;
+    if (ago >= -skew && ago < minute) return std::string(Wording::changedJustNow);
+    if (ago >= minute && ago < hour) {
+        std::snprintf(buf, sizeof buf, Wording::changedMinutesAgo.data(),
+                      static_cast<long long>(ago / minute));
+        return buf;
+    }
+    if (ago >= hour && ago < day) {
+        std::snprintf(buf, sizeof buf, Wording::changedHoursAgo.data(), static_cast<long long>(ago / hour));
+        return buf;
+    }
+    if (ago >= day && ago < 30 * day) {
+        std::snprintf(buf, sizeof buf, Wording::changedDaysAgo.data(), static_cast<long long>(ago / day));
+        return buf;
+    }
+    const auto t = static_cast<std::time_t>(seconds);
+    std::tm local{};
+    if (!::localtime_r(&t, &local)) return std::string(Wording::notKnown);
+    std::snprintf(buf, sizeof buf, Wording::changedDate.data(), local.tm_year + 1900, local.tm_mon + 1,
+                  local.tm_mday);
     return buf;
 }
 

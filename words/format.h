@@ -19,4 +19,11 @@ std::string signedFormat(std::int64_t delta);
 // "3分05秒" and "1時間02分". Empty for a time that is negative or not finite.
 std::string durationText(double seconds);
 
+// When an item last changed, as the lists show it, `seconds` and `now` since 1970: "たった今"
+// within a minute, then "12分前", "5時間前" and "3日前" up to 30 days, else the local date
+// "2025/11/02". A time ahead of `now` by up to five minutes (clocks of two machines that
+// disagree) is "たった今"; one further ahead, a file dated in the future, shows its date. 0 is
+// no time: "—".
+std::string changedText(std::int64_t seconds, std::int64_t now);
+
 } // namespace tokiro

@@ -472,4 +472,23 @@ inline constexpr std::string_view copiesLinkedNote = "（ほかにも名前が�
 inline constexpr std::string_view pickedUnit = "個を選んでいる";
 inline constexpr std::string_view copiesSharedNote = "（中身の場所を共有しているので、消しても空かない）";
 
+// The folder list's columns and the list of the largest files below a folder.
+// When an item last changed: within the last 30 days how long ago, else its date.
+inline constexpr std::string_view changedJustNow = "たった今";
+inline constexpr std::string_view changedMinutesAgo = "%lld分前";
+inline constexpr std::string_view changedHoursAgo = "%lld時間前";
+inline constexpr std::string_view changedDaysAgo = "%lld日前";
+inline constexpr std::string_view changedDate = "%04d/%02d/%02d";
+// A count or a time that nobody kept (a record or an export from before).
+inline constexpr std::string_view notKnown = "—";
+inline constexpr std::string_view columnName = "名前";
+inline constexpr std::string_view columnSize = "大きさ";
+inline constexpr std::string_view columnFiles = "ファイル数";
+inline constexpr std::string_view columnChanged = "最終変更";
+inline constexpr std::string_view columnsName = "並べ替え";
+// What a column header says of the order it gives, for a screen reader.
+inline constexpr std::string_view sortedAscending = "（昇順）";
+inline constexpr std::string_view sortedDescending = "（降順）";
+inline constexpr std::string_view filesCount = "%sファイル";
+
 } // namespace tokiro::Wording

@@ -3,6 +3,8 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdlib>
+#include <ctime>
 #include <gtest/gtest.h>
 #include <limits>
 #include <system_error>
@@ -76,6 +78,47 @@ TEST(Format, DurationsInSecondsMinutesAndHours) {
     };
     for (const auto& c : cases)
         EXPECT_EQ(durationText(c.seconds), c.expected) << c.seconds;
+}
+
+TEST(ChangedText, HowLongAgoWithinAMonthThenTheLocalDate) {
+    const char* saved = std::getenv("TZ");
+    const std::string before = saved ? saved : "";
+    setenv("TZ", "Asia/Tokyo", 1);
+    tzset();
+    // 2026-11-02 00:30 in Tokyo (15:30 UTC the day before).
+    const std::int64_t now = 1'793'547'000;
+    constexpr std::int64_t m = 60, h = 3600, d = 86400;
+    struct Case {
+        std::int64_t seconds;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {0, "—"},
+        {now, "たった今"},
+        {now - 59, "たった今"},
+        {now - m, "1分前"},
+        {now - 59 * m - 59, "59分前"},
+        {now - h, "1時間前"},
+        {now - d + 1, "23時間前"},
+        {now - d, "1日前"},
+        {now - 3 * d - 5 * h, "3日前"},
+        {now - 30 * d + 1, "29日前"},
+        // From 30 days on, the date in local time: the Tokyo day, not the UTC one.
+        {now - 30 * d, "2026/10/03"},
+        {1'762'000'000, "2025/11/01"},
+        {1, "1970/01/01"},
+        // Clocks that disagree by a little are now; a file dated ahead shows its date.
+        {now + 5 * m, "たった今"},
+        {now + 5 * m + 1, "2026/11/02"},
+        {now + 400 * d, "2027/12/07"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(changedText(c.seconds, now), c.expected) << c.seconds;
+    if (saved)
+        setenv("TZ", before.c_str(), 1);
+    else
+        unsetenv("TZ");
+    tzset();
 }
 
 TEST(FailureText, CommonErrorsAreJapaneseWithTheSystemTextAfter) {

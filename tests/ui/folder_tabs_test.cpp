@@ -59,6 +59,8 @@ struct Window {
     }
     // Clicks the ring segment of the child called `name` of the chart's focus.
     bool clickSegment(ui::SunburstItem* ring, const std::string& name) {
+        // Where the segment lies once the layout has settled, not where it lay before.
+        waitStill(ring);
         for (const auto& arc : ring->arcs())
             if (arc.node && arc.name == name) {
                 click(ring, ring->pointOf(QString::fromStdString(arc.id)));

@@ -110,3 +110,53 @@ TEST(FolderList, RowColoursTakeRingOneSegmentsWithANode) {
 
 } // namespace
 } // namespace tokiro::test
+
+namespace tokiro::test {
+namespace {
+
+using ui::ListOrder::Order;
+
+TEST(FolderList, SortsByAnyColumnEitherWayKeepingTiesInTheTreesOrder) {
+    Node root("/r", true, Category::other, nullptr);
+    struct Child {
+        const char* name;
+        bool folder;
+        std::int64_t size;
+        std::uint32_t files;
+        Stamp changed;
+    };
+    const Child kids[] = {
+        {"b10", true, 30, 5, 300},       {"B2", true, 20, 5, 100},  {"a.bin", false, 40, 0, 200},
+        {"c", true, 10, noCount, noStamp}, {"日記", true, 30, 9, 100},
+    };
+    for (const Child& k : kids) {
+        Node* n = k.folder ? addFolder(root, k.name, k.size) : addFile(root, k.name, k.size);
+        n->files = k.files;
+        n->mtime = k.changed;
+    }
+    struct Case {
+        Order order;
+        std::vector<std::string> rows;
+    };
+    const Case cases[] = {
+        // Case aside and numbers by value: B2 before b10.
+        {{ui::ListOrder::byName, false}, {"a.bin", "B2", "b10", "c", "日記"}},
+        {{ui::ListOrder::byName, true}, {"日記", "c", "b10", "B2", "a.bin"}},
+        {{ui::ListOrder::bySize, true}, {"a.bin", "b10", "日記", "B2", "c"}},
+        {{ui::ListOrder::bySize, false}, {"c", "B2", "b10", "日記", "a.bin"}},
+        // A file and a folder nobody counted come after every counted folder; ties keep order.
+        {{ui::ListOrder::byFiles, true}, {"日記", "b10", "B2", "a.bin", "c"}},
+        {{ui::ListOrder::byFiles, false}, {"a.bin", "c", "b10", "B2", "日記"}},
+        {{ui::ListOrder::byChanged, true}, {"b10", "a.bin", "B2", "日記", "c"}},
+        {{ui::ListOrder::byChanged, false}, {"c", "B2", "日記", "a.bin", "b10"}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(names(listed(root, c.order)), c.rows) << c.order.column << " " << c.order.descending;
+        EXPECT_EQ(names(listed(root, c.order, 2)), std::vector<std::string>(c.rows.begin(), c.rows.begin() + 2));
+    }
+    // The bars stand for the largest row whatever the order.
+    EXPECT_EQ(largest(listed(root, {ui::ListOrder::byName, false})), 40);
+}
+
+} // namespace
+} // namespace tokiro::test

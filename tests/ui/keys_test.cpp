@@ -1,9 +1,12 @@
 // The window driven by keys alone, off-screen, over the real model with stand-in answers.
 #include "app/rig.h"
 #include "scene.h"
+#include "ui/folder_view.h"
 #include "ui/list_models.h"
+#include "ui/list_order.h"
 #include "ui/shell.h"
 
+#include <QFile>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QPointer>
@@ -121,7 +124,7 @@ TEST(Keys, TabStopsOnlyWhereSomethingCanBeSeenAndReachesEveryPartOfTheFolderTab)
             << "no focus ring on " << item->metaObject()->className();
         reached.insert(item->objectName());
     }
-    for (const char* name : {"tabPicker", "ring", "nodeRow", "revealButton", "trashButton"})
+    for (const char* name : {"tabPicker", "ring", "columnHeader", "nodeRow", "revealButton", "trashButton"})
         EXPECT_TRUE(reached.contains(name)) << name;
 }
 
@@ -150,6 +153,43 @@ TEST(Keys, EnterOpensAFolderRowBackspaceAndAltUpGoBackAndCtrlDigitsSwitchTabs) {
         QTest::keyClick(k.window, static_cast<Qt::Key>(Qt::Key_1 + tab), Qt::ControlModifier);
         EXPECT_TRUE(waitFor([&] { return k.model.tab() == tab; })) << tab;
     }
+}
+
+// The rows' names from the top, as the list shows them.
+std::vector<std::string> rowNames(QQuickWindow* window) {
+    auto* list = test::itemNamed(window->contentItem(), "childList");
+    auto* rows = list ? list->property("model").value<ui::NodeList*>() : nullptr;
+    std::vector<std::string> out;
+    for (int i = 0; rows && i < rows->count(); ++i)
+        out.push_back(rows->at(i).name().toStdString());
+    return out;
+}
+
+TEST(Keys, TheColumnHeadersSortTheListByArrowsAndEnterAndTheOrderIsRemembered) {
+    Keyed k;
+    ASSERT_TRUE(k.showFolders());
+    QFile::remove(ui::ListOrder::file());
+    using Names = std::vector<std::string>;
+    EXPECT_EQ(rowNames(k.window), (Names{"movie.mkv", "docs", ".git"}));
+    ASSERT_TRUE(k.tabTo([](QQuickItem* item) { return item->objectName() == "columnHeader"; }));
+    // From the size column to the name: Enter sorts from A, again from Z.
+    QTest::keyClick(k.window, Qt::Key_Left);
+    QTest::keyClick(k.window, Qt::Key_Return);
+    EXPECT_TRUE(waitFor([&] { return rowNames(k.window) == Names{".git", "docs", "movie.mkv"}; }));
+    QTest::keyClick(k.window, Qt::Key_Space);
+    EXPECT_TRUE(waitFor([&] { return rowNames(k.window) == Names{"movie.mkv", "docs", ".git"}; }));
+    EXPECT_EQ(ui::ListOrder::read(ui::ListOrder::file()), (ui::ListOrder::Order{ui::ListOrder::byName, true}));
+    // The file count: the folders, each one file, before the file, in the tree's order.
+    QTest::keyClick(k.window, Qt::Key_Right);
+    QTest::keyClick(k.window, Qt::Key_Right);
+    QTest::keyClick(k.window, Qt::Key_Enter);
+    EXPECT_TRUE(waitFor([&] { return rowNames(k.window).back() == "movie.mkv"; }));
+    EXPECT_EQ(ui::ListOrder::read(ui::ListOrder::file()), (ui::ListOrder::Order{ui::ListOrder::byFiles, true}));
+    // A new list starts in the remembered order.
+    ui::FolderView again;
+    EXPECT_EQ(again.sortColumn(), ui::ListOrder::byFiles);
+    EXPECT_TRUE(again.sortDescending());
+    QFile::remove(ui::ListOrder::file());
 }
 
 TEST(Keys, DeleteAsksOnceThroughTheGuardAndAHeldKeyQueuesNoSecondQuestion) {

@@ -401,65 +401,85 @@ ColumnLayout {
             opacity: 0.5
         }
 
-        ListView {
-            id: list
-            objectName: "childList"
+        ColumnLayout {
             Layout.fillWidth: true
             Layout.fillHeight: true
-            clip: true
-            model: view.children
-            activeFocusOnTab: true
-            // Coming back by Tab lands on the current row, not on the row action the list's
-            // focus scope last held (hidden again by then).
-            onActiveFocusChanged: if (activeFocus && currentItem) currentItem.forceActiveFocus()
-            Accessible.role: Accessible.List
-            Accessible.name: tab.current.title
-            leftMargin: 16
-            rightMargin: 16
-            topMargin: 4
-            bottomMargin: 8
-            boundsBehavior: Flickable.StopAtBounds
-            ScrollBar.vertical: ScrollBar { policy: Theme.animated ? ScrollBar.AsNeeded : ScrollBar.AlwaysOff }
+            spacing: 0
 
-            // Rows of a new folder fade in with the ring.
-            opacity: ring.opacity
-
-            delegate: NodeRow {
-                id: childRow
-                required property color rowColor
-                required property bool colored
-                width: ListView.view.width - 32
-                focus: ListView.isCurrentItem
-                whole: tab.current.size
-                model: tab.model
-                barColor: colored ? rowColor : Theme.secondary
-                largest: view.largest
-                // Under the pointer on the ring: this row or something inside it.
-                marked: ring.activeChild.same(childRow.node)
-                // And the other way: the pointer on this row lights its segment.
-                onHoverChanged: {
-                    if (childRow.hover)
-                        ring.linked = childRow.node
-                    else if (ring.linked.same(childRow.node))
-                        ring.linked = Views.none()
-                }
+            ColumnHeader {
+                id: columnHeader
+                objectName: "columnHeader"
+                view: view
+                Layout.fillWidth: true
+                Layout.leftMargin: 16
+                Layout.rightMargin: 16
+                Layout.topMargin: 4
             }
-            footer: Item {
-                width: ListView.view.width - 32
-                height: view.rest >= 1 ? small.implicitHeight : 0
-                visible: view.rest >= 1
-                SizeRow {
-                    id: small
-                    objectName: "smallFiles"
-                    anchors.left: parent.left
-                    anchors.right: parent.right
-                    anchors.leftMargin: 10
-                    anchors.rightMargin: 72
-                    title: Texts.smallFiles
-                    bytes: view.rest
-                    fraction: view.rest / Math.max(view.largest, 1)
-                    barColor: Theme.secondary
-                    symbol: "ellipsis"
+
+            ListView {
+                id: list
+                objectName: "childList"
+                Layout.fillWidth: true
+                Layout.fillHeight: true
+                clip: true
+                model: view.children
+                activeFocusOnTab: true
+                // Coming back by Tab lands on the current row, not on the row action the list's
+                // focus scope last held (hidden again by then).
+                onActiveFocusChanged: if (activeFocus && currentItem) currentItem.forceActiveFocus()
+                Accessible.role: Accessible.List
+                Accessible.name: tab.current.title
+                leftMargin: 16
+                rightMargin: 16
+                topMargin: 4
+                bottomMargin: 8
+                boundsBehavior: Flickable.StopAtBounds
+                ScrollBar.vertical: ScrollBar { policy: Theme.animated ? ScrollBar.AsNeeded : ScrollBar.AlwaysOff }
+
+                // Rows of a new folder fade in with the ring.
+                opacity: ring.opacity
+
+                delegate: NodeRow {
+                    id: childRow
+                    required property color rowColor
+                    required property bool colored
+                    width: ListView.view.width - 32
+                    focus: ListView.isCurrentItem
+                    whole: tab.current.size
+                    model: tab.model
+                    barColor: colored ? rowColor : Theme.secondary
+                    largest: view.largest
+                    columns: true
+                    filesWidth: columnHeader.filesWidth
+                    changedWidth: columnHeader.changedWidth
+                    // Under the pointer on the ring: this row or something inside it.
+                    marked: ring.activeChild.same(childRow.node)
+                    // And the other way: the pointer on this row lights its segment.
+                    onHoverChanged: {
+                        if (childRow.hover)
+                            ring.linked = childRow.node
+                        else if (ring.linked.same(childRow.node))
+                            ring.linked = Views.none()
+                    }
+                }
+                footer: Item {
+                    width: ListView.view.width - 32
+                    height: view.rest >= 1 ? small.implicitHeight : 0
+                    visible: view.rest >= 1
+                    SizeRow {
+                        id: small
+                        objectName: "smallFiles"
+                        anchors.left: parent.left
+                        anchors.right: parent.right
+                        anchors.leftMargin: 10
+                        // Its bar ends where the rows' bars end, before their columns and buttons.
+                        anchors.rightMargin: 72 + columnHeader.filesWidth + columnHeader.changedWidth + 16
+                        title: Texts.smallFiles
+                        bytes: view.rest
+                        fraction: view.rest / Math.max(view.largest, 1)
+                        barColor: Theme.secondary
+                        symbol: "ellipsis"
+                    }
                 }
             }
         }

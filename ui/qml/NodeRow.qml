@@ -15,6 +15,10 @@ Rectangle {
     property bool hover: hoverHandler.hovered
     // Shown as under the pointer while something else points at it (its ring segment).
     property bool marked: false
+    // The folder list's columns after the size: a folder's files and when the item last changed.
+    property bool columns: false
+    property real filesWidth: 64
+    property real changedWidth: 84
     // What the gate answers for this row's actions: empty when allowed, else why not.
     readonly property string trashWhy: model.refusal(Model.Trash, node)
     readonly property string revealWhy: model.refusal(Model.Reveal, node)
@@ -76,6 +80,7 @@ Rectangle {
     Accessible.role: Accessible.ListItem
     Accessible.name: node.title
     Accessible.description: Texts.itemLabel(node.title, node.size, whole > 0 ? Texts.share(node.size, whole) : "")
+                            + (columns ? Texts.rowColumns(node) : "")
     Accessible.focusable: true
     Accessible.selectable: true
     Accessible.selected: picked
@@ -164,6 +169,26 @@ Rectangle {
                 acceptedModifiers: Qt.ShiftModifier
                 onTapped: row.pickTo(row.indexInList())
             }
+        }
+        UText {
+            objectName: "filesColumn"
+            visible: row.columns
+            Layout.preferredWidth: row.filesWidth
+            horizontalAlignment: Text.AlignRight
+            text: row.node.isDirectory ? Texts.files(row.node.files) : ""
+            size: 12
+            color: Theme.secondary
+            Accessible.ignored: true
+        }
+        UText {
+            objectName: "changedColumn"
+            visible: row.columns
+            Layout.preferredWidth: row.changedWidth
+            horizontalAlignment: Text.AlignRight
+            text: Texts.changed(row.node.changed)
+            size: 12
+            color: Theme.secondary
+            Accessible.ignored: true
         }
         Row {
             spacing: 6
