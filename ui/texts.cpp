@@ -262,6 +262,15 @@ QStringList Texts::columnTitles() {
 QString Texts::columnsName() {
     return toQString(Wording::columnsName);
 }
+QString Texts::largestMenu() {
+    return toQString(Wording::largestMenu);
+}
+QString Texts::noLargeFiles() {
+    return toQString(Wording::noLargeFiles);
+}
+QString Texts::ageName() {
+    return toQString(Wording::ageName);
+}
 
 QString Texts::changed(double seconds) {
     const double s = std::isfinite(seconds) ? std::clamp(seconds, 0.0, 1e15) : 0.0;

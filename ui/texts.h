@@ -76,6 +76,10 @@ class Texts : public QObject {
     // The folder list's column headers, in ListOrder::Column's order, and the header row's name.
     Q_PROPERTY(QStringList columnTitles READ columnTitles CONSTANT)
     Q_PROPERTY(QString columnsName READ columnsName CONSTANT)
+    // The list of the largest files below a folder.
+    Q_PROPERTY(QString largestMenu READ largestMenu CONSTANT)
+    Q_PROPERTY(QString noLargeFiles READ noLargeFiles CONSTANT)
+    Q_PROPERTY(QString ageName READ ageName CONSTANT)
 
 public:
     using QObject::QObject;
@@ -137,6 +141,9 @@ public:
     static QStringList tabTitles();
     static QStringList columnTitles();
     static QString columnsName();
+    static QString largestMenu();
+    static QString noLargeFiles();
+    static QString ageName();
     // When an item last changed ("3日前", "2025/11/02"), `seconds` since 1970; "—" for 0.
     Q_INVOKABLE static QString changed(double seconds);
     // A folder's count of files, "—" where nobody counted them (below 0).
@@ -208,6 +215,11 @@ public:
     Q_INVOKABLE static QString parentDisplay(const tokiro::NodeRef& node);
     // An empty handle, for clearing a selection.
     Q_INVOKABLE static tokiro::NodeRef none() { return {}; }
+    // Asks for the list of the largest files below `folder`, which the results screen shows.
+    Q_INVOKABLE void askLargest(const tokiro::NodeRef& folder) { emit largestAsked(folder); }
+
+signals:
+    void largestAsked(const tokiro::NodeRef& folder);
 };
 
 } // namespace tokiro::ui

@@ -490,5 +490,19 @@ inline constexpr std::string_view columnsName = "並べ替え";
 inline constexpr std::string_view sortedAscending = "（昇順）";
 inline constexpr std::string_view sortedDescending = "（降順）";
 inline constexpr std::string_view filesCount = "%sファイル";
+// The list of the largest files below a folder, narrowed to those untouched for a while.
+inline constexpr std::string_view largestMenu = "大きいファイルを探す…";
+inline constexpr std::string_view largestTitle = "「%s」の中の大きいファイル";
+inline constexpr std::string_view ageAll = "すべて";
+inline constexpr std::string_view ageOneMonth = "1か月以上前";
+inline constexpr std::string_view ageSixMonths = "6か月以上前";
+inline constexpr std::string_view ageOneYear = "1年以上前";
+inline constexpr std::string_view ageName = "変更した時期";
+inline constexpr std::string_view unlistedCount =
+    "1 MB 以下のファイル %s件は、フォルダの合計にだけ数えていて、ここには出ない。";
+inline constexpr std::string_view unlistedSome =
+    "1 MB 以下のファイルは、フォルダの合計にだけ数えていて、ここには出ない。";
+inline constexpr std::string_view untimedLeftOut = "いつ変えたか記録のないファイルも出ない。";
+inline constexpr std::string_view noLargeFiles = "当てはまる大きいファイルはない";
 
 } // namespace tokiro::Wording

@@ -192,6 +192,41 @@ def run(s, binary):
     if not session.wait_for(lambda: find(pyatspi.ROLE_LIST_ITEM, "stuff") and not find(pyatspi.ROLE_LIST_ITEM,
                                                                                            "big.bin")):
         session.fail("Alt+Up did not go back up")
+
+    # The list's columns: each header named with the way it sorts, pressed as a click sorts.
+    headers = lambda: {o.name for o in walk(frame) if o.getRole() == pyatspi.ROLE_TABLE_COLUMN_HEADER}
+    if not session.wait_for(lambda: headers() >= {"名前", "大きさ（降順）", "ファイル数", "最終変更"}):
+        session.fail(f"the column headers read {headers()}")
+    press(find(pyatspi.ROLE_TABLE_COLUMN_HEADER, "名前"))
+    if not session.wait_for(lambda: "名前（昇順）" in headers()):
+        session.fail("pressing the name header did not sort by name")
+    stuff = find(pyatspi.ROLE_LIST_ITEM, "stuff")
+    if "ファイル、" not in stuff.description:
+        session.fail(f"a folder row does not say its files: '{stuff.description}'")
+
+    # The largest files below the folder shown, from a file row's Ctrl+L: a dialog of its rows.
+    row = session.wait_for(focused, timeout=2)
+    for _ in range(10):
+        if row is not None and row.name == "keep.bin":
+            break
+        key("Down")
+        row = session.wait_for(focused, timeout=2)
+    if row is None or row.name != "keep.bin":
+        session.fail("the arrows never reached the row 'keep.bin'")
+    key("ctrl+l")
+    dialog = session.wait_for(lambda: next((o for o in walk(application) if o.getRole() == pyatspi.ROLE_DIALOG
+                                            and o.name.endswith("の中の大きいファイル")), None))
+    if dialog is None:
+        session.fail("Ctrl+L showed no list of the largest files")
+    listed = lambda: [o for o in walk(dialog) if o.getRole() == pyatspi.ROLE_LIST_ITEM and o.name == "keep.bin"]
+    if not session.wait_for(listed):
+        session.fail("the list of the largest files holds no 'keep.bin'")
+    if not listed()[0].description.endswith("たった今"):
+        session.fail(f"the largest file's row does not say when it changed: '{listed()[0].description}'")
+    key("Escape")
+    if not session.wait_for(lambda: not any(o.getRole() == pyatspi.ROLE_DIALOG and o.name == dialog.name
+                                            for o in walk(application))):
+        session.fail("Escape did not close the list of the largest files")
     print("OK")
     return 0
 

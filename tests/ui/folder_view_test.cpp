@@ -126,7 +126,7 @@ TEST(FolderList, SortsByAnyColumnEitherWayKeepingTiesInTheTreesOrder) {
         Stamp changed;
     };
     const Child kids[] = {
-        {"b10", true, 30, 5, 300},       {"B2", true, 20, 5, 100},  {"a.bin", false, 40, 0, 200},
+        {"b10", true, 30, 5, 300},         {"B2", true, 20, 5, 100},   {"a.bin", false, 40, 0, 200},
         {"c", true, 10, noCount, noStamp}, {"日記", true, 30, 9, 100},
     };
     for (const Child& k : kids) {
@@ -152,7 +152,8 @@ TEST(FolderList, SortsByAnyColumnEitherWayKeepingTiesInTheTreesOrder) {
     };
     for (const Case& c : cases) {
         EXPECT_EQ(names(listed(root, c.order)), c.rows) << c.order.column << " " << c.order.descending;
-        EXPECT_EQ(names(listed(root, c.order, 2)), std::vector<std::string>(c.rows.begin(), c.rows.begin() + 2));
+        EXPECT_EQ(names(listed(root, c.order, 2)),
+                  std::vector<std::string>(c.rows.begin(), c.rows.begin() + 2));
     }
     // The bars stand for the largest row whatever the order.
     EXPECT_EQ(largest(listed(root, {ui::ListOrder::byName, false})), 40);

@@ -14,9 +14,12 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
+#include <ctime>
+#include <fcntl.h>
 #include <filesystem>
 #include <functional>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 using namespace tokiro;
 using test::waitFor;
@@ -178,18 +181,74 @@ TEST(Keys, TheColumnHeadersSortTheListByArrowsAndEnterAndTheOrderIsRemembered) {
     EXPECT_TRUE(waitFor([&] { return rowNames(k.window) == Names{".git", "docs", "movie.mkv"}; }));
     QTest::keyClick(k.window, Qt::Key_Space);
     EXPECT_TRUE(waitFor([&] { return rowNames(k.window) == Names{"movie.mkv", "docs", ".git"}; }));
-    EXPECT_EQ(ui::ListOrder::read(ui::ListOrder::file()), (ui::ListOrder::Order{ui::ListOrder::byName, true}));
+    EXPECT_EQ(ui::ListOrder::read(ui::ListOrder::file()),
+              (ui::ListOrder::Order{ui::ListOrder::byName, true}));
     // The file count: the folders, each one file, before the file, in the tree's order.
     QTest::keyClick(k.window, Qt::Key_Right);
     QTest::keyClick(k.window, Qt::Key_Right);
     QTest::keyClick(k.window, Qt::Key_Enter);
     EXPECT_TRUE(waitFor([&] { return rowNames(k.window).back() == "movie.mkv"; }));
-    EXPECT_EQ(ui::ListOrder::read(ui::ListOrder::file()), (ui::ListOrder::Order{ui::ListOrder::byFiles, true}));
+    EXPECT_EQ(ui::ListOrder::read(ui::ListOrder::file()),
+              (ui::ListOrder::Order{ui::ListOrder::byFiles, true}));
     // A new list starts in the remembered order.
     ui::FolderView again;
     EXPECT_EQ(again.sortColumn(), ui::ListOrder::byFiles);
     EXPECT_TRUE(again.sortDescending());
     QFile::remove(ui::ListOrder::file());
+}
+
+TEST(Keys, CtrlLListsTheLargestFilesBelowAFolderNarrowsThemByAgeAndEnterGoesToOne) {
+    Keyed k;
+    // Two years untouched; the others were written just now.
+    const timespec old[2] = {{time(nullptr) - 2 * 366 * 86400, 0}, {time(nullptr) - 2 * 366 * 86400, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, (k.data + "/docs/report.pdf").c_str(), old, 0), 0);
+    ASSERT_TRUE(k.showFolders());
+    auto rows = [&] {
+        std::vector<std::string> out;
+        for (QObject* o : k.window->findChildren<QObject*>("largestList"))
+            if (auto* model = o->property("model").value<ui::NodeList*>())
+                for (int i = 0; i < model->count(); ++i)
+                    out.push_back(model->at(i).name().toStdString());
+        return out;
+    };
+    auto open = [&] {
+        for (QObject* o : k.window->findChildren<QObject*>("largestPopup"))
+            if (o->property("opened").toBool()) return true;
+        return false;
+    };
+    using Names = std::vector<std::string>;
+    // On a folder row: the files below that folder.
+    ASSERT_NE(k.rowOf("docs"), nullptr);
+    QTest::keyClick(k.window, Qt::Key_L, Qt::ControlModifier);
+    ASSERT_TRUE(waitFor(open));
+    EXPECT_EQ(rows(), (Names{"report.pdf"}));
+    QTest::keyClick(k.window, Qt::Key_Escape);
+    ASSERT_TRUE(waitFor([&] { return !open(); }));
+    EXPECT_EQ(k.focused()->objectName(), "nodeRow");
+
+    // On a file row: the folder shown, its files from the largest, at any depth.
+    ASSERT_NE(k.rowOf("movie.mkv"), nullptr);
+    QTest::keyClick(k.window, Qt::Key_L, Qt::ControlModifier);
+    ASSERT_TRUE(waitFor(open));
+    EXPECT_EQ(rows(), (Names{"movie.mkv", "report.pdf", "pack"}));
+    // The ages are the next stop: a year and more leaves the old report alone.
+    ASSERT_TRUE(k.tabTo([](QQuickItem* item) { return item->objectName() == "agePicker"; }));
+    for (int i = 0; i < 3; ++i)
+        QTest::keyClick(k.window, Qt::Key_Right);
+    EXPECT_TRUE(waitFor([&] { return rows() == Names{"report.pdf"}; }));
+    QTest::keyClick(k.window, Qt::Key_Left);
+    QTest::keyClick(k.window, Qt::Key_Left);
+    QTest::keyClick(k.window, Qt::Key_Left);
+    EXPECT_TRUE(waitFor([&] { return rows().size() == 3; }));
+    // Enter on a row shows the item where it lies.
+    ASSERT_TRUE(k.tabTo([](QQuickItem* item) { return item->objectName() == "nodeRow"; }));
+    QTest::keyClick(k.window, Qt::Key_Down);
+    ASSERT_EQ(k.focused()->property("node").value<NodeRef>().name(), "report.pdf");
+    QTest::keyClick(k.window, Qt::Key_Return);
+    EXPECT_TRUE(waitFor([&] { return !open(); }));
+    EXPECT_EQ(k.model.folder().name(), "docs");
+    EXPECT_EQ(k.model.selected().name(), "report.pdf");
+    EXPECT_EQ(k.model.tab(), 1);
 }
 
 TEST(Keys, DeleteAsksOnceThroughTheGuardAndAHeldKeyQueuesNoSecondQuestion) {

@@ -114,8 +114,13 @@ TEST(ListOrder, TheOrderSurvivesItsFileAndDamageReadsAsNone) {
         }
     EXPECT_FALSE(ListOrder::write(path, {7, true}));
     const char* damaged[] = {
-        "", "{", "[]", R"({"sort":"size"})", R"({"sort":"size","descending":1})",
-        R"({"sort":"colour","descending":true})", R"({"sort":2,"descending":true})",
+        "",
+        "{",
+        "[]",
+        R"({"sort":"size"})",
+        R"({"sort":"size","descending":1})",
+        R"({"sort":"colour","descending":true})",
+        R"({"sort":2,"descending":true})",
     };
     for (const char* text : damaged) {
         QFile out(path);

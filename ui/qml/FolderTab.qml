@@ -27,6 +27,15 @@ ColumnLayout {
         dark: Theme.dark
     }
 
+    // The largest files anywhere below the folder shown, or below the folder row that has the keys.
+    Shortcut {
+        sequence: "Ctrl+L"
+        onActivated: {
+            const row = list.currentItem as NodeRow
+            Views.askLargest(list.activeFocus && row && row.node.isDirectory ? row.node : tab.current)
+        }
+    }
+
     // Up a folder, as the breadcrumb and the ring's centre do.
     Shortcut {
         sequences: ["Backspace", "Alt+Up"]

@@ -95,4 +95,12 @@ ThemedMenu {
         why: menu.copiesWhy
         onChosen: menu.run(() => menu.model.findCopies(menu.node))
     }
+    ItemMenuEntry {
+        objectName: "menuLargest"
+        text: Texts.largestMenu
+        visible: menu.node.isDirectory
+        height: visible ? implicitHeight : 0
+        available: true
+        onChosen: menu.run(() => Views.askLargest(menu.node))
+    }
 }

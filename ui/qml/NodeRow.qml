@@ -19,6 +19,10 @@ Rectangle {
     property bool columns: false
     property real filesWidth: 64
     property real changedWidth: 84
+    // A row of a list elsewhere (the largest files): Enter and a click show the item in its
+    // folder on the folder tab, and `went` tells the list.
+    property bool goesToItem: false
+    signal went()
     // What the gate answers for this row's actions: empty when allowed, else why not.
     readonly property string trashWhy: model.refusal(Model.Trash, node)
     readonly property string revealWhy: model.refusal(Model.Reveal, node)
@@ -68,7 +72,12 @@ Rectangle {
         // Opening a folder replaces the list this row is in: nothing here is read after that.
         const model = row.model
         const node = row.node
-        if (node.isDirectory && node.childCount > 0) {
+        if (row.goesToItem && node.parent.valid) {
+            model.tab = ResultTab.Folders
+            model.folder = node.parent
+            model.selected = node
+            row.went()
+        } else if (node.isDirectory && node.childCount > 0) {
             model.selected = Views.none()
             model.tab = ResultTab.Folders
             model.folder = node
@@ -172,7 +181,7 @@ Rectangle {
         }
         UText {
             objectName: "filesColumn"
-            visible: row.columns
+            visible: row.columns && row.filesWidth > 0
             Layout.preferredWidth: row.filesWidth
             horizontalAlignment: Text.AlignRight
             text: row.node.isDirectory ? Texts.files(row.node.files) : ""

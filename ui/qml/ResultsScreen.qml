@@ -86,6 +86,16 @@ ColumnLayout {
         model: results.model
     }
 
+    LargestPopup {
+        id: largestFiles
+        objectName: "largestPopup"
+        model: results.model
+    }
+    Connections {
+        target: Views
+        function onLargestAsked(folder) { largestFiles.openFor(folder, results.Window.activeFocusItem) }
+    }
+
     UText {
         Layout.fillWidth: true
         Layout.leftMargin: 6
