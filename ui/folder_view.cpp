@@ -108,23 +108,14 @@ std::unordered_map<const Node*, Sunburst::Rgb> rowColors(const std::vector<Sunbu
 FolderView::FolderView(QObject* parent)
     : QObject(parent)
     , children_(new NodeList(this))
-    , order_(ListOrder::read(ListOrder::file()).value_or(ListOrder::Order{}))
-    , orderFile_(ListOrder::file()) {}
-
-void FolderView::setOrderFile(const QString& path) {
-    if (orderFile_ == path) return;
-    orderFile_ = path;
-    order_ = ListOrder::read(path).value_or(ListOrder::Order{});
-    emit sortChanged();
-    refresh();
-}
+    , order_(ListOrder::remembered()) {}
 
 void FolderView::sortBy(int column) {
     if (column < 0 || column >= ListOrder::columnCount) return;
     order_ =
         column == order_.column ? ListOrder::Order{column, !order_.descending} : ListOrder::natural(column);
     // Not remembered is no failure worth a word: the list is sorted all the same.
-    if (!orderFile_.isEmpty()) ListOrder::write(orderFile_, order_);
+    ListOrder::remember(order_);
     emit sortChanged();
     refresh();
 }

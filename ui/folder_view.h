@@ -59,11 +59,10 @@ class FolderView : public QObject {
     // a folder changes them while the handles stay the same, which a binding would not see.
     Q_PROPERTY(qint64 currentSize READ currentSize NOTIFY changed)
     Q_PROPERTY(qint64 selectedSize READ selectedSize NOTIFY selectedSizeChanged)
-    // The list's order: a column of ListOrder::Column and its direction, remembered in
-    // `orderFile` (ListOrder::file() unless set) and read from it at the start and when it is set.
+    // The list's order: a column of ListOrder::Column and its direction, as the settings
+    // remember it.
     Q_PROPERTY(int sortColumn READ sortColumn NOTIFY sortChanged)
     Q_PROPERTY(bool sortDescending READ sortDescending NOTIFY sortChanged)
-    Q_PROPERTY(QString orderFile READ orderFile WRITE setOrderFile NOTIFY sortChanged)
 
 public:
     explicit FolderView(QObject* parent = nullptr);
@@ -85,8 +84,6 @@ public:
     qint64 selectedSize() const;
     int sortColumn() const { return order_.column; }
     bool sortDescending() const { return order_.descending; }
-    QString orderFile() const { return orderFile_; }
-    void setOrderFile(const QString& path);
 
     // Sorts by `column`: the other way round when it already does, else the column's own way.
     Q_INVOKABLE void sortBy(int column);
@@ -117,7 +114,6 @@ private:
     std::int64_t largest_ = 1;
     int revision_ = 0;
     ListOrder::Order order_;
-    QString orderFile_;
 };
 
 } // namespace tokiro::ui

@@ -1,9 +1,9 @@
 #pragma once
 
 #include <QString>
-#include <optional>
 
-// The order of the folder list that the window remembers from one start to the next.
+// The order of the folder list, which the window remembers from one start to the next in its
+// settings (ui/settings.h).
 namespace tokiro::ui::ListOrder {
 
 // The columns the folder list sorts by, in the header's order.
@@ -22,11 +22,9 @@ inline Order natural(int column) {
     return {column, column != byName};
 }
 
-// `lists.json` beside the window's own file in `$XDG_CONFIG_HOME/ときろ`.
-QString file();
-// The remembered order; none when the file is missing or cannot be understood.
-std::optional<Order> read(const QString& path);
-// Replaces the file whole, so a crash leaves the old one or the new one; false on failure.
-bool write(const QString& path, Order order);
+// The order the settings hold; the largest first where they hold none or one not understood.
+Order remembered();
+// Keeps `order` in the settings; false when it could not be written.
+bool remember(Order order);
 
 } // namespace tokiro::ui::ListOrder

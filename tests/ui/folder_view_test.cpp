@@ -1,6 +1,9 @@
 #include "chart/example_tree.h"
 #include "ui/folder_view.h"
+#include "ui/settings.h"
 
+#include <QFile>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace tokiro::test {
@@ -157,6 +160,60 @@ TEST(FolderList, SortsByAnyColumnEitherWayKeepingTiesInTheTreesOrder) {
     }
     // The bars stand for the largest row whatever the order.
     EXPECT_EQ(largest(listed(root, {ui::ListOrder::byName, false})), 40);
+}
+
+} // namespace
+} // namespace tokiro::test
+
+namespace tokiro::test {
+namespace {
+
+// The order a list was left in is the next start's, through the settings' file; what the file
+// holds that is no order leaves the list largest first.
+TEST(FolderViewOrder, AClickedOrderIsTheNextStartsAndDamageGivesTheLargestFirst) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("settings.json"));
+    ui::Settings::useFile(path);
+    using ui::ListOrder::Order;
+    struct Step {
+        int column;
+        Order after;
+    };
+    const Step steps[] = {
+        {ui::ListOrder::byName, {ui::ListOrder::byName, false}},
+        {ui::ListOrder::byName, {ui::ListOrder::byName, true}},
+        {ui::ListOrder::byChanged, {ui::ListOrder::byChanged, true}},
+        {ui::ListOrder::byChanged, {ui::ListOrder::byChanged, false}},
+        {7, {ui::ListOrder::byChanged, false}}, // no such column: nothing changes
+    };
+    for (const Step& step : steps) {
+        ui::FolderView view;
+        view.sortBy(step.column);
+        ui::Settings::useFile(path); // as the next start reads it
+        ui::FolderView next;
+        EXPECT_EQ((Order{next.sortColumn(), next.sortDescending()}), step.after) << step.column;
+    }
+    for (const char* text :
+         {"{", R"({"folderSort":"colour"})", R"({"folderSort":3,"folderSortDescending":1})"}) {
+        QFile out(path);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        out.write(text);
+        out.close();
+        ui::Settings::useFile(path);
+        ui::FolderView view;
+        EXPECT_EQ((Order{view.sortColumn(), view.sortDescending()}), Order{}) << text;
+    }
+    // A name the file does hold with a direction it does not takes the column's own way.
+    QFile out(path);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    out.write(R"({"folderSort":"name","folderSortDescending":"yes"})");
+    out.close();
+    ui::Settings::useFile(path);
+    ui::FolderView named;
+    EXPECT_EQ((Order{named.sortColumn(), named.sortDescending()}),
+              ui::ListOrder::natural(ui::ListOrder::byName));
+    ui::Settings::useFile({});
 }
 
 } // namespace

@@ -171,7 +171,6 @@ std::vector<std::string> rowNames(QQuickWindow* window) {
 TEST(Keys, TheColumnHeadersSortTheListByArrowsAndEnterAndTheOrderIsRemembered) {
     Keyed k;
     ASSERT_TRUE(k.showFolders());
-    QFile::remove(ui::ListOrder::file());
     using Names = std::vector<std::string>;
     EXPECT_EQ(rowNames(k.window), (Names{"movie.mkv", "docs", ".git"}));
     ASSERT_TRUE(k.tabTo([](QQuickItem* item) { return item->objectName() == "columnHeader"; }));
@@ -181,20 +180,18 @@ TEST(Keys, TheColumnHeadersSortTheListByArrowsAndEnterAndTheOrderIsRemembered) {
     EXPECT_TRUE(waitFor([&] { return rowNames(k.window) == Names{".git", "docs", "movie.mkv"}; }));
     QTest::keyClick(k.window, Qt::Key_Space);
     EXPECT_TRUE(waitFor([&] { return rowNames(k.window) == Names{"movie.mkv", "docs", ".git"}; }));
-    EXPECT_EQ(ui::ListOrder::read(ui::ListOrder::file()),
-              (ui::ListOrder::Order{ui::ListOrder::byName, true}));
+    EXPECT_EQ(ui::ListOrder::remembered(), (ui::ListOrder::Order{ui::ListOrder::byName, true}));
     // The file count: the folders, each one file, before the file, in the tree's order.
     QTest::keyClick(k.window, Qt::Key_Right);
     QTest::keyClick(k.window, Qt::Key_Right);
     QTest::keyClick(k.window, Qt::Key_Enter);
     EXPECT_TRUE(waitFor([&] { return rowNames(k.window).back() == "movie.mkv"; }));
-    EXPECT_EQ(ui::ListOrder::read(ui::ListOrder::file()),
-              (ui::ListOrder::Order{ui::ListOrder::byFiles, true}));
+    EXPECT_EQ(ui::ListOrder::remembered(), (ui::ListOrder::Order{ui::ListOrder::byFiles, true}));
     // A new list starts in the remembered order.
     ui::FolderView again;
     EXPECT_EQ(again.sortColumn(), ui::ListOrder::byFiles);
     EXPECT_TRUE(again.sortDescending());
-    QFile::remove(ui::ListOrder::file());
+    ui::ListOrder::remember({}); // the next test's list starts largest first
 }
 
 TEST(Keys, CtrlLListsTheLargestFilesBelowAFolderNarrowsThemByAgeAndEnterGoesToOne) {

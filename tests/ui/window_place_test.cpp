@@ -1,4 +1,3 @@
-#include "ui/list_order.h"
 #include "ui/window_place.h"
 
 #include <QDir>
@@ -101,37 +100,3 @@ TEST(WindowPlace, TheFileIsUnderTheConfigurationFolder) {
 }
 
 } // namespace
-
-TEST(ListOrder, TheOrderSurvivesItsFileAndDamageReadsAsNone) {
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    const QString path = dir.filePath("sub/lists.json");
-    EXPECT_FALSE(ListOrder::read(path));
-    for (int column = 0; column < ListOrder::columnCount; ++column)
-        for (bool descending : {false, true}) {
-            ASSERT_TRUE(ListOrder::write(path, {column, descending}));
-            EXPECT_EQ(ListOrder::read(path), (ListOrder::Order{column, descending}));
-        }
-    EXPECT_FALSE(ListOrder::write(path, {7, true}));
-    const char* damaged[] = {
-        "",
-        "{",
-        "[]",
-        R"({"sort":"size"})",
-        R"({"sort":"size","descending":1})",
-        R"({"sort":"colour","descending":true})",
-        R"({"sort":2,"descending":true})",
-    };
-    for (const char* text : damaged) {
-        QFile out(path);
-        ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        out.write(text);
-        out.close();
-        EXPECT_FALSE(ListOrder::read(path)) << text;
-    }
-    QFile big(path);
-    ASSERT_TRUE(big.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    big.write(QByteArray(R"({"sort":"name","descending":false,"x":")") + QByteArray(5000, 'x') + "\"}");
-    big.close();
-    EXPECT_FALSE(ListOrder::read(path));
-}
