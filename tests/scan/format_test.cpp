@@ -1,10 +1,9 @@
+#include "support/fixture.h"
 #include "words/failure.h"
 #include "words/format.h"
 
 #include <cerrno>
 #include <climits>
-#include <cstdlib>
-#include <ctime>
 #include <gtest/gtest.h>
 #include <limits>
 #include <system_error>
@@ -81,10 +80,7 @@ TEST(Format, DurationsInSecondsMinutesAndHours) {
 }
 
 TEST(ChangedText, HowLongAgoWithinAMonthThenTheLocalDate) {
-    const char* saved = std::getenv("TZ");
-    const std::string before = saved ? saved : "";
-    setenv("TZ", "Asia/Tokyo", 1);
-    tzset();
+    const test::TimeZone tokyo("Asia/Tokyo");
     // 2026-11-02 00:30 in Tokyo (15:30 UTC the day before).
     const std::int64_t now = 1'793'547'000;
     constexpr std::int64_t m = 60, h = 3600, d = 86400;
@@ -114,11 +110,6 @@ TEST(ChangedText, HowLongAgoWithinAMonthThenTheLocalDate) {
     };
     for (const auto& c : cases)
         EXPECT_EQ(changedText(c.seconds, now), c.expected) << c.seconds;
-    if (saved)
-        setenv("TZ", before.c_str(), 1);
-    else
-        unsetenv("TZ");
-    tzset();
 }
 
 TEST(FailureText, CommonErrorsAreJapaneseWithTheSystemTextAfter) {

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
 #include <filesystem>
@@ -272,6 +273,23 @@ void removeAt(int dir, const char* name) {
         removeAt(fd, entry.c_str());
     ::closedir(d);
     ::unlinkat(dir, name, AT_REMOVEDIR);
+}
+
+TimeZone::TimeZone(const char* zone) {
+    if (const char* tz = std::getenv("TZ")) {
+        saved_ = tz;
+        had_ = true;
+    }
+    ::setenv("TZ", zone, 1);
+    ::tzset();
+}
+
+TimeZone::~TimeZone() {
+    if (had_)
+        ::setenv("TZ", saved_.c_str(), 1);
+    else
+        ::unsetenv("TZ");
+    ::tzset();
 }
 
 } // namespace tokiro::test

@@ -36,6 +36,19 @@ std::int64_t allocated(const std::string& path);
 
 bool isRoot();
 
+// Sets the process's time zone (the TZ variable) while it lives, and puts the one before back.
+class TimeZone {
+public:
+    explicit TimeZone(const char* zone);
+    ~TimeZone();
+    TimeZone(const TimeZone&) = delete;
+    TimeZone& operator=(const TimeZone&) = delete;
+
+private:
+    std::string saved_;
+    bool had_ = false;
+};
+
 // Runs `body` in a forked child — without root's privileges when the test runs as root, so
 // permission bits are really enforced — and returns what it returned. Empty on a child crash.
 // In the child, tokiroBinary() names a binary that user can run: a copy when the built one lies

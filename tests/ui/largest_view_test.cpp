@@ -1,8 +1,7 @@
 #include "chart/example_tree.h"
+#include "support/fixture.h"
 #include "ui/largest_view.h"
 
-#include <cstdlib>
-#include <ctime>
 #include <gtest/gtest.h>
 #include <string>
 
@@ -76,10 +75,7 @@ TEST_F(Below, TheFilesLeftOutAreTheCountLessTheFileNodes) {
 }
 
 TEST(LargestFiles, AnAgeStartsOnTheDayThatManyCalendarMonthsBefore) {
-    const char* saved = std::getenv("TZ");
-    const std::string before = saved ? saved : "";
-    setenv("TZ", "Asia/Tokyo", 1);
-    tzset();
+    const TimeZone tokyo("Asia/Tokyo");
     // 2026-03-31 15:00 in Tokyo.
     const std::int64_t now = 1'774'936'800;
     struct Case {
@@ -95,11 +91,6 @@ TEST(LargestFiles, AnAgeStartsOnTheDayThatManyCalendarMonthsBefore) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(cutoff(c.months, now), c.expected) << c.months;
-    if (saved)
-        setenv("TZ", before.c_str(), 1);
-    else
-        unsetenv("TZ");
-    tzset();
 }
 
 } // namespace
