@@ -52,6 +52,20 @@ Mode dispatch(const std::vector<std::string>& arguments) {
         return i + count < arguments.size() ? i : 0;
     };
 
+    // The exclusions of a mode whose operands are the `count` words after index `at`.
+    auto exclusions = [&](Mode& m, std::size_t at, std::size_t count) {
+        for (std::size_t i = 1; i < arguments.size(); ++i) {
+            if (i > at && i <= at + count) continue;
+            const bool fromFile = arguments[i] == "--exclude-from";
+            if (arguments[i] != "--exclude" && !fromFile) continue;
+            if (i + 1 >= arguments.size()) {
+                m.exclusionCut = true;
+                break;
+            }
+            m.exclusions.emplace_back(fromFile, arguments[++i]);
+        }
+    };
+
     Mode mode;
     mode.bytes = has("--bytes");
     mode.quiet = has("-q");
@@ -63,6 +77,7 @@ Mode dispatch(const std::vector<std::string>& arguments) {
         mode.kind = Mode::Kind::scan;
         mode.operands = {arguments[i + 1]};
         mode.saveTest = has("--save-test");
+        exclusions(mode, i, 1);
         return mode;
     }
     if (auto i = withOperands("--snapshot", 2)) {
@@ -81,6 +96,7 @@ Mode dispatch(const std::vector<std::string>& arguments) {
     if (auto i = withOperands("--export", 2)) {
         mode.kind = Mode::Kind::exportNcdu;
         mode.operands = {arguments[i + 1], arguments[i + 2]};
+        exclusions(mode, i, 2);
         return mode;
     }
     if (auto i = withOperands("--import", 1)) {

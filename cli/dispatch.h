@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace tokiro::cli {
@@ -28,7 +29,11 @@ struct Mode {
     bool bytes = false;                // --scan, --import: "--bytes" anywhere
     bool quiet = false;                // --scan, --export, --duplicates: "-q" anywhere
     bool folder = false;               // gui: operands[0] is a folder to scan, not an export
-    std::vector<std::string> unknown;  // gui: the words that are neither ours nor Qt's, in order
+    // --scan, --export: each "--exclude PATTERN" (false) and "--exclude-from FILE" (true), in
+    // the order given; a mode's operands are never taken for them.
+    std::vector<std::pair<bool, std::string>> exclusions;
+    bool exclusionCut = false;        // the last word is --exclude or --exclude-from, without its value
+    std::vector<std::string> unknown; // gui: the words that are neither ours nor Qt's, in order
 };
 
 // Without a mode, the first word that names an existing file and ends in ".json" is an export

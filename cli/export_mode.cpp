@@ -11,8 +11,10 @@
 
 namespace tokiro::cli {
 
-int exportTree(const std::string& folder, const std::string& file, bool quiet) {
+int exportTree(const std::string& folder, const std::string& file, bool quiet,
+               const Scanner::Exclusions& exclude) {
     Exchange::ExportOptions options;
+    options.exclude = exclude;
     ProgressLine progress(Wording::exporting, quiet);
     if (progress.active())
         options.progress = [&progress](std::int64_t entries, std::int64_t bytes, const std::string& place) {

@@ -6,10 +6,13 @@
 #include "cli/scan_report.h"
 #include "cli/self_test.h"
 #include "cli/usage.h"
+#include "scan/exclusions.h"
+#include "words/failure.h"
 #include "words/wording.h"
 
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -43,18 +46,49 @@ std::string absoluteFolder(const std::string& path) {
     return place;
 }
 
+// The patterns of --exclude and --exclude-from in their order, or nothing after saying on standard
+// error why they cannot be had: a file that cannot be read, a word without its value.
+std::optional<tokiro::Scanner::Exclusions> exclusionsOf(const Mode& mode) {
+    if (mode.exclusionCut) {
+        tokiro::cli::sayError(std::string(tokiro::Wording::exclusionWithoutValue));
+        return std::nullopt;
+    }
+    std::vector<std::string> patterns;
+    for (const auto& [fromFile, value] : mode.exclusions) {
+        if (!fromFile) {
+            patterns.push_back(value);
+            continue;
+        }
+        int error = 0;
+        auto read = tokiro::Scanner::readPatterns(value, error);
+        if (!read) {
+            tokiro::cli::sayError(std::string(tokiro::Wording::cannotReadExclusions) + "（" + shown(value) +
+                                  "）：" + tokiro::failureText(error));
+            return std::nullopt;
+        }
+        patterns.insert(patterns.end(), read->begin(), read->end());
+    }
+    return tokiro::Scanner::Exclusions(std::move(patterns));
+}
+
 int runMode(const Mode& mode, int argc, char** argv) {
     switch (mode.kind) {
-    case Mode::Kind::scan:
-        return tokiro::cli::printScan(mode.operands[0], {mode.saveTest, mode.bytes, mode.quiet});
+    case Mode::Kind::scan: {
+        auto exclude = exclusionsOf(mode);
+        if (!exclude) return 1;
+        return tokiro::cli::printScan(mode.operands[0], {mode.saveTest, mode.bytes, mode.quiet, *exclude});
+    }
     case Mode::Kind::importRecord:
-        return tokiro::cli::importRecord(mode.operands[0], {false, mode.bytes, mode.quiet});
+        return tokiro::cli::importRecord(mode.operands[0], {false, mode.bytes, mode.quiet, {}});
     case Mode::Kind::duplicates:
         return tokiro::cli::printDuplicates(mode.operands[0], mode.quiet);
     case Mode::Kind::selfTest:
         return tokiro::cli::selfTest();
-    case Mode::Kind::exportNcdu:
-        return tokiro::cli::exportTree(mode.operands[0], mode.operands[1], mode.quiet);
+    case Mode::Kind::exportNcdu: {
+        auto exclude = exclusionsOf(mode);
+        if (!exclude) return 1;
+        return tokiro::cli::exportTree(mode.operands[0], mode.operands[1], mode.quiet, *exclude);
+    }
     case Mode::Kind::makeIcon: {
         // The icon mode ends with status 0 whatever happened; what failed is said on stderr.
         TokiroGuiRequest request{TokiroGuiMode::icon, argc, argv, mode.operands[0].c_str(), nullptr, 0, 0};

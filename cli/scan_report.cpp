@@ -84,19 +84,23 @@ int printScan(const std::string& path, const ReportOptions& options) {
     CancelFlag flag; // nothing cancels the report's scan
     std::string lastPlace;
     ProgressLine progress(Wording::scanningProgress, options.quiet);
-    auto result =
-        Scanner::scan(path, flag, [&](std::int64_t entries, std::int64_t bytes, const std::string& folder) {
+    auto result = Scanner::scan(
+        path, flag,
+        [&](std::int64_t entries, std::int64_t bytes, const std::string& folder) {
             lastPlace = folder;
             progress.show(entries, bytes, folder);
-        });
+        },
+        std::nullopt, options.exclude);
     progress.end();
     if (!result) {
         sayError(std::string(Wording::cannotScanFolder) + "（" + path + "）" + whyNotScanned(path));
         return 1;
     }
-    const std::string line = options.bytes
-                                 ? exactLine(*result)
-                                 : reportLine(*result, Wording::lastPlace, Paths::display(lastPlace));
+    std::string line = options.bytes ? exactLine(*result)
+                                     : reportLine(*result, Wording::lastPlace, Paths::display(lastPlace));
+    if (!options.bytes && !options.exclude.empty())
+        line.insert(line.size() - 1, std::string(Wording::reportExcluded) + std::to_string(result->excluded) +
+                                         std::string(Wording::reportUnit));
     std::fputs(line.c_str(), stdout);
     if (options.saveTest) {
         // Records name their place by an absolute path; a folder given as "." is saved as where it is.

@@ -1,13 +1,16 @@
 #pragma once
 
+#include "scan/exclusions.h"
+
 #include <string>
 
 namespace tokiro::cli {
 
 struct ReportOptions {
-    bool saveTest = false; // --scan: also save and reopen the scan in a throw-away store
-    bool bytes = false;    // the exact counts, tab-separated, instead of the line for people
-    bool quiet = false;    // no progress on standard error
+    bool saveTest = false;       // --scan: also save and reopen the scan in a throw-away store
+    bool bytes = false;          // the exact counts, tab-separated, instead of the line for people
+    bool quiet = false;          // no progress on standard error
+    Scanner::Exclusions exclude; // --scan: left out of the walk; the line then says how many
 };
 
 // The one-line scan report on standard output; returns the exit status (1: no result, no

@@ -41,6 +41,7 @@ void appendEntry(std::string& out, const ExportEntry& entry) {
     }
     if (entry.readError) out += ",\"read_error\":true";
     if (entry.otherfs) out += ",\"excluded\":\"otherfs\"";
+    if (entry.pattern) out += ",\"excluded\":\"pattern\"";
     if (entry.notreg) out += ",\"notreg\":true";
     out += '}';
 }

@@ -28,6 +28,7 @@ struct ExportEntry {
     std::int64_t nlink = 0;
     bool readError = false;
     bool otherfs = false; // excluded "otherfs": a mount point, not entered
+    bool pattern = false; // excluded "pattern": left out by a pattern, not stat'ed
     bool notreg = false;
 };
 

@@ -241,6 +241,14 @@ public:
         appendEntry(out, entry);
     }
 
+    void excluded(W&, Job&, Part& part, const char* name) {
+        ++part.entries;
+        part.segment.text += ",\n";
+        ExportEntry entry{.name = name};
+        entry.pattern = true;
+        appendEntry(part.segment.text, entry);
+    }
+
     void unstatable(W&, Job&, Part& part, const char* name, int) {
         ++part.entries;
         ++part.unreadable;
@@ -582,6 +590,7 @@ ExportOutcome writeNcduExport(const std::string& folder, int out, const ExportOp
     Parallel::Options walkOptions;
     walkOptions.checkOpened = true;
     walkOptions.keptFolders = options.keptFolders;
+    walkOptions.exclude = options.exclude;
     auto walk = std::make_shared<Walk>(st.st_dev, threads, most, Scanner::SystemCalls{}, 0, walkOptions, out,
                                        std::move(root));
     const bool anchored = walk->anchor(rootFd);
@@ -611,6 +620,8 @@ ExportOutcome writeNcduExport(const std::string& folder, int out, const ExportOp
     auto outcome = writer.run(options.timestamp >= 0 ? options.timestamp : std::time(nullptr));
     if (outcome.kind != ExportOutcome::Kind::done) writer.stop();
     walking.join();
+    for (const auto& w : walk->workers())
+        outcome.excluded += w->excluded;
     return outcome;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "exchange/ncdu_entry.h"
+#include "scan/exclusions.h"
 
 #include <cstdint>
 #include <functional>
@@ -38,6 +39,9 @@ struct ExportOptions {
     // which then open level by level from the nearest folder still open. -1: the walk's own
     // share of RLIMIT_NOFILE.
     int keptFolders = -1;
+    // Entries left out, written as ncdu writes them: the name with excluded "pattern" and no
+    // sizes (they are not stat'ed).
+    Scanner::Exclusions exclude;
 };
 
 struct ExportOutcome {
@@ -46,6 +50,7 @@ struct ExportOutcome {
     int error = 0;               // errno of the failure
     std::int64_t entries = 0;    // items written, the root included
     std::int64_t unreadable = 0; // folders and entries written with read_error
+    std::int64_t excluded = 0;   // entries written as excluded by a pattern
 };
 
 // The export of `folder` written to the open descriptor `out`. The root's name is the folder's

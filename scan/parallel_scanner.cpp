@@ -79,6 +79,8 @@ struct TreeBuilder {
         WalkRules::place(w.local.arena, parent, part.children, part.loose, name, f);
     }
 
+    void excluded(W&, Node&, Part&, const char*) {}
+
     void unstatable(W& w, Node&, Part&, const char* name, int error) {
         appendChild(w.childPath, w.path, name);
         w.unreadableAt(w.childPath, error);
@@ -113,7 +115,8 @@ namespace {
 // The walk from `path`, or from the open folder `folder` named `path` when it is not -1.
 std::optional<ScanResult> walkParallel(const std::string& path, int folder, const CancelFlag& cancel,
                                        const Progress& progress, unsigned threads, const SystemCalls& calls,
-                                       std::optional<Category> inherited, int depth) {
+                                       std::optional<Category> inherited, int depth,
+                                       const Exclusions& exclude) {
     const auto began = Clock::now();
     if (depth < 0 || WalkRules::tooDeep(static_cast<std::size_t>(depth))) return std::nullopt;
     struct stat st {};
@@ -125,7 +128,9 @@ std::optional<ScanResult> walkParallel(const std::string& path, int folder, cons
     const unsigned most = threads == 0 ? Parallel::callsInFlight : threads;
     if (threads == 0) threads = availableCpus();
 
-    auto walk = std::make_shared<Walk>(st.st_dev, threads, most, calls, depth, Parallel::Options{});
+    Parallel::Options options;
+    options.exclude = exclude;
+    auto walk = std::make_shared<Walk>(st.st_dev, threads, most, calls, depth, options);
     if (folder >= 0 && !walk->anchor(folder)) return std::nullopt;
     walk->consumer.root = std::make_unique<Node>(
         path, true, Classify::folder(Paths::lastPathComponent(path), path, inherited), nullptr);
@@ -151,6 +156,7 @@ std::optional<ScanResult> walkParallel(const std::string& path, int folder, cons
         result.unreadable += w->unreadable;
         *result.entries += w->entries.load(std::memory_order_relaxed);
         *result.folders += w->folders;
+        result.excluded += w->excluded;
         std::move(w->places.begin(), w->places.end(), std::back_inserter(result.places));
         for (auto& big : w->bigFolders) {
             std::size_t count = 0;
@@ -179,6 +185,7 @@ std::optional<ScanResult> walkParallel(const std::string& path, int folder, cons
     if (cancel.isCancelled()) return std::nullopt;
     result.root = std::move(walk->consumer.root);
     result.seconds = std::chrono::duration<double>(Clock::now() - began).count();
+    result.exclusions = exclude.patterns();
     result.settlePlaces();
     return result;
 }
@@ -187,15 +194,16 @@ std::optional<ScanResult> walkParallel(const std::string& path, int folder, cons
 
 std::optional<ScanResult> scanParallel(const std::string& path, const CancelFlag& cancel,
                                        const Progress& progress, unsigned threads, const SystemCalls& calls,
-                                       std::optional<Category> inherited) {
-    return walkParallel(path, -1, cancel, progress, threads, calls, inherited, 0);
+                                       std::optional<Category> inherited, const Exclusions& exclude) {
+    return walkParallel(path, -1, cancel, progress, threads, calls, inherited, 0, exclude);
 }
 
 std::optional<ScanResult> scanParallelAt(int folder, const std::string& path, const CancelFlag& cancel,
                                          const Progress& progress, unsigned threads, const SystemCalls& calls,
-                                         std::optional<Category> inherited, int depth) {
+                                         std::optional<Category> inherited, int depth,
+                                         const Exclusions& exclude) {
     if (folder < 0) return std::nullopt;
-    return walkParallel(path, folder, cancel, progress, threads, calls, inherited, depth);
+    return walkParallel(path, folder, cancel, progress, threads, calls, inherited, depth, exclude);
 }
 
 } // namespace tokiro::Scanner
@@ -209,14 +217,15 @@ namespace tokiro::Scanner {
 
 std::optional<ScanResult> scanParallel(const std::string& path, const CancelFlag& cancel,
                                        const Progress& progress, unsigned, const SystemCalls&,
-                                       std::optional<Category> inherited) {
-    return scanSerial(path, cancel, progress, inherited);
+                                       std::optional<Category> inherited, const Exclusions& exclude) {
+    return scanSerial(path, cancel, progress, inherited, exclude);
 }
 
 std::optional<ScanResult> scanParallelAt(int folder, const std::string& path, const CancelFlag& cancel,
                                          const Progress& progress, unsigned, const SystemCalls&,
-                                         std::optional<Category> inherited, int depth) {
-    return scanSerialAt(folder, path, cancel, progress, inherited, depth);
+                                         std::optional<Category> inherited, int depth,
+                                         const Exclusions& exclude) {
+    return scanSerialAt(folder, path, cancel, progress, inherited, depth, exclude);
 }
 
 unsigned availableCpus() {

@@ -3,6 +3,7 @@
 #ifdef __linux__
 
 #include "scan/descriptors.h"
+#include "scan/exclusions.h"
 #include "scan/hard_links.h"
 #include "scan/scanner.h"
 #include "scan/walk_rules.h"
@@ -70,6 +71,8 @@
 //                                                       parent's entries, as for file();
 //   file(w, parent, part, name, st, frame, position)    any other entry;
 //   unstatable(w, parent, part, name, error)            an entry fstatat failed on;
+//   excluded(w, parent, part, name)                      an entry the walk's exclusions leave out,
+//                                                       neither stat'ed nor entered;
 //   unreadable(w, folder, error)                         the folder could not be opened or listed;
 //   listed(w, folder, part)                              the folder's listing is over (`part` null
 //                                                       when nothing was listed); its last call;
@@ -197,6 +200,7 @@ template <class C> struct alignas(64) Worker {
     std::int64_t unreadable = 0;
     std::vector<UnreadablePlace> places;
     std::int64_t folders = 0;
+    std::int64_t excluded = 0;
     std::atomic<pid_t> tid{0}; // of the thread serving it, once it runs
     // Read by the progress report while the worker runs.
     std::atomic<std::int64_t> entries{0};
@@ -237,6 +241,8 @@ struct Options {
     // How many folders may be open before sub-folders stop keeping their parent open; -1: what
     // the budget leaves beyond the threads' own opens.
     int keptFolders = -1;
+    // Entries left out before they are stat'ed; kept by the walk, which may outlive its caller.
+    Exclusions exclude;
 };
 
 template <class C> class Walk {
@@ -258,6 +264,7 @@ public:
         , threads_(threads)
         , most_(std::max(threads, most))
         , checkOpened_(options.checkOpened)
+        , exclude_(options.exclude)
         , openAt_(calls.openAt ? calls.openAt : systemOpenAt)
         , statAt_(calls.statAt ? calls.statAt : systemStatAt)
         , list_(calls.list ? calls.list : systemList)
@@ -674,6 +681,7 @@ private:
                      long length, std::uint64_t position, typename C::Part& part) {
         Folder* folder = task.node;
         const bool subFoldersTooDeep = WalkRules::tooDeep(w.depth + 1);
+        const bool excluding = !exclude_.empty();
         for (long offset = 0; offset < length;) {
             const auto* d = reinterpret_cast<const struct dirent64*>(data + offset);
             offset += d->d_reclen;
@@ -685,6 +693,14 @@ private:
                 return pool_.stop();
             }
 
+            if (excluding) {
+                WalkRules::appendChild(w.childPath, w.path, name);
+                if (exclude_.matches(w.childPath)) {
+                    ++w.excluded;
+                    consumer.excluded(w, *folder, part, name);
+                    continue;
+                }
+            }
             struct stat st {};
             if (statAt_(dir->fd, name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
                 consumer.unstatable(w, *folder, part, name, errno);
@@ -707,6 +723,7 @@ private:
     const unsigned threads_;
     const unsigned most_;
     const bool checkOpened_;
+    const Exclusions exclude_;
     std::atomic<std::size_t> started_{0};
     int (*const openAt_)(int, const char*, int);
     int (*const statAt_)(int, const char*, struct stat*, int);

@@ -74,8 +74,11 @@ Request request(const Node& folder) {
     for (; root->parent; root = root->parent)
         names.push_back(root->name.str());
     std::reverse(names.begin(), names.end());
-    return Request{Paths::plain(folder.path()), root->name.str(), std::move(names),
-                   folder.parent ? folder.parent->category : std::nullopt};
+    return Request{Paths::plain(folder.path()),
+                   root->name.str(),
+                   std::move(names),
+                   folder.parent ? folder.parent->category : std::nullopt,
+                   {}};
 }
 
 Outcome walk(const Request& request, const CancelFlag& cancel) {
@@ -107,8 +110,8 @@ Outcome walk(const Request& request, const CancelFlag& cancel) {
     if (st.st_dev != placeDev) return alone(request, st, std::nullopt);
     if (Scanner::WalkRules::tooDeep(depth)) return alone(request, st, tooDeepError);
     if (cancel.isCancelled()) return {};
-    auto walked =
-        Scanner::scanAt(at.fd, request.path, cancel, {}, request.inherited, static_cast<int>(depth));
+    auto walked = Scanner::scanAt(at.fd, request.path, cancel, {}, request.inherited, static_cast<int>(depth),
+                                  request.exclude);
     if (!walked) return {};
     return std::move(*walked);
 }
@@ -153,10 +156,12 @@ std::unique_ptr<Node> graft(ScanResult& result, Node& folder, ScanResult fresh) 
         result.entries.reset();
         result.folders.reset();
         result.seconds.reset();
+        result.excluded = 0;
     } else {
         result.entries = fresh.entries;
         result.folders = fresh.folders;
         result.seconds = fresh.seconds;
+        result.excluded = fresh.excluded;
     }
     return former;
 }

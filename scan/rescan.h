@@ -1,5 +1,6 @@
 #pragma once
 
+#include "scan/exclusions.h"
 #include "tree/category.h"
 #include "tree/node.h"
 
@@ -20,6 +21,7 @@ struct Request {
     std::string rootPath;              // the scanned place as the whole walk was given it
     std::vector<std::string> names;    // the folders from the place down to this one, this one last
     std::optional<Category> inherited; // the category of the folder holding it
+    Scanner::Exclusions exclude;       // what the walk of the whole place left out
 };
 Request request(const Node& folder);
 
@@ -50,8 +52,9 @@ Outcome walk(const Request& request, const CancelFlag& cancel);
 // Puts `fresh`, a walk of `folder` (a folder of `result`'s tree), in place of the folder's
 // contents: the folder node stays (handles to it stay good), its size, loose bytes, category
 // and children become the walk's, the size difference is carried to the root, and the
-// unreadable places below the folder are the walk's. Entries, folders and duration no longer
-// describe one walk and become unknown, unless the folder is the root. The caller makes the
+// unreadable places below the folder are the walk's. Entries, folders, duration and the count
+// of entries left out no longer describe one walk and become unknown (none, 0), unless the
+// folder is the root. The caller makes the
 // summary again. Returns a node that holds the folder's former children: handles may still
 // point into them, so the caller keeps it while the tree is shown. They stay in the tree's
 // arena until the tree is freed, so the node must not outlive the tree.

@@ -43,7 +43,8 @@ struct Walk {
 } // namespace
 
 std::optional<ScanResult> scanSerial(const std::string& path, const CancelFlag& cancel,
-                                     const Progress& progress, std::optional<Category> inherited) {
+                                     const Progress& progress, std::optional<Category> inherited,
+                                     const Exclusions& exclude) {
     const auto began = Clock::now();
 #ifdef __APPLE__
     // Never let the walk download cloud placeholders; a failure only means the default policy.
@@ -81,8 +82,24 @@ std::optional<ScanResult> scanSerial(const std::string& path, const CancelFlag& 
     std::unordered_set<ino_t> linked;
     bool reported = false;
     Clock::time_point lastProgress{};
+    std::int64_t excluded = 0;
+    const FTSENT* skipped = nullptr; // a folder left out, which fts hands back once as after its contents
 
     while (FTSENT* e = fts_read(walk.fts)) {
+        if (e == skipped && e->fts_info == FTS_DP) {
+            skipped = nullptr;
+            continue;
+        }
+        // fts has stat'ed it already; left out all the same, also when that failed.
+        if (e->fts_level > 0 && e->fts_info != FTS_DP && e->fts_info != FTS_DNR && !exclude.empty() &&
+            exclude.matches(e->fts_path)) {
+            ++excluded;
+            if (e->fts_info == FTS_D) {
+                fts_set(walk.fts, e, FTS_SKIP);
+                skipped = e;
+            }
+            continue;
+        }
         switch (e->fts_info) {
         case FTS_DP:
             // Its sub-folders were finished before it: every child is final.
@@ -178,6 +195,8 @@ std::optional<ScanResult> scanSerial(const std::string& path, const CancelFlag& 
     ScanResult result{std::move(root), unreadable};
     result.entries = entries;
     result.folders = folders;
+    result.excluded = excluded;
+    result.exclusions = exclude.patterns();
     result.seconds = std::chrono::duration<double>(Clock::now() - began).count();
     result.places = std::move(places);
     result.settlePlaces();
@@ -341,8 +360,8 @@ private:
 } // namespace
 
 std::optional<ScanResult> scanSerialAt(int folder, const std::string& path, const CancelFlag& cancel,
-                                       const Progress& progress, std::optional<Category> inherited,
-                                       int depth) {
+                                       const Progress& progress, std::optional<Category> inherited, int depth,
+                                       const Exclusions& exclude) {
     const auto began = Clock::now();
     if (depth < 0 || WalkRules::tooDeep(static_cast<std::size_t>(depth))) return std::nullopt;
 #ifdef __APPLE__
@@ -371,6 +390,7 @@ std::optional<ScanResult> scanSerialAt(int folder, const std::string& path, cons
     std::int64_t folders = 1;
     std::int64_t bytes = 0;
     std::unordered_set<ino_t> linked;
+    std::int64_t excluded = 0;
     if (cancel.isCancelled()) return std::nullopt;
     if (progress) progress(entries, bytes, path);
     bytes += root->size;
@@ -396,6 +416,10 @@ std::optional<ScanResult> scanSerialAt(int folder, const std::string& path, cons
         }
         const Listed& e = at.listing[at.next++];
         WalkRules::appendChild(childPath, at.path, e.name);
+        if (!exclude.empty() && exclude.matches(childPath)) {
+            ++excluded;
+            continue;
+        }
         if (e.error) {
             unreadableAt(childPath, e.error);
             continue;
@@ -447,6 +471,8 @@ std::optional<ScanResult> scanSerialAt(int folder, const std::string& path, cons
     ScanResult result{std::move(root), unreadable};
     result.entries = entries;
     result.folders = folders;
+    result.excluded = excluded;
+    result.exclusions = exclude.patterns();
     result.seconds = std::chrono::duration<double>(Clock::now() - began).count();
     result.places = std::move(places);
     result.settlePlaces();
@@ -454,20 +480,21 @@ std::optional<ScanResult> scanSerialAt(int folder, const std::string& path, cons
 }
 
 std::optional<ScanResult> scanAt(int folder, const std::string& path, const CancelFlag& cancel,
-                                 const Progress& progress, std::optional<Category> inherited, int depth) {
+                                 const Progress& progress, std::optional<Category> inherited, int depth,
+                                 const Exclusions& exclude) {
 #ifdef __linux__
-    return scanParallelAt(folder, path, cancel, progress, 0, {}, inherited, depth);
+    return scanParallelAt(folder, path, cancel, progress, 0, {}, inherited, depth, exclude);
 #else
-    return scanSerialAt(folder, path, cancel, progress, inherited, depth);
+    return scanSerialAt(folder, path, cancel, progress, inherited, depth, exclude);
 #endif
 }
 
 std::optional<ScanResult> scan(const std::string& path, const CancelFlag& cancel, const Progress& progress,
-                               std::optional<Category> inherited) {
+                               std::optional<Category> inherited, const Exclusions& exclude) {
 #ifdef __linux__
-    return scanParallel(path, cancel, progress, 0, {}, inherited);
+    return scanParallel(path, cancel, progress, 0, {}, inherited, exclude);
 #else
-    return scanSerial(path, cancel, progress, inherited);
+    return scanSerial(path, cancel, progress, inherited, exclude);
 #endif
 }
 

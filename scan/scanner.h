@@ -1,5 +1,6 @@
 #pragma once
 
+#include "scan/exclusions.h"
 #include "tree/node.h"
 
 #include <cstdint>
@@ -20,11 +21,13 @@ using Progress = std::function<void(std::int64_t entries, std::int64_t bytes, co
 // Walks `path` (used exactly as given) once: sizes are allocated sizes (st_blocks × 512),
 // symbolic links are never followed, other devices are not entered, hard links count once, and
 // a folder Tree::maxDepth below the root is kept but not entered (an unreadable place with
-// `tooDeepError`). Nothing when the walk cannot start, when `path` is not a folder, or when
+// `tooDeepError`). Entries `exclude` matches are left out and counted in the result's `excluded`.
+// Nothing when the walk cannot start, when `path` is not a folder, or when
 // cancelled.
 std::optional<ScanResult> scan(const std::string& path, const CancelFlag& cancel,
                                const Progress& progress = {},
-                               std::optional<Category> inherited = std::nullopt);
+                               std::optional<Category> inherited = std::nullopt,
+                               const Exclusions& exclude = {});
 
 // The same walk from `folder`, a descriptor of an open folder, which the caller keeps and closes
 // (the walk works on a copy of its own, also while a cancelled walk's thread ends alone).
@@ -36,7 +39,8 @@ std::optional<ScanResult> scan(const std::string& path, const CancelFlag& cancel
 // walk, elsewhere the serial one.
 std::optional<ScanResult> scanAt(int folder, const std::string& path, const CancelFlag& cancel,
                                  const Progress& progress = {},
-                                 std::optional<Category> inherited = std::nullopt, int depth = 0);
+                                 std::optional<Category> inherited = std::nullopt, int depth = 0,
+                                 const Exclusions& exclude = {});
 
 // The system calls of the parallel walk. A member left empty is the system's own; tests give
 // ones that fail or block.
@@ -64,13 +68,15 @@ struct SystemCalls {
 std::optional<ScanResult> scanParallel(const std::string& path, const CancelFlag& cancel,
                                        const Progress& progress = {}, unsigned threads = 0,
                                        const SystemCalls& calls = {},
-                                       std::optional<Category> inherited = std::nullopt);
+                                       std::optional<Category> inherited = std::nullopt,
+                                       const Exclusions& exclude = {});
 // `scanAt` on several threads, as `scanParallel`: no folder is opened by its path, so one that
 // finds no descriptor free is reached by openat from its nearest open ancestor, at worst `folder`.
 std::optional<ScanResult> scanParallelAt(int folder, const std::string& path, const CancelFlag& cancel,
                                          const Progress& progress = {}, unsigned threads = 0,
                                          const SystemCalls& calls = {},
-                                         std::optional<Category> inherited = std::nullopt, int depth = 0);
+                                         std::optional<Category> inherited = std::nullopt, int depth = 0,
+                                         const Exclusions& exclude = {});
 
 // The reference walk on the platform's fts, in the order the file system lists entries. It
 // holds one descriptor at a time, so a low limit changes nothing; but glibc's fts opens and
@@ -78,7 +84,8 @@ std::optional<ScanResult> scanParallelAt(int folder, const std::string& path, co
 // and is left out, with everything below it.
 std::optional<ScanResult> scanSerial(const std::string& path, const CancelFlag& cancel,
                                      const Progress& progress = {},
-                                     std::optional<Category> inherited = std::nullopt);
+                                     std::optional<Category> inherited = std::nullopt,
+                                     const Exclusions& exclude = {});
 // `scanAt` on one thread, for every platform (fts takes only paths): each folder is listed and
 // its entries stat'ed as fts does it, then walked in the same pre-order, so it gives the fts
 // walk's tree. It holds a descriptor for each folder on the way down while they last, and reopens
@@ -86,7 +93,8 @@ std::optional<ScanResult> scanSerial(const std::string& path, const CancelFlag& 
 // longer than PATH_MAX is no limit either.
 std::optional<ScanResult> scanSerialAt(int folder, const std::string& path, const CancelFlag& cancel,
                                        const Progress& progress = {},
-                                       std::optional<Category> inherited = std::nullopt, int depth = 0);
+                                       std::optional<Category> inherited = std::nullopt, int depth = 0,
+                                       const Exclusions& exclude = {});
 
 // The CPUs this thread, and the threads it starts, may run on (its affinity mask), at least 1.
 unsigned availableCpus();

@@ -422,6 +422,10 @@ struct ScanResult {
     // than the list (also for a record that kept only the count).
     std::vector<UnreadablePlace> places;
     bool placesCut = false;
+    // The patterns of names and paths the walk was given to leave out, and how many entries it
+    // left out by them (a record keeps the patterns, not the count).
+    std::vector<std::string> exclusions;
+    std::int64_t excluded = 0;
 
     // Sorts `places` by path and keeps the first `placeLimit`, noting a cut.
     void settlePlaces();

@@ -357,15 +357,20 @@ inline constexpr std::string_view usageText = R"(ときろ：ディスクの容�
       ウィンドウを開いて、すぐに FOLDER を調べる
   tokiro FILE.json
       ncdu か gdu が書き出した JSON（ncdu -o、gdu -o）をウィンドウで開く
-  tokiro --scan FOLDER [--save-test] [--bytes] [-q]
+  tokiro --scan FOLDER [--save-test] [--bytes] [-q] [--exclude PATTERN]... [--exclude-from FILE]...
       FOLDER を調べて、合計・読めなかった数・最後に見た場所を一行で出す。
       --save-test を付けると、一時的な場所に記録を残して開き直し、
       その大きさと時間も出す。--bytes を付けると、合計のバイト数・
       読めなかった数・項目の数・フォルダの数を、タブで区切った一行で出す。
-      標準エラーが端末なら途中の様子を出す。-q で出さない
-  tokiro --export FOLDER FILE [-q]
+      標準エラーが端末なら途中の様子を出す。-q で出さない。
+      --exclude PATTERN に当たる項目は調べず、数えない（何度でも付けられる。
+      形は ncdu の --exclude と同じで、パス全体か、どれかの / の後ろからが
+      当たれば除く）。--exclude-from FILE は FILE の一行ずつを形にする
+  tokiro --export FOLDER FILE [-q] [--exclude PATTERN]... [--exclude-from FILE]...
       FOLDER を調べて、ncdu の JSON の形で FILE に書く（FILE が - なら標準出力）。
-      標準エラーが端末なら途中の様子を出す。-q で出さない
+      標準エラーが端末なら途中の様子を出す。-q で出さない。
+      --exclude と --exclude-from は --scan と同じ。除いた項目は ncdu と同じく
+      excluded "pattern" として名前だけ書く
   tokiro --import FILE.json [--bytes]
       ncdu か gdu が書き出した JSON を、ウィンドウを開かずに記録に残して、
       合計・読めなかった数・記録した場所を一行で出す（--bytes は --scan と同じ。
@@ -504,5 +509,34 @@ inline constexpr std::string_view unlistedSome =
     "1 MB 以下のファイルは、フォルダの合計にだけ数えていて、ここには出ない。";
 inline constexpr std::string_view untimedLeftOut = "いつ変えたか記録のないファイルも出ない。";
 inline constexpr std::string_view noLargeFiles = "当てはまる大きいファイルはない";
+
+// Leaving names and paths out of a walk, and finding an item by its name.
+// The command line: "--exclude PATTERN" and "--exclude-from FILE" of --scan and --export.
+inline constexpr std::string_view cannotReadExclusions = "除外の一覧を読めなかった";
+inline constexpr std::string_view exclusionWithoutValue = "--exclude と --exclude-from には、あとに値がいる";
+// The scan report's line and the status line under the results: "・除外 12件".
+inline constexpr std::string_view reportExcluded = "・除外 ";
+inline constexpr std::string_view excludedLabel = "除外 ";
+// A comparison of two records walked with different patterns, above the list.
+inline constexpr std::string_view exclusionsDiffer =
+    "二つの記録で除外の決まりが違うので、差には除外の違いも入っている";
+// The settings window (≡ → "設定…", Ctrl+,).
+inline constexpr std::string_view settingsMenu = "設定…";
+inline constexpr std::string_view settingsTitle = "設定";
+inline constexpr std::string_view exclusionsHeading = "調べないもの";
+inline constexpr std::string_view exclusionsHint =
+    "名前かパスの形（ncdu の --exclude と同じ）。*.iso、node_modules、/srv/cache "
+    "など。次に調べるときから効く";
+inline constexpr std::string_view exclusionField = "除外する形";
+inline constexpr std::string_view exclusionAdd = "加える";
+inline constexpr std::string_view exclusionRemove = "外す";
+inline constexpr std::string_view exclusionsNone = "まだ何もない";
+inline constexpr std::string_view cannotSaveSettings = "設定を残せなかった：";
+// Search by name (Ctrl+F).
+inline constexpr std::string_view searchField = "名前で探す";
+inline constexpr std::string_view searchPlaceholder = "名前の一部";
+inline constexpr std::string_view searchNone = "見つからない";
+inline constexpr std::string_view searchIndexing = "名前を集めています…";
+inline constexpr std::string_view searchCut = "大きい順に最初の 200 件";
 
 } // namespace tokiro::Wording

@@ -187,3 +187,33 @@ TEST(Dispatch, AnExistingFolderAsTheOnlyOperandIsScannedInTheWindow) {
         EXPECT_EQ(mode.folder, c.folder) << c.args.back();
     }
 }
+
+TEST(Dispatch, ExclusionsComeInTheirOrderAndNeverTakeAnOperand) {
+    using Pairs = std::vector<std::pair<bool, std::string>>;
+    struct Case {
+        std::vector<std::string> args;
+        std::vector<std::string> operands;
+        Pairs exclusions;
+        bool cut;
+    } cases[] = {
+        {{"tokiro", "--scan", "/a", "--exclude", "*.iso"}, {"/a"}, {{false, "*.iso"}}, false},
+        {{"tokiro", "--exclude", "x", "--scan", "/a", "--exclude-from", "f", "--exclude", "y"},
+         {"/a"},
+         {{false, "x"}, {true, "f"}, {false, "y"}},
+         false},
+        {{"tokiro", "--scan", "--exclude", "x"}, {"--exclude"}, {}, false}, // the folder named --exclude
+        {{"tokiro", "--export", "/a", "--exclude", "--exclude", "p"},
+         {"/a", "--exclude"},
+         {{false, "p"}},
+         false},
+        {{"tokiro", "--scan", "/a", "--exclude", "--bytes"}, {"/a"}, {{false, "--bytes"}}, false},
+        {{"tokiro", "--scan", "/a", "--exclude"}, {"/a"}, {}, true},
+        {{"tokiro", "--scan", "/a", "--exclude-from"}, {"/a"}, {}, true},
+    };
+    for (const auto& c : cases) {
+        const Mode m = dispatch(c.args);
+        EXPECT_EQ(m.operands, c.operands) << c.args.back();
+        EXPECT_EQ(m.exclusions, c.exclusions) << c.args.back();
+        EXPECT_EQ(m.exclusionCut, c.cut) << c.args.back();
+    }
+}

@@ -143,3 +143,45 @@ TEST(CommandLine, OutputThatCannotBeWrittenEndsWithStatusOne) {
     for (const auto& c : cases)
         EXPECT_EQ(test::runTokiro(c.words, ">/dev/null").status, 0) << c.words;
 }
+
+TEST(ScanReport, ExclusionsLeaveEntriesOutAndTheLineCountsThem) {
+    test::TempDir dir;
+    const std::string place = dir / "place";
+    test::makeDir(place);
+    test::makeDir(place + "/node_modules");
+    test::writeFile(place + "/node_modules/big", 3'000'000);
+    test::writeFile(place + "/a.iso", 2'000'000);
+    test::writeFile(place + "/keep.txt", 4000);
+    {
+        std::FILE* f = std::fopen((dir / "list").c_str(), "w");
+        std::fputs("*.iso\n\n", f);
+        std::fclose(f);
+    }
+    const std::int64_t kept = test::allocated(place) + test::allocated(place + "/keep.txt");
+    const auto ran =
+        test::runTokiro("--scan " + test::shellQuoted(place) + " --exclude node_modules --exclude-from " +
+                        test::shellQuoted(dir / "list"));
+    EXPECT_EQ(ran.status, 0);
+    EXPECT_EQ(ran.out,
+              "合計 " + format(kept) + "・読めなかった 0件・最後に見た場所 " + place + "・除外 2件\n");
+    // For scripts the counts stay as they were.
+    const auto bytes =
+        test::runTokiro("--scan " + test::shellQuoted(place) + " --bytes --exclude node_modules");
+    EXPECT_EQ(bytes.out.substr(0, bytes.out.find('\t')),
+              std::to_string(kept + test::allocated(place + "/a.iso")));
+
+    const struct {
+        std::string words, error;
+    } refused[] = {
+        {"--exclude-from " + test::shellQuoted(dir / "missing"),
+         "tokiro: 除外の一覧を読めなかった（" + (dir / "missing") +
+             "）：見つからない（No such file or directory）\n"},
+        {"--exclude", "tokiro: --exclude と --exclude-from には、あとに値がいる\n"},
+    };
+    for (const auto& r : refused) {
+        const auto out = test::runTokiro("--scan " + test::shellQuoted(place) + " " + r.words);
+        EXPECT_EQ(out.status, 1) << r.words;
+        EXPECT_EQ(out.out, "") << r.words;
+        EXPECT_EQ(out.err, r.error) << r.words;
+    }
+}

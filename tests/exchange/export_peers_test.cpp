@@ -137,3 +137,50 @@ TEST(ExportPeers, NcduReadsNamesOfEveryByte) {
         if (!path.empty()) read.insert(path);
     EXPECT_EQ(read, names);
 }
+
+// ncdu -o with the same --exclude: the same entries left out, the same ones kept.
+TEST(ExportPeers, ExclusionsLeaveOutWhatNcdusDo) {
+    if (!installed("ncdu")) GTEST_SKIP() << "ncdu is a test dependency (scripts/deps)";
+    test::TempDir dir;
+    const std::string root = dir / "tree";
+    for (const char* d :
+         {"", "/a", "/a/b", "/a/b/.git", "/a/node_modules", "/a/node_modules/x", "/c", "/c/b"})
+        test::makeDir(root + d);
+    for (const char* f : {"/a/b/f.txt", "/a/b/.git/h", "/a/node_modules/x/y.js", "/c/b/g.log", "/top.log",
+                          "/Sp ace", "/a/.hidden", "/caf\xe9.iso"})
+        test::writeFile(root + f, 100);
+    const std::vector<std::string> patterns = {"b",
+                                               "*.log",
+                                               "a/b",
+                                               root + "/a",
+                                               "tree/a",
+                                               ".*",
+                                               "*",
+                                               "a/*",
+                                               "[ab]",
+                                               "*/b",
+                                               "Sp?ace",
+                                               "a/",
+                                               "b/*.txt",
+                                               "\\b",
+                                               "caf\xe9*",
+                                               "node_modules/x/y.js",
+                                               "*/node_modules"};
+    // Every path below the root, marked "-" when left out by a pattern.
+    auto listing = [](const std::string& text) {
+        std::set<std::string> out;
+        for (const auto& [path, info] : test::entriesOf(test::parseExport(text))) {
+            const auto* why = info.if_contains("excluded");
+            out.insert(path + (why && *why == "pattern" ? " -" : ""));
+        }
+        return out;
+    };
+    for (const auto& p : patterns) {
+        const std::string ncdu = test::run("ncdu -o- --exclude " + test::shellQuoted(p) + " " +
+                                           test::shellQuoted(root) + " 2>/dev/null");
+        const std::string ours = test::run(test::shellQuoted(test::tokiroBinary()) + " --export " +
+                                           test::shellQuoted(root) + " - --exclude " + test::shellQuoted(p));
+        ASSERT_FALSE(ncdu.empty()) << p;
+        EXPECT_EQ(listing(ours), listing(ncdu)) << p;
+    }
+}

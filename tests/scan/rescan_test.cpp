@@ -277,9 +277,9 @@ TEST(Rescan, AFolderOnAnotherDeviceThanThePlaceIsNotEntered) {
     ASSERT_EQ(::mkdir(other.c_str(), 0755), 0);
     test::writeFile(other + "/big.bin", 3'000'000);
     CancelFlag flag;
-    auto alone = Rescan::walk(Rescan::Request{"/dev/shm", "/dev", {"shm"}, Category::apps}, flag);
-    auto entered = Rescan::walk(Rescan::Request{other, "/dev/shm", {name}, Category::apps}, flag);
-    auto below = Rescan::walk(Rescan::Request{other, "/dev", {"shm", name}, Category::apps}, flag);
+    auto alone = Rescan::walk(Rescan::Request{"/dev/shm", "/dev", {"shm"}, Category::apps, {}}, flag);
+    auto entered = Rescan::walk(Rescan::Request{other, "/dev/shm", {name}, Category::apps, {}}, flag);
+    auto below = Rescan::walk(Rescan::Request{other, "/dev", {"shm", name}, Category::apps, {}}, flag);
     std::filesystem::remove_all(other);
     ASSERT_TRUE(walked(alone) && walked(entered)) << kind(alone) << ", " << kind(entered);
     EXPECT_TRUE(walked(alone)->root->children.empty());

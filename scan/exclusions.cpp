@@ -1,0 +1,66 @@
+#include "scan/exclusions.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <fnmatch.h>
+#include <fstream>
+#include <sys/stat.h>
+
+namespace tokiro::Scanner {
+
+Exclusions::Exclusions(std::vector<std::string> patterns)
+    : patterns_(std::move(patterns)) {
+    std::erase_if(patterns_, [](const std::string& p) { return p.empty(); });
+}
+
+bool Exclusions::matches(std::string_view path) const {
+    if (patterns_.empty() || path.find('\0') != std::string_view::npos) return false;
+    const std::string text(path); // fnmatch wants a terminated string
+    for (const auto& pattern : patterns_) {
+        if (::fnmatch(pattern.c_str(), text.c_str(), 0) == 0) return true;
+        // Every tail that starts a component: a run of slashes counts as one.
+        for (std::size_t i = 0; i + 1 < text.size(); ++i)
+            if (text[i] == '/' && text[i + 1] != '/' &&
+                ::fnmatch(pattern.c_str(), text.c_str() + i + 1, 0) == 0)
+                return true;
+    }
+    return false;
+}
+
+std::optional<std::vector<std::string>> readPatterns(const std::string& file, int& error) {
+    struct stat st {};
+    if (::stat(file.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+        error = EISDIR;
+        return std::nullopt;
+    }
+    errno = 0;
+    std::ifstream in(file, std::ios::binary);
+    if (!in) {
+        error = errno ? errno : ENOENT;
+        return std::nullopt;
+    }
+    std::vector<std::string> patterns;
+    std::string line;
+    while (std::getline(in, line)) {
+        while (!line.empty() && (line.back() == '\r' || line.back() == '\n'))
+            line.pop_back();
+        if (!line.empty()) patterns.push_back(line);
+    }
+    if (in.bad()) {
+        error = errno ? errno : EIO;
+        return std::nullopt;
+    }
+    return patterns;
+}
+
+std::string patternsText(const std::vector<std::string>& patterns) {
+    std::string text;
+    for (const auto& p : patterns) {
+        if (p.empty() || p.find_first_of("\r\n") != std::string::npos) continue;
+        text += p;
+        text += '\n';
+    }
+    return text;
+}
+
+} // namespace tokiro::Scanner

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tokiro::Scanner {
+
+// Names or paths a walk leaves out, read as ncdu's --exclude reads them: an entry is left out
+// when one pattern matches its whole path, or its path from just after any of its slashes, as a
+// shell glob (fnmatch without flags: `*` and `?` also match "/" and a leading "."; `[...]`
+// classes; `\` quotes). So "node_modules" leaves out every entry of that name, "*.iso" every
+// such file, "src/build" a folder build in any folder src, and "/srv/cache" that one path. The
+// path is the walk's spelling: the root as given, then "/" and the names below it. The root
+// itself is never left out. What is left out is not stat'ed, counted, listed or entered.
+class Exclusions {
+public:
+    Exclusions() = default;
+    // Empty patterns are dropped (they match nothing); the others keep their order.
+    explicit Exclusions(std::vector<std::string> patterns);
+
+    const std::vector<std::string>& patterns() const { return patterns_; }
+    bool empty() const { return patterns_.empty(); }
+
+    // Whether the entry at `path` is left out.
+    bool matches(std::string_view path) const;
+
+    friend bool operator==(const Exclusions&, const Exclusions&) = default;
+
+private:
+    std::vector<std::string> patterns_;
+};
+
+// The patterns of a file as ncdu's --exclude-from reads them: one per line, a line's trailing
+// "\r" dropped, empty lines skipped, every other line a pattern as it stands. Nothing, with the
+// errno in `error`, when the file cannot be read.
+std::optional<std::vector<std::string>> readPatterns(const std::string& file, int& error);
+
+// The text such a file holds for `patterns`, one per line. A pattern holding a line break cannot
+// be kept in one and is left out.
+std::string patternsText(const std::vector<std::string>& patterns);
+
+} // namespace tokiro::Scanner
