@@ -239,6 +239,16 @@ std::string encodeSnapshot(const ScanResult& result) {
         }
         w.out.push_back(']');
     }
+    // Optional too: what the walk left out, so that a comparison can tell two ways of counting.
+    if (!result.exclusions.empty()) {
+        w.raw(",\"exclude\":[");
+        const std::size_t n = std::min<std::size_t>(result.exclusions.size(), exclusionLimit);
+        for (std::size_t i = 0; i < n; ++i) {
+            if (i) w.out.push_back(',');
+            w.string(result.exclusions[i]);
+        }
+        w.out.push_back(']');
+    }
     w.raw(",\"root\":");
     if (result.root) {
         w.node(*result.root, 0);

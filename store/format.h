@@ -82,6 +82,8 @@ std::string storedText(std::string_view text);
 // Compact UTF-8 JSON of the compacted tree. Invalid UTF-8 in names is written as U+FFFD, so
 // any tree encodes; nodes below `maxDepth` are left out, as readers would drop them anyway.
 std::string encodeSnapshot(const ScanResult& result);
+// The patterns of a result's `exclusions` a snapshot keeps, written and read.
+inline constexpr int exclusionLimit = 1'000;
 // Nothing when a date is not valid (`isValidDate`): it would not read back.
 std::optional<std::string> encodeIndex(const std::vector<HistoryEntry>& entries);
 

@@ -91,6 +91,7 @@ enum class SnapshotKey {
     folders,
     seconds,
     places,
+    exclude,
     other
 };
 
@@ -104,6 +105,7 @@ inline SnapshotKey snapshotKey(std::string_view text, bool topLevel) {
         if (text == "folders") return Key::folders;
         if (text == "seconds") return Key::seconds;
         if (text == "places") return Key::places;
+        if (text == "exclude") return Key::exclude;
         return Key::other;
     }
     if (text.size() != 1) return Key::other;
@@ -158,6 +160,9 @@ inline std::string_view keptName(std::string_view name, int depth) {
 //   void unreadableCount(std::int64_t), entryCount(std::int64_t), folderCount(std::int64_t),
 //        walkSeconds(double), place(std::string path, int error)
 //                               the top object's values, each once it is valid
+//   void exclusion(std::string pattern)
+//                               one of the patterns the walk left entries out by, in order; at
+//                               most `Records::exclusionLimit`, each a string
 // A `false` from the sink stops the parse as a refusal.
 template <class Sink> class Grammar : public Json::Events<Grammar<Sink>> {
 public:
@@ -202,6 +207,7 @@ public:
         }
         case Frame::loose:
         case Frame::places:
+        case Frame::excludes:
             return this->skip();
         case Frame::pair:
         case Frame::place:
@@ -219,6 +225,10 @@ public:
         case Frame::top:
             if (f.key == Key::places) {
                 frames_.push_back({Frame::places});
+                return true;
+            }
+            if (f.key == Key::exclude) {
+                frames_.push_back({Frame::excludes});
                 return true;
             }
             if (isRequired(f.key)) return false;
@@ -250,6 +260,8 @@ public:
         case Frame::places:
             frames_.push_back({Frame::place});
             return true;
+        case Frame::excludes:
+            return this->skip();
         case Frame::pair:
         case Frame::place:
             return badPart(f);
@@ -288,6 +300,7 @@ public:
             sink.childrenEnd(f.depth);
             return true;
         case Frame::places:
+        case Frame::excludes:
             return true;
         case Frame::place:
             // A place that is not [path, errno] is left out; the count still holds it.
@@ -323,6 +336,13 @@ public:
         case Frame::loose:
         case Frame::places:
             return true; // a bare value is no pair, no place
+        case Frame::excludes:
+            // What is no pattern is left out; the tree does not depend on them.
+            if (v.type == Scalar::string && f.count < Records::exclusionLimit) {
+                ++f.count;
+                sink.exclusion(std::string(v.text));
+            }
+            return true;
         case Frame::pair:
             if (f.count < 2 && !pairNumber(v, f.values[f.count])) f.bad = true;
             ++f.count;
@@ -352,7 +372,7 @@ private:
     static bool skipped(Key k) { return k == Key::other || k == Key::m || k == Key::f; }
 
     struct Frame {
-        enum Kind { top, node, kids, loose, pair, places, place } kind;
+        enum Kind { top, node, kids, loose, pair, places, place, excludes } kind;
         int depth = 0;
         Key key = Key::none;
         unsigned seen = 0;
@@ -408,6 +428,7 @@ private:
         }
         case Key::other:
         case Key::places:
+        case Key::exclude:
             return true;
         default:
             return false;

@@ -70,6 +70,7 @@ public:
     void place(std::string path, int error) {
         ScanResult::keepPlace(result.places, {std::move(path), error});
     }
+    void exclusion(std::string pattern) { result.exclusions.push_back(std::move(pattern)); }
 
 private:
     Node& at(int depth) { return *nodes_[static_cast<std::size_t>(depth)]; }

@@ -203,6 +203,7 @@ public:
     void mtime(int, std::int64_t) {}
     void fileCount(int, std::int64_t) {}
     void place(std::string, int) {}
+    void exclusion(std::string) {}
 
 private:
     // A node open at its depth, as far as read. Kept for reuse: a name's buffer outlives the

@@ -96,6 +96,25 @@ TEST(RecordFormat, WhatTheWalkMetReadsBack) {
     EXPECT_FALSE(back->placesCut);
 }
 
+TEST(RecordFormat, ThePatternsOfAWalkReadBackAndRecordsWithoutThemHaveNone) {
+    ScanResult result{std::make_unique<Node>("/x", true, std::nullopt, nullptr), 0};
+    result.exclusions = {"*.iso", "caf\xe9", "a\"b"};
+    result.excluded = 7; // a count of this walk alone: not kept
+    const std::string text = Records::encodeSnapshot(result);
+    EXPECT_EQ(text, "{\"version\":1,\"unreadable\":0,\"exclude\":[\"*.iso\",\"caf\xEF\xBF\xBD\",\"a\\\"b\"],"
+                    "\"root\":{\"n\":\"/x\",\"d\":true,\"s\":0}}");
+    auto back = Records::readSnapshot(text);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->exclusions, (std::vector<std::string>{"*.iso", "caf\xEF\xBF\xBD", "a\"b"}));
+    EXPECT_EQ(back->excluded, 0);
+
+    std::vector<std::string> many(Records::exclusionLimit + 5, "p");
+    result.exclusions = many;
+    back = Records::readSnapshot(Records::encodeSnapshot(result));
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->exclusions.size(), static_cast<std::size_t>(Records::exclusionLimit));
+}
+
 TEST(RecordFormat, DatesReadBackExactly) {
     std::vector<HistoryEntry> entries;
     int n = 0;
@@ -324,6 +343,21 @@ TEST(RecordFormat, SnapshotReadingRules) {
              EXPECT_FALSE(r.entries || r.folders || r.seconds);
              EXPECT_EQ(r.places, (std::vector<UnreadablePlace>{{"/ok", 13}}));
          }},
+        {"the patterns the walk left out by",
+         R"({"version":1,"unreadable":0,"exclude":["*.iso","node_modules"],"root":{"n":"/","d":true,"s":0}})",
+         true,
+         [](const ScanResult& r) {
+             EXPECT_EQ(r.exclusions, (std::vector<std::string>{"*.iso", "node_modules"}));
+         }},
+        {"what is no pattern is left out",
+         R"({"version":1,"unreadable":0,"exclude":[1,"a",["b"],{"c":"d"},null,"e"],"root":{"n":"/","d":true,"s":0}})",
+         true,
+         [](const ScanResult& r) {
+             EXPECT_EQ(r.exclusions, (std::vector<std::string>{"a", "e"}));
+         }},
+        {"patterns that are no list",
+         R"({"version":1,"unreadable":0,"exclude":"a","root":{"n":"/","d":true,"s":0}})", true,
+         [](const ScanResult& r) { EXPECT_TRUE(r.exclusions.empty()); }},
         {"escaped slash", snapshotWithRoot(R"({"n":"\/Users\/me","d":true,"s":0})"), true,
          [](const ScanResult& r) { EXPECT_EQ(r.root->name, "/Users/me"); }},
         {"category out of range", snapshotWithRoot(R"({"n":"/","d":true,"s":0,"c":12})"), true,
