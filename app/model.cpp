@@ -30,7 +30,8 @@ Model::Model(Services services, QObject* parent)
             services_.desktop)
     , screen_(gate_)
     , records_(jobs_, screen_, services_.confirmation)
-    , scans_(jobs_, screen_, records_, gate_)
+    , settings_(services_.settingsFile.isEmpty() ? Settings::defaultFile() : services_.settingsFile)
+    , scans_(jobs_, screen_, records_, gate_, settings_)
     , copies_(gate_, screen_) {
     Memory::shareArenas();
     // The views bind the model's properties: the controllers' notifications are the model's.
@@ -59,6 +60,7 @@ Model::Model(Services services, QObject* parent)
     connect(&scans_, &ScanControl::scannedBytesChanged, this, &Model::scannedBytesChanged);
     connect(&scans_, &ScanControl::scannedPathChanged, this, &Model::scannedPathChanged);
     connect(&scans_, &ScanControl::rescanningChanged, this, &Model::rescanningChanged);
+    connect(&settings_, &Settings::exclusionsChanged, this, &Model::exclusionsChanged);
 }
 
 Model::~Model() = default;
@@ -263,11 +265,20 @@ QString Model::statusLine() const {
     if (r.unreadable >= 1)
         parts << toQString(Wording::unreadableLabel) + count(r.unreadable) +
                      toQString(Wording::unreadableUnit);
+    if (r.excluded >= 1)
+        parts << toQString(Wording::excludedLabel) + count(r.excluded) + toQString(Wording::unreadableUnit);
     if (r.seconds) parts << toQString(durationText(*r.seconds));
     const double scanned = screen_.shown()->scanned;
     const QString date = when(current() ? current()->date : scanned);
     if (!date.isEmpty() && (current() || scanned > 0)) parts << date;
     return parts.join(toQString(Wording::statusSeparator));
+}
+
+QStringList Model::exclusions() const {
+    QStringList out;
+    for (const auto& p : settings_.exclusions())
+        out << QString::fromStdString(p);
+    return out;
 }
 
 QList<PlaceValue> Model::unreadablePlaces() const {

@@ -7,6 +7,7 @@
 #include "app/scan_control.h"
 #include "app/screen.h"
 #include "app/services.h"
+#include "app/settings.h"
 #include "app/values.h"
 #include "store/record.h"
 #include "store/store.h"
@@ -17,6 +18,7 @@
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <QThreadPool>
 #include <memory>
 #include <optional>
@@ -32,6 +34,8 @@ struct Services {
     Revealer& revealer;
     Trasher& trasher;
     Desktop& desktop;
+    // The settings' file; empty: the user's (Settings::defaultFile).
+    QString settingsFile = {};
 };
 
 // The main window's state and actions as QML reads and calls them: a façade over the screen
@@ -98,6 +102,8 @@ class Model : public QObject {
     Q_PROPERTY(tokiro::NodeRef anchor READ anchor NOTIFY picksChanged FINAL)
     // The search for copies of the same file below a folder, and what it found.
     Q_PROPERTY(tokiro::DupesControl* copies READ copies CONSTANT FINAL)
+    // The patterns of names and paths the scans to come leave out (the settings window's list).
+    Q_PROPERTY(QStringList exclusions READ exclusions NOTIFY exclusionsChanged FINAL)
 
 public:
     static constexpr int differenceTab = Screen::differenceTab;
@@ -185,6 +191,12 @@ public:
     void findCopies(Node* folder) { copies_.find(folder); }
     Q_INVOKABLE void findCopies(const tokiro::NodeRef& folder) { findCopies(folder.node()); }
     DupesControl* copies() { return &copies_; }
+    // The settings' patterns: empty when done, else why they could not be kept.
+    Q_INVOKABLE QString addExclusion(const QString& pattern) { return settings_.addExclusion(pattern); }
+    Q_INVOKABLE QString removeExclusion(int index) { return settings_.removeExclusion(index); }
+    QStringList exclusions() const;
+    const Settings& settings() const { return settings_; }
+
     // To the folder shown before the current one, passing over those a Trash move took out of
     // the tree; clears the selection. Nothing when there is none.
     Q_INVOKABLE void back() { screen_.back(); }
@@ -301,6 +313,7 @@ signals:
     void statusChanged();
     void rescanningChanged();
     void picksChanged();
+    void exclusionsChanged();
 
 private:
     Services services_;
@@ -308,6 +321,7 @@ private:
     DiskGate gate_;
     Screen screen_;
     RecordControl records_;
+    Settings settings_;
     ScanControl scans_;
     DupesControl copies_;
 };

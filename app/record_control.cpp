@@ -129,7 +129,7 @@ void RecordControl::loadDiff() {
         return;
     }
     if (const auto* known = comparedWith(current, *base)) {
-        showComparison(current, *base, known->changes, known->total, known->leftOut);
+        showComparison(current, *base, known->changes, known->total, known->leftOut, known->sameExclusions);
         return;
     }
     setChanges(std::nullopt);
@@ -138,7 +138,11 @@ void RecordControl::loadDiff() {
     // job's thread. Only a tree patched since it was posted is copied here.
     std::shared_ptr<const ScanResult> now = shown->copy;
     const bool reread = !now && shown->fromRecord && shown->detached.empty();
-    if (!now && !reread) now = Memory::share(ScanResult(Tree::clone(*shown->result.root)));
+    if (!now && !reread) {
+        ScanResult copy(Tree::clone(*shown->result.root));
+        copy.exclusions = shown->result.exclusions;
+        now = Memory::share(std::move(copy));
+    }
     std::weak_ptr<ShownTree> compared = shown;
     const std::size_t moved = shown->detached.size();
     jobs_.compare(reread ? nullptr : std::move(now), current, *base,
@@ -158,13 +162,13 @@ void RecordControl::loadDiff() {
                           return;
                       }
                       showComparison(current, baseEntry, std::move((*outcome)->changes), (*outcome)->total,
-                                     (*outcome)->leftOut);
+                                     (*outcome)->leftOut, (*outcome)->sameExclusions);
                   });
 }
 
 void RecordControl::showComparison(const HistoryEntry& current, const HistoryEntry& base,
                                    std::vector<Change> changes, std::int64_t total,
-                                   const Records::LeftOut& leftOut) {
+                                   const Records::LeftOut& leftOut, bool sameExclusions) {
     diffBase_ = base;
     setChanges(std::move(changes), leftOut);
     // A folder walked later than the rest makes the difference span two intervals at once.
@@ -172,7 +176,8 @@ void RecordControl::showComparison(const HistoryEntry& current, const HistoryEnt
     const auto [from, to] = RecordTexts::whenApart(base.date, current.date);
     setDiffNote(from + toQString(Wording::diffArrow) + to + toQString(Wording::diffTotal) +
                 RecordTexts::signedSize(total) +
-                (partial ? toQString(Wording::partlyRescannedNote) : QString()));
+                (partial ? toQString(Wording::partlyRescannedNote) : QString()) +
+                (sameExclusions ? QString() : u'\u3000' + toQString(Wording::exclusionsDiffer)));
     loadTrend();
 }
 

@@ -71,7 +71,7 @@ private:
     // still the same files.
     const RecordJobs::Compared* comparedWith(const HistoryEntry& current, const HistoryEntry& base) const;
     void showComparison(const HistoryEntry& current, const HistoryEntry& base, std::vector<Change> changes,
-                        std::int64_t total, const Records::LeftOut& leftOut);
+                        std::int64_t total, const Records::LeftOut& leftOut, bool sameExclusions);
     // A record of `path` was saved or deleted: the trends of its records no longer hold.
     void dropTrends(const std::string& path);
     void setHistory(std::vector<HistoryEntry> history);

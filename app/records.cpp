@@ -6,6 +6,7 @@
 #include "tree/paths.h"
 #include "tree/sizes.h"
 
+#include <algorithm>
 #include <sys/stat.h>
 
 namespace tokiro {
@@ -117,9 +118,16 @@ void RecordJobs::compare(std::shared_ptr<const ScanResult> now, const HistoryEnt
         auto loaded = tree ? store.load(base) : std::nullopt;
         auto outcome = std::make_shared<std::optional<Compared>>();
         if (loaded && loaded->root) {
+            auto sorted = [](std::vector<std::string> v) {
+                std::sort(v.begin(), v.end());
+                v.erase(std::unique(v.begin(), v.end()), v.end());
+                return v;
+            };
+            const auto& mine = now ? now->exclusions : again->exclusions;
             auto compared = Records::compare(*loaded->root, *tree);
             outcome->emplace(Compared{current.id, base.id, currentFile, baseFile, std::move(compared.changes),
-                                      subtractSizes(tree->size, loaded->root->size), compared.leftOut});
+                                      subtractSizes(tree->size, loaded->root->size), compared.leftOut,
+                                      sorted(mine) == sorted(loaded->exclusions)});
         }
         const bool opened = tree != nullptr;
         if (loaded || again) {

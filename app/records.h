@@ -91,6 +91,9 @@ public:
         std::vector<Change> changes;
         std::int64_t total = 0;
         Records::LeftOut leftOut;
+        // Both walks left out the same patterns (in any order): otherwise part of the
+        // difference is only what one of them did not count.
+        bool sameExclusions = true;
     };
     // The files `compared` read are still the same files.
     bool stillSame(const Compared& compared) const;

@@ -24,18 +24,21 @@ std::shared_ptr<const ScanResult> copyOf(const ScanResult& r) {
     copy.seconds = r.seconds;
     copy.places = r.places;
     copy.placesCut = r.placesCut;
+    copy.exclusions = r.exclusions;
+    copy.excluded = r.excluded;
     return Memory::share(std::move(copy));
 }
 
 } // namespace
 
 ScanControl::ScanControl(RecordJobs& jobs, Screen& screen, RecordControl& records, DiskGate& gate,
-                         QObject* parent)
+                         const Settings& settings, QObject* parent)
     : QObject(parent)
     , jobs_(jobs)
     , screen_(screen)
     , records_(records)
-    , gate_(gate) {}
+    , gate_(gate)
+    , settings_(settings) {}
 
 void ScanControl::reset() {
     setScanning(false);
@@ -56,40 +59,40 @@ void ScanControl::start(const Target& target) {
     records_.forget();
     screen_.setMessage({});
 
-    launch(*QThreadPool::globalInstance(),
-           [this, outbox = jobs_.outbox(), flag, target, began = secondsNow()] {
-               auto progress = [this, &outbox, &flag](std::int64_t count, std::int64_t bytes,
-                                                      const std::string& folder) {
-                   outbox->post([this, flag, count, bytes, folder] {
-                       if (!flag->isCancelled()) setScanned(count, bytes, folder);
-                   });
-               };
-               auto found = Scanner::scan(target.path(), *flag, progress);
-               struct Outcome {
-                   std::optional<ScanResult> result;
-                   std::optional<Summary> summary;
-                   std::shared_ptr<const ScanResult> copy;
-               };
-               auto outcome = std::make_shared<Outcome>();
-               if (found && found->root && !flag->isCancelled()) {
-                   outcome->summary.emplace(*found->root);
-                   // Copied here, while this job still owns the tree: once posted, the window's thread
-                   // may patch it, and copying it there would hold the window.
-                   outcome->copy = copyOf(*found);
-                   outcome->result = std::move(found);
-               }
-               outbox->post([this, flag, target, outcome, began] {
-                   if (flag->isCancelled()) return;
-                   setScanning(false);
-                   if (outcome->result && outcome->summary) {
-                       screen_.show(std::move(*outcome->result), std::move(*outcome->summary), false, began);
-                       screen_.scanned(outcome->copy);
-                       records_.save(std::move(outcome->copy), target);
-                   } else {
-                       screen_.setMessage(toQString(Wording::cannotScan));
-                   }
-               });
-           });
+    launch(*QThreadPool::globalInstance(), [this, outbox = jobs_.outbox(), flag, target, began = secondsNow(),
+                                            exclude = settings_.exclude()] {
+        auto progress = [this, &outbox, &flag](std::int64_t count, std::int64_t bytes,
+                                               const std::string& folder) {
+            outbox->post([this, flag, count, bytes, folder] {
+                if (!flag->isCancelled()) setScanned(count, bytes, folder);
+            });
+        };
+        auto found = Scanner::scan(target.path(), *flag, progress, std::nullopt, exclude);
+        struct Outcome {
+            std::optional<ScanResult> result;
+            std::optional<Summary> summary;
+            std::shared_ptr<const ScanResult> copy;
+        };
+        auto outcome = std::make_shared<Outcome>();
+        if (found && found->root && !flag->isCancelled()) {
+            outcome->summary.emplace(*found->root);
+            // Copied here, while this job still owns the tree: once posted, the window's thread
+            // may patch it, and copying it there would hold the window.
+            outcome->copy = copyOf(*found);
+            outcome->result = std::move(found);
+        }
+        outbox->post([this, flag, target, outcome, began] {
+            if (flag->isCancelled()) return;
+            setScanning(false);
+            if (outcome->result && outcome->summary) {
+                screen_.show(std::move(*outcome->result), std::move(*outcome->summary), false, began);
+                screen_.scanned(outcome->copy);
+                records_.save(std::move(outcome->copy), target);
+            } else {
+                screen_.setMessage(toQString(Wording::cannotScan));
+            }
+        });
+    });
 }
 
 void ScanControl::stop() {
@@ -153,13 +156,15 @@ void ScanControl::rescanFolder(Node* folder) {
     }
     const NodeRef handle = screen_.ref(folder);
     std::weak_ptr<ShownTree> on = screen_.shown();
+    auto request = std::get<Rescan::Request>(allowed);
+    // The patterns the tree was walked with, whatever the settings say now: the tree stays one count.
+    if (screen_.result()) request.exclude = Scanner::Exclusions(screen_.result()->exclusions);
     // A new scan or record open cancels this flag, and so this walk.
     auto flag = jobs_.cancel();
     ++rescanning_;
     emit rescanningChanged();
     launch(*QThreadPool::globalInstance(), [this, outbox = jobs_.outbox(), flag, handle, on,
-                                            request = std::get<Rescan::Request>(allowed),
-                                            began = secondsNow()] {
+                                            request = std::move(request), began = secondsNow()] {
         auto fresh = std::make_shared<Rescan::Outcome>(Rescan::walk(request, *flag));
         outbox->post([this, flag, handle, on, fresh, began, path = request.path] {
             --rescanning_;

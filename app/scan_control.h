@@ -4,6 +4,7 @@
 #include "app/record_control.h"
 #include "app/records.h"
 #include "app/screen.h"
+#include "app/settings.h"
 #include "tree/target.h"
 
 #include <QObject>
@@ -19,8 +20,9 @@ class ScanControl : public QObject {
     Q_OBJECT
 
 public:
+    // `settings`: what a scan leaves out, read when it starts.
     ScanControl(RecordJobs& jobs, Screen& screen, RecordControl& records, DiskGate& gate,
-                QObject* parent = nullptr);
+                const Settings& settings, QObject* parent = nullptr);
 
     bool scanning() const { return scanning_; }
     std::int64_t scannedCount() const { return scannedCount_; }
@@ -36,8 +38,9 @@ public:
     // Reads an ncdu or gdu export. Only an export read whole replaces the tree on screen and is
     // kept as a record; otherwise the message says why and nothing changes.
     void importFile(const std::string& path);
-    // Walks `folder` of the tree on screen again alone, and puts the walk in place of its
-    // subtree. The tree is then not saved: a record stands for one walk at one time.
+    // Walks `folder` of the tree on screen again alone, leaving out what the walk of the tree
+    // did, and puts the walk in place of its subtree. The tree is then not saved: a record stands for one
+    // walk at one time.
     void rescanFolder(Node* folder);
     void setScanning(bool value);
 
@@ -55,6 +58,7 @@ private:
     Screen& screen_;
     RecordControl& records_;
     DiskGate& gate_;
+    const Settings& settings_;
 
     bool scanning_ = false;
     std::int64_t scannedCount_ = 0;

@@ -18,7 +18,8 @@ struct Controllers : StandIns {
     DiskGate gate{answers, chooser, reveals, trasher, desk};
     Screen screen{gate};
     RecordControl records{jobs, screen, answers};
-    ScanControl scans{jobs, screen, records, gate};
+    Settings settings{QString::fromStdString(data / "exclude")};
+    ScanControl scans{jobs, screen, records, gate, settings};
 };
 
 // root ─ a (folder) ─ b (folder) ─ f (4 MB); root ─ g (3 MB)

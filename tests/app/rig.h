@@ -81,7 +81,8 @@ struct StandIns {
 struct Rig : StandIns {
     explicit Rig(std::string storeDir = {}) {
         if (storeDir.empty()) storeDir = data / "ときろ";
-        model = std::make_unique<Model>(Services{Store(storeDir), answers, chooser, reveals, trasher, desk});
+        model = std::make_unique<Model>(Services{Store(storeDir), answers, chooser, reveals, trasher, desk,
+                                                 QString::fromStdString(data / "config/exclude")});
     }
     std::unique_ptr<Model> model;
     Model& m() { return *model; }
