@@ -7,6 +7,8 @@ Item {
     id: appMenu
     required property Window window
     required property Model model
+    // "設定…" was chosen, by the menu or its key.
+    signal settingsRequested()
     implicitWidth: 26
     implicitHeight: 26
     activeFocusOnTab: true
@@ -62,6 +64,12 @@ Item {
             key: "O"
             onTriggered: appMenu.model.chooseImport()
         }
+        KeyMenuItem {
+            objectName: "settingsItem"
+            text: SearchTexts.settingsMenu
+            key: ","
+            onTriggered: appMenu.settingsRequested()
+        }
         MenuSeparator {}
         KeyMenuItem {
             text: Texts.hideApp
@@ -92,6 +100,7 @@ Item {
 
     // "Ctrl" is the Command key on macOS.
     Shortcut { sequence: "Ctrl+O"; onActivated: appMenu.model.chooseImport() }
+    Shortcut { sequence: "Ctrl+,"; onActivated: appMenu.settingsRequested() }
     Shortcut { sequence: "Ctrl+H"; onActivated: appMenu.window.showMinimized() }
     Shortcut { sequence: "Ctrl+Q"; onActivated: Qt.quit() }
     Shortcut { sequence: "Ctrl+W"; onActivated: appMenu.window.close() }

@@ -26,6 +26,8 @@ Item {
 
     // Declared before the content, so Tab meets them first, in reading order.
     AppMenu {
+        id: appMenu
+        objectName: "appMenuButton"
         z: 3
         anchors.left: parent.left
         anchors.top: parent.top
@@ -33,6 +35,7 @@ Item {
         anchors.topMargin: 10
         window: view.window
         model: view.model
+        onSettingsRequested: settings.openFrom(appMenu)
     }
     TitleActions {
         z: 3
@@ -82,6 +85,12 @@ Item {
                 charts: categoryCharts
             }
         }
+    }
+
+    SettingsPopup {
+        id: settings
+        objectName: "settingsPopup"
+        model: view.model
     }
 
 }
