@@ -32,7 +32,8 @@ Model::Model(Services services, QObject* parent)
     , records_(jobs_, screen_, services_.confirmation)
     , settings_(services_.settingsFile.isEmpty() ? Settings::defaultFile() : services_.settingsFile)
     , scans_(jobs_, screen_, records_, gate_, settings_)
-    , copies_(gate_, screen_) {
+    , copies_(gate_, screen_)
+    , search_(jobs_, screen_) {
     Memory::shareArenas();
     // The views bind the model's properties: the controllers' notifications are the model's.
     connect(&screen_, &Screen::resultChanged, this, &Model::resultChanged);
@@ -61,6 +62,7 @@ Model::Model(Services services, QObject* parent)
     connect(&scans_, &ScanControl::scannedPathChanged, this, &Model::scannedPathChanged);
     connect(&scans_, &ScanControl::rescanningChanged, this, &Model::rescanningChanged);
     connect(&settings_, &Settings::exclusionsChanged, this, &Model::exclusionsChanged);
+    connect(&search_, &SearchControl::readyChanged, this, &Model::searchReadyChanged);
 }
 
 Model::~Model() = default;
@@ -272,6 +274,13 @@ QString Model::statusLine() const {
     const QString date = when(current() ? current()->date : scanned);
     if (!date.isEmpty() && (current() || scanned > 0)) parts << date;
     return parts.join(toQString(Wording::statusSeparator));
+}
+
+QList<NodeRef> Model::findByName(const QString& query) const {
+    QList<NodeRef> out;
+    for (Node* n : search_.find(query))
+        out.append(ref(n));
+    return out;
 }
 
 QStringList Model::exclusions() const {

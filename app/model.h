@@ -6,6 +6,7 @@
 #include "app/records.h"
 #include "app/scan_control.h"
 #include "app/screen.h"
+#include "app/search_control.h"
 #include "app/services.h"
 #include "app/settings.h"
 #include "app/values.h"
@@ -102,6 +103,8 @@ class Model : public QObject {
     Q_PROPERTY(tokiro::NodeRef anchor READ anchor NOTIFY picksChanged FINAL)
     // The search for copies of the same file below a folder, and what it found.
     Q_PROPERTY(tokiro::DupesControl* copies READ copies CONSTANT FINAL)
+    // The names of the tree on screen are ready for `findByName`.
+    Q_PROPERTY(bool searchReady READ searchReady NOTIFY searchReadyChanged FINAL)
     // The patterns of names and paths the scans to come leave out (the settings window's list).
     Q_PROPERTY(QStringList exclusions READ exclusions NOTIFY exclusionsChanged FINAL)
 
@@ -191,6 +194,12 @@ public:
     void findCopies(Node* folder) { copies_.find(folder); }
     Q_INVOKABLE void findCopies(const tokiro::NodeRef& folder) { findCopies(folder.node()); }
     DupesControl* copies() { return &copies_; }
+    // The items of the tree on screen whose name holds `query` (NFKC and case folded on both
+    // sides), largest first, at most SearchControl::limit; and the folder tab at one of them.
+    Q_INVOKABLE QList<tokiro::NodeRef> findByName(const QString& query) const;
+    Q_INVOKABLE void goTo(const tokiro::NodeRef& node) { search_.goTo(node.node()); }
+    bool searchReady() const { return search_.ready(); }
+
     // The settings' patterns: empty when done, else why they could not be kept.
     Q_INVOKABLE QString addExclusion(const QString& pattern) { return settings_.addExclusion(pattern); }
     Q_INVOKABLE QString removeExclusion(int index) { return settings_.removeExclusion(index); }
@@ -314,6 +323,7 @@ signals:
     void rescanningChanged();
     void picksChanged();
     void exclusionsChanged();
+    void searchReadyChanged();
 
 private:
     Services services_;
@@ -324,6 +334,7 @@ private:
     Settings settings_;
     ScanControl scans_;
     DupesControl copies_;
+    SearchControl search_;
 };
 
 } // namespace tokiro
