@@ -29,6 +29,7 @@ struct Window {
         test::makeDir(data + "/docs");
         test::writeFile(data + "/docs/report.pdf", 2'000'000);
         test::writeFile(data + "/movie.mkv", 3'000'000);
+        test::writeFile(data + "/docs/\uff76\uff9e\uff72\uff84\uff9e.pdf", 1'500'000); // ｶﾞｲﾄﾞ, half-width
         model.init(false);
         window = ui::loadMainWindow(engine, model);
     }
@@ -107,4 +108,51 @@ TEST(FindKeys, SettingsOpenByTheirKeyOrTheMenuTakeAndDropPatternsAndCloseByEscap
     EXPECT_EQ(test::child(w.model.result()->root.get(), "docs"), nullptr);
     ASSERT_TRUE(waitFor([&] { return w.item("statusLine") != nullptr; }));
     EXPECT_TRUE(w.item("statusLine")->property("text").toString().contains(QStringLiteral("除外 1件")));
+}
+
+TEST(FindKeys, CtrlFFindsByNameAsItIsTypedAndEnterShowsTheChosenOneOnTheFolderTab) {
+    Window w;
+    ASSERT_TRUE(w.shown());
+    ASSERT_TRUE(w.scanned());
+    ASSERT_TRUE(waitFor([&] { return w.model.searchReady(); }));
+    w.model.setTab(0);
+    QTest::keyClick(w.window, Qt::Key_F, Qt::ControlModifier);
+    ASSERT_TRUE(waitFor([&] { return w.focusIn("searchField"); }));
+    QObject* popup = w.window->findChild<QObject*>("searchPopup");
+    ASSERT_NE(popup, nullptr);
+    auto answers = [&] {
+        QStringList names;
+        for (const QVariant& v : popup->property("results").toList())
+            names << v.value<NodeRef>().name();
+        return names;
+    };
+    // Full-width kana find the half-width name; typed letters find whatever their case.
+    type(w.window, QStringLiteral("ガイド"));
+    EXPECT_EQ(answers(), QStringList{QStringLiteral("\uff76\uff9e\uff72\uff84\uff9e.pdf")});
+    for (int i = 0; i < 3; ++i)
+        QTest::keyClick(w.window, Qt::Key_Backspace);
+    type(w.window, QStringLiteral("O"));
+    // Largest first: docs (3.5 MB) holds both of its files.
+    EXPECT_EQ(answers(), (QStringList{QStringLiteral("docs"), QStringLiteral("movie.mkv"),
+                                      QStringLiteral("report.pdf")}));
+    type(w.window, QStringLiteral("r"));
+    EXPECT_EQ(answers(), QStringList{QStringLiteral("report.pdf")});
+    QTest::keyClick(w.window, Qt::Key_Backspace);
+    // Down picks the second, Enter goes to it.
+    QTest::keyClick(w.window, Qt::Key_Down);
+    QTest::keyClick(w.window, Qt::Key_Return);
+    EXPECT_TRUE(waitFor([&] { return !popup->property("opened").toBool(); }));
+    EXPECT_EQ(w.model.tab(), 1);
+    ASSERT_NE(w.model.selectedNode(), nullptr);
+    EXPECT_EQ(w.model.selectedNode()->name, "movie.mkv");
+    EXPECT_EQ(w.model.folderNode(), w.model.result()->root.get());
+
+    // Escape closes it with the keys where they were; nothing is chosen.
+    QTest::keyClick(w.window, Qt::Key_F, Qt::ControlModifier);
+    ASSERT_TRUE(waitFor([&] { return w.focusIn("searchField"); }));
+    type(w.window, QStringLiteral("nothing-like-it"));
+    EXPECT_TRUE(answers().isEmpty());
+    QTest::keyClick(w.window, Qt::Key_Escape);
+    EXPECT_TRUE(waitFor([&] { return !popup->property("opened").toBool(); }));
+    EXPECT_EQ(w.model.selectedNode()->name, "movie.mkv");
 }

@@ -96,6 +96,12 @@ ColumnLayout {
         function onLargestAsked(folder) { largestFiles.openFor(folder, results.Window.activeFocusItem) }
     }
 
+    SearchPopup {
+        id: search
+        objectName: "searchPopup"
+        model: results.model
+    }
+
     UText {
         Layout.fillWidth: true
         Layout.leftMargin: 6
@@ -112,6 +118,7 @@ ColumnLayout {
     Shortcut { sequence: "Ctrl+1"; onActivated: results.model.tab = ResultTab.Categories }
     Shortcut { sequence: "Ctrl+2"; onActivated: results.model.tab = ResultTab.Folders }
     Shortcut { sequence: "Ctrl+3"; onActivated: results.model.tab = ResultTab.Differences }
+    Shortcut { sequence: "Ctrl+F"; onActivated: search.openFrom(results.Window.activeFocusItem) }
 
     // Whether the keys, on `focused`, fell back from something inside `item` to a container of
     // it: null, the window's own item, or one around `item`.
