@@ -227,6 +227,40 @@ def run(s, binary):
     if not session.wait_for(lambda: not any(o.getRole() == pyatspi.ROLE_DIALOG and o.name == dialog.name
                                             for o in walk(application))):
         session.fail("Escape did not close the list of the largest files")
+
+    # The search by name: a named field, answers read as "name、size、folder", Enter goes to one.
+    key("ctrl+f")
+    field = session.wait_for(lambda: (f := focused()) is not None and f.name == "名前で探す" and f)
+    if not field or field.getRole() not in (pyatspi.ROLE_TEXT, pyatspi.ROLE_ENTRY):
+        session.fail("Ctrl+F put the keys on no text field named '名前で探す'")
+    subprocess.run(["xdotool", "type", "--delay", "30", "KEEP"], env=s.env, check=True)
+    answer = session.wait_for(lambda: next((o for o in walk(frame) if o.getRole() == pyatspi.ROLE_LIST_ITEM
+                                            and o.name == "keep.bin" and o.parent.name == "名前で探す"), None))
+    if answer is None:
+        session.fail("typing KEEP listed no answer 'keep.bin'")
+    if not answer.description.startswith("keep.bin、") or not answer.description.endswith("ホーム"):
+        session.fail(f"the answer's description is '{answer.description}'")
+    key("Return")
+    if not session.wait_for(lambda: find(pyatspi.ROLE_LIST_ITEM, "keep.bin") is not None and not any(
+            o.name == "名前で探す" for o in walk(frame))):
+        session.fail("Enter on an answer did not close the search on the folder that holds it")
+    if not session.wait_for(lambda: find(pyatspi.ROLE_LIST_ITEM, "keep.bin").getState().contains(
+            pyatspi.STATE_SELECTED)):
+        session.fail("the answer chosen is not the selected row")
+
+    # The settings: their field is named, and a pattern added is a named entry of their list.
+    focus_window()
+    key("ctrl+comma")
+    if not session.wait_for(lambda: (f := focused()) is not None and f.name == "除外する形"):
+        session.fail("Ctrl+, put the keys on no field named '除外する形'")
+    subprocess.run(["xdotool", "type", "--delay", "30", "*.iso"], env=s.env, check=True)
+    key("Return")
+    if not session.wait_for(lambda: next((o for o in walk(frame) if o.getRole() == pyatspi.ROLE_LIST_ITEM
+                                          and o.name == "*.iso"), None)):
+        session.fail("the pattern added is no entry of the settings' list")
+    if not find(pyatspi.ROLE_PUSH_BUTTON, "外す *.iso"):
+        session.fail("the entry's remove button is not named after it")
+    key("Escape")
     print("OK")
     return 0
 
