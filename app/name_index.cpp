@@ -25,31 +25,37 @@ std::string NameIndex::fold(std::string_view text) {
     return out;
 }
 
-std::vector<NameIndex::Entry> NameIndex::gather(Node& root) {
-    std::vector<Entry> out;
-    std::vector<Node*> stack{&root};
+NameIndex::Names NameIndex::gather(const Node& root) {
+    Names out;
+    std::vector<const Node*> stack{&root};
     while (!stack.empty()) {
-        Node* n = stack.back();
+        const Node* n = stack.back();
         stack.pop_back();
-        if (n != &root) out.push_back({n, n->name.view(), n->size});
+        if (n != &root) {
+            out.starts.push_back(out.text.size());
+            out.text += n->name.view();
+            out.text.push_back('\0');
+            out.nodes.push_back(const_cast<Node*>(n));
+            out.sizes.push_back(n->size);
+        }
         // Reversed, so that the list comes out in tree order (pre-order, children in order).
         for (auto it = n->children.end(); it != n->children.begin();)
             stack.push_back(*--it);
     }
+    out.starts.push_back(out.text.size());
     return out;
 }
 
-NameIndex::NameIndex(const std::vector<Entry>& entries) {
-    nodes_.reserve(entries.size());
-    sizes_.reserve(entries.size());
-    starts_.reserve(entries.size() + 1);
-    text_.reserve(entries.size() * 16);
-    for (const Entry& e : entries) {
+NameIndex::NameIndex(const Names& names)
+    : nodes_(names.nodes)
+    , sizes_(names.sizes) {
+    const std::size_t count = nodes_.size();
+    starts_.reserve(count + 1);
+    text_.reserve(names.text.size());
+    for (std::size_t i = 0; i < count; ++i) {
         starts_.push_back(text_.size());
-        text_ += fold(e.name);
+        text_ += fold(names.name(i));
         text_.push_back('\0');
-        nodes_.push_back(e.node);
-        sizes_.push_back(e.size);
     }
     starts_.push_back(text_.size());
 }

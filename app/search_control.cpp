@@ -16,22 +16,25 @@ SearchControl::SearchControl(RecordJobs& jobs, Screen& screen, QObject* parent)
 void SearchControl::rebuild() {
     const int token = ++token_;
     const auto& shown = screen_.shown();
-    if (!shown || !shown->result.root) {
-        if (index_) {
-            index_.reset();
-            emit readyChanged();
-        }
-        return;
+    // An index of another tree names nodes that may be freed: it goes at once.
+    if (index_ && (!shown || indexed_.lock() != shown)) {
+        index_.reset();
+        indexed_.reset();
+        emit readyChanged();
     }
-    // Taken here, where the tree is patched: the job reads only the names, which stay as they
-    // are while it keeps the tree alive.
-    auto entries = std::make_shared<std::vector<NameIndex::Entry>>(NameIndex::gather(*shown->result.root));
-    launch(*QThreadPool::globalInstance(), [this, outbox = jobs_.outbox(), entries, keep = shown, token] {
-        auto index = std::make_shared<const NameIndex>(*entries);
-        outbox->post([this, index, token, keep] {
-            if (token != token_ || keep != screen_.shown()) return;
+    if (!shown || !shown->result.root) return;
+    // Taken here, where the tree is patched; the job folds copies of the names and holds no
+    // part of the tree, which may be replaced and freed meanwhile.
+    auto names = std::make_shared<const NameIndex::Names>(NameIndex::gather(*shown->result.root));
+    std::weak_ptr<ShownTree> of = shown;
+    launch(*QThreadPool::globalInstance(), [this, outbox = jobs_.outbox(), names, of, token] {
+        auto index = std::make_shared<const NameIndex>(*names);
+        outbox->post([this, index, token, of] {
+            const auto still = of.lock();
+            if (token != token_ || !still || still != screen_.shown()) return;
             const bool was = ready();
             index_ = index;
+            indexed_ = of;
             if (!was) emit readyChanged();
         });
     });

@@ -40,6 +40,9 @@ private:
     RecordJobs& jobs_;
     Screen& screen_;
     std::shared_ptr<const NameIndex> index_;
+    // The tree `index_` is of: its nodes live as long as it does, Trash moves and folders
+    // walked again included.
+    std::weak_ptr<ShownTree> indexed_;
     int token_ = 0; // of the newest index asked for
 };
 

@@ -27,11 +27,29 @@ double ms(Clock::duration d) {
 // half-width kana, with digits, as a home folder holds them.
 std::unique_ptr<Node> generate() {
     const std::vector<std::string> words = {
-        "report", "photo",   "IMG_",    "Holiday", "invoice", "draft",     "node_modules", "build",
-        "cache",  "backup",  "Final",   "movie",   "song",    "ガイド",    "写真",         "請求書",
-        "資料",   "\xef\xbd\xb6\xef\xbe\x9e\xef\xbd\xb2\xef\xbe\x84\xef\xbe\x9e" /* ｶﾞｲﾄﾞ */,
+        "report",
+        "photo",
+        "IMG_",
+        "Holiday",
+        "invoice",
+        "draft",
+        "node_modules",
+        "build",
+        "cache",
+        "backup",
+        "Final",
+        "movie",
+        "song",
+        "ガイド",
+        "写真",
+        "請求書",
+        "資料",
+        "\xef\xbd\xb6\xef\xbe\x9e\xef\xbd\xb2\xef\xbe\x84\xef\xbe\x9e" /* ｶﾞｲﾄﾞ */,
         "\xe3\x82\xab\xe3\x82\x99\xe3\x82\xa4\xe3\x83\x89" /* ガイド, NFD */,
-        "Übersicht", "données", "data",  "log"};
+        "Übersicht",
+        "données",
+        "data",
+        "log"};
     const std::vector<std::string> ends = {".jpg", ".pdf", ".txt", ".mkv", ".zip", ".json", "", ".tar.gz"};
     std::mt19937 random(7);
     auto pick = [&](const std::vector<std::string>& from) { return from[random() % from.size()]; };
@@ -39,7 +57,8 @@ std::unique_ptr<Node> generate() {
     for (int f = 0; f < 1000; ++f) {
         Node* folder = root->addChild(pick(words) + "-" + std::to_string(f), true, std::nullopt);
         for (int i = 0; i < 999; ++i) {
-            Node* n = folder->addChild(pick(words) + "_" + pick(words) + std::to_string(random() % 100000) + pick(ends),
+            Node* n = folder->addChild(pick(words) + "_" + pick(words) + std::to_string(random() % 100000) +
+                                           pick(ends),
                                        false, Category::other);
             n->size = 1'000'000 + static_cast<std::int64_t>(random() % 1'000'000'000);
             folder->size += n->size;
@@ -52,7 +71,8 @@ std::unique_ptr<Node> generate() {
 // The largest `limit` of `found`, largest first: what every way of searching ends with.
 void keepLargest(std::vector<Node*>& found, std::size_t limit) {
     const auto cut = found.begin() + static_cast<std::ptrdiff_t>(std::min(limit, found.size()));
-    std::partial_sort(found.begin(), cut, found.end(), [](const Node* a, const Node* b) { return a->size > b->size; });
+    std::partial_sort(found.begin(), cut, found.end(),
+                      [](const Node* a, const Node* b) { return a->size > b->size; });
     found.erase(cut, found.end());
 }
 
@@ -72,16 +92,18 @@ template <class F> double median(int runs, F f) {
 int main() {
     auto root = generate();
     const auto t0 = Clock::now();
-    const auto entries = NameIndex::gather(*root);
+    const auto names = NameIndex::gather(*root);
     const auto t1 = Clock::now();
-    const NameIndex index(entries);
+    const NameIndex index(names);
     const auto t2 = Clock::now();
     std::printf("tree: %zu nodes below the root\n", index.size());
     std::printf("index: gathered on the tree's thread in %.1f ms, folded on the pool in %.1f ms\n\n",
                 ms(t1 - t0), ms(t2 - t1));
 
-    const std::vector<const char*> queries = {"a", "re", "report", "ガイド", "ｶﾞｲﾄﾞ", "Übersicht", "zzqx", "2024"};
-    std::printf("| query | answers (of 200) | matches | index ms | fold-each scan ms | ratio | raw-bytes scan ms | ratio |\n");
+    const std::vector<const char*> queries = {"a",     "re",        "report", "ガイド",
+                                              "ｶﾞｲﾄﾞ", "Übersicht", "zzqx",   "2024"};
+    std::printf("| query | answers (of 200) | matches | index ms | fold-each scan ms | ratio | raw-bytes "
+                "scan ms | ratio |\n");
     std::printf("|---|---|---|---|---|---|---|---|\n");
     for (const char* q : queries) {
         const QString query = QString::fromUtf8(q);
@@ -94,20 +116,21 @@ int main() {
             const QByteArray bytes = query.toUtf8();
             const std::string needle = NameIndex::fold(std::string_view(bytes.constData(), bytes.size()));
             std::vector<Node*> found;
-            for (const auto& e : entries)
-                if (NameIndex::fold(e.name).find(needle) != std::string::npos) found.push_back(e.node);
+            for (std::size_t i = 0; i < names.nodes.size(); ++i)
+                if (NameIndex::fold(names.name(i)).find(needle) != std::string::npos)
+                    found.push_back(names.nodes[i]);
             matches = found.size();
             keepLargest(found, 200);
         });
         const double raw = median(9, [&] {
             const std::string needle(q);
             std::vector<Node*> found;
-            for (const auto& e : entries)
-                if (e.name.find(needle) != std::string_view::npos) found.push_back(e.node);
+            for (std::size_t i = 0; i < names.nodes.size(); ++i)
+                if (names.name(i).find(needle) != std::string_view::npos) found.push_back(names.nodes[i]);
             keepLargest(found, 200);
         });
-        std::printf("| %s | %zu | %zu | %.2f | %.1f | %.0f× | %.2f | %.1f× |\n", q, answers.size(), matches, indexed,
-                    foldEach, foldEach / indexed, raw, raw / indexed);
+        std::printf("| %s | %zu | %zu | %.2f | %.1f | %.0f× | %.2f | %.1f× |\n", q, answers.size(), matches,
+                    indexed, foldEach, foldEach / indexed, raw, raw / indexed);
     }
     return 0;
 }

@@ -248,6 +248,10 @@ std::string encodeSnapshot(const ScanResult& result) {
             w.string(result.exclusions[i]);
         }
         w.out.push_back(']');
+        if (result.excluded > 0) {
+            w.raw(",\"excluded\":");
+            w.integer(result.excluded);
+        }
     }
     w.raw(",\"root\":");
     if (result.root) {

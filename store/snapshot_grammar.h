@@ -92,6 +92,7 @@ enum class SnapshotKey {
     seconds,
     places,
     exclude,
+    excluded,
     other
 };
 
@@ -106,6 +107,7 @@ inline SnapshotKey snapshotKey(std::string_view text, bool topLevel) {
         if (text == "seconds") return Key::seconds;
         if (text == "places") return Key::places;
         if (text == "exclude") return Key::exclude;
+        if (text == "excluded") return Key::excluded;
         return Key::other;
     }
     if (text.size() != 1) return Key::other;
@@ -160,6 +162,8 @@ inline std::string_view keptName(std::string_view name, int depth) {
 //   void unreadableCount(std::int64_t), entryCount(std::int64_t), folderCount(std::int64_t),
 //        walkSeconds(double), place(std::string path, int error)
 //                               the top object's values, each once it is valid
+//   void excludedCount(std::int64_t)
+//                               how many entries the walk left out by them
 //   void exclusion(std::string pattern)
 //                               one of the patterns the walk left entries out by, in order; at
 //                               most `Records::exclusionLimit`, each a string
@@ -413,11 +417,14 @@ private:
         // The optional counts: a value they cannot be leaves them unknown.
         case Key::entries:
         case Key::folders:
+        case Key::excluded:
             if (v.type == Scalar::integer && v.i >= 0) {
                 if (f.key == Key::entries)
                     sink.entryCount(v.i);
-                else
+                else if (f.key == Key::folders)
                     sink.folderCount(v.i);
+                else
+                    sink.excludedCount(v.i);
             }
             return true;
         case Key::seconds: {

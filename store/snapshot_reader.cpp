@@ -70,6 +70,7 @@ public:
     void place(std::string path, int error) {
         ScanResult::keepPlace(result.places, {std::move(path), error});
     }
+    void excludedCount(std::int64_t count) { result.excluded = count; }
     void exclusion(std::string pattern) { result.exclusions.push_back(std::move(pattern)); }
 
 private:

@@ -204,6 +204,7 @@ public:
     void fileCount(int, std::int64_t) {}
     void place(std::string, int) {}
     void exclusion(std::string) {}
+    void excludedCount(std::int64_t) {}
 
 private:
     // A node open at its depth, as far as read. Kept for reuse: a name's buffer outlives the

@@ -423,7 +423,7 @@ struct ScanResult {
     std::vector<UnreadablePlace> places;
     bool placesCut = false;
     // The patterns of names and paths the walk was given to leave out, and how many entries it
-    // left out by them (a record keeps the patterns, not the count).
+    // left out by them.
     std::vector<std::string> exclusions;
     std::int64_t excluded = 0;
 

@@ -69,10 +69,16 @@ TEST(ModelExclusions, AScanLeavesOutTheSettingsPatternsAndSaysHowMany) {
     EXPECT_EQ(child(m.result()->root.get(), "skip.iso"), nullptr);
     EXPECT_EQ(child(child(m.result()->root.get(), "sub"), "a.bin"), nullptr);
     EXPECT_TRUE(m.statusLine().contains(QStringLiteral("・除外 2件・"))) << m.statusLine().toStdString();
-    // The record keeps what the walk left out.
+    // The record keeps what the walk left out, and the line reads the same when it is opened.
     auto back = m.store().load(*m.current());
     ASSERT_TRUE(back);
     EXPECT_EQ(back->exclusions, (std::vector<std::string>{"*.iso", "sub/a.bin"}));
+    const QString line = m.statusLine();
+    const HistoryEntry entry = *m.current();
+    m.leaveResults();
+    m.open(entry);
+    ASSERT_TRUE(waitFor([&] { return m.hasResult(); }));
+    EXPECT_EQ(m.statusLine(), line);
 }
 
 TEST(ModelExclusions, AFolderWalkedAgainKeepsThePatternsOfItsTree) {

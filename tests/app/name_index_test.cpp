@@ -80,10 +80,10 @@ TEST(NameIndex, TheRootIsLeftOutAndEveryOtherNodeIsIn) {
     Node* a = root.addChild("data-a", true, std::nullopt);
     a->addChild("data-b", false, Category::other);
     root.addChild("data-c", false, Category::other);
-    const auto entries = NameIndex::gather(root);
+    const auto gathered = NameIndex::gather(root);
     std::vector<std::string> names;
-    for (const auto& e : entries)
-        names.push_back(std::string(e.name));
+    for (std::size_t i = 0; i < gathered.nodes.size(); ++i)
+        names.push_back(std::string(gathered.name(i)));
     EXPECT_EQ(names, (std::vector<std::string>{"data-a", "data-b", "data-c"}));
 }
 
@@ -108,6 +108,12 @@ TEST(ModelSearch, FindsTheItemsOfTheTreeOnScreenAndGoesToOne) {
     EXPECT_EQ(m.tab(), 1);
     EXPECT_EQ(m.folderNode()->name, "sub");
     EXPECT_EQ(m.selectedNode()->name, "a.bin");
+
+    // Another tree: the index of this one goes at once, before the next is made.
+    m.apply(treeOf({{Category::other, 5'000'000}}), Summary(*treeOf({}).root));
+    EXPECT_FALSE(m.searchReady());
+    EXPECT_TRUE(m.findByName(QStringLiteral("a.bin")).isEmpty());
+    EXPECT_TRUE(waitFor([&] { return m.findByName(QStringLiteral("f0")).size() == 1; }));
 }
 
 TEST(ModelSearch, WhatLeavesTheTreeLeavesTheAnswersAndAFolderWalkedAgainAddsItsNew) {

@@ -99,14 +99,14 @@ TEST(RecordFormat, WhatTheWalkMetReadsBack) {
 TEST(RecordFormat, ThePatternsOfAWalkReadBackAndRecordsWithoutThemHaveNone) {
     ScanResult result{std::make_unique<Node>("/x", true, std::nullopt, nullptr), 0};
     result.exclusions = {"*.iso", "caf\xe9", "a\"b"};
-    result.excluded = 7; // a count of this walk alone: not kept
+    result.excluded = 7;
     const std::string text = Records::encodeSnapshot(result);
     EXPECT_EQ(text, "{\"version\":1,\"unreadable\":0,\"exclude\":[\"*.iso\",\"caf\xEF\xBF\xBD\",\"a\\\"b\"],"
-                    "\"root\":{\"n\":\"/x\",\"d\":true,\"s\":0}}");
+                    "\"excluded\":7,\"root\":{\"n\":\"/x\",\"d\":true,\"s\":0}}");
     auto back = Records::readSnapshot(text);
     ASSERT_TRUE(back);
     EXPECT_EQ(back->exclusions, (std::vector<std::string>{"*.iso", "caf\xEF\xBF\xBD", "a\"b"}));
-    EXPECT_EQ(back->excluded, 0);
+    EXPECT_EQ(back->excluded, 7);
 
     std::vector<std::string> many(Records::exclusionLimit + 5, "p");
     result.exclusions = many;
@@ -355,6 +355,9 @@ TEST(RecordFormat, SnapshotReadingRules) {
          [](const ScanResult& r) {
              EXPECT_EQ(r.exclusions, (std::vector<std::string>{"a", "e"}));
          }},
+        {"a count that cannot be is none",
+         R"({"version":1,"unreadable":0,"exclude":["a"],"excluded":-3,"root":{"n":"/","d":true,"s":0}})",
+         true, [](const ScanResult& r) { EXPECT_EQ(r.excluded, 0); }},
         {"patterns that are no list",
          R"({"version":1,"unreadable":0,"exclude":"a","root":{"n":"/","d":true,"s":0}})", true,
          [](const ScanResult& r) { EXPECT_TRUE(r.exclusions.empty()); }},
