@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <fnmatch.h>
 #include <fstream>
 #include <sys/stat.h>
@@ -11,17 +12,37 @@ namespace tokiro::Scanner {
 Exclusions::Exclusions(std::vector<std::string> patterns)
     : patterns_(std::move(patterns)) {
     std::erase_if(patterns_, [](const std::string& p) { return p.empty(); });
+    for (const auto& p : patterns_)
+        shapes_.push_back(p.find_first_of("*?[\\/") == std::string::npos ? Shape::name
+                          : p[0] == '*'                                  ? Shape::leadingStar
+                                                                         : Shape::any);
 }
 
 bool Exclusions::matches(std::string_view path) const {
     if (patterns_.empty() || path.find('\0') != std::string_view::npos) return false;
     const std::string text(path); // fnmatch wants a terminated string
-    for (const auto& pattern : patterns_) {
-        if (::fnmatch(pattern.c_str(), text.c_str(), 0) == 0) return true;
+    return matchesTerminated(text.c_str(), text.size());
+}
+
+bool Exclusions::matches(const char* path) const {
+    return !patterns_.empty() && matchesTerminated(path, std::strlen(path));
+}
+
+bool Exclusions::matchesTerminated(const char* text, std::size_t length) const {
+    const std::string_view path(text, length);
+    const auto slash = path.rfind('/');
+    const std::string_view last = slash == std::string_view::npos ? path : path.substr(slash + 1);
+    for (std::size_t k = 0; k < patterns_.size(); ++k) {
+        const std::string& pattern = patterns_[k];
+        if (shapes_[k] == Shape::name) {
+            if (last == pattern || path == pattern) return true;
+            continue;
+        }
+        if (::fnmatch(pattern.c_str(), text, 0) == 0) return true;
+        if (shapes_[k] == Shape::leadingStar) continue;
         // Every tail that starts a component: a run of slashes counts as one.
-        for (std::size_t i = 0; i + 1 < text.size(); ++i)
-            if (text[i] == '/' && text[i + 1] != '/' &&
-                ::fnmatch(pattern.c_str(), text.c_str() + i + 1, 0) == 0)
+        for (std::size_t i = 0; i + 1 < length; ++i)
+            if (text[i] == '/' && text[i + 1] != '/' && ::fnmatch(pattern.c_str(), text + i + 1, 0) == 0)
                 return true;
     }
     return false;

@@ -23,13 +23,24 @@ public:
     const std::vector<std::string>& patterns() const { return patterns_; }
     bool empty() const { return patterns_.empty(); }
 
-    // Whether the entry at `path` is left out.
+    // Whether the entry at `path` is left out. The walks pass their own terminated paths, which
+    // need no copy.
     bool matches(std::string_view path) const;
+    bool matches(const std::string& path) const { return matchesTerminated(path.c_str(), path.size()); }
+    bool matches(const char* path) const;
 
     friend bool operator==(const Exclusions&, const Exclusions&) = default;
 
 private:
+    bool matchesTerminated(const char* path, std::size_t length) const;
+
+    // How a pattern can match, which spares most of the tails: a plain name matches only a last
+    // component equal to it, and one that starts with `*` matches a tail only when it matches
+    // the whole path.
+    enum class Shape : unsigned char { name, leadingStar, any };
+
     std::vector<std::string> patterns_;
+    std::vector<Shape> shapes_;
 };
 
 // The patterns of a file as ncdu's --exclude-from reads them: one per line, a line's trailing
