@@ -599,3 +599,37 @@ TEST(Export, AFolderAtTheDepthLimitIsWrittenAsUnreadable) {
     test::removeAt(parent, "tree");
     ::close(parent);
 }
+
+// Left out by a pattern: written with its name alone, counted in the outcome, and read back by
+// our own import as nothing, like ncdu's.
+TEST(Export, AnEntryLeftOutByAPatternIsWrittenAsExcludedAndReadsBackAsNothing) {
+    test::TempDir dir;
+    const std::string root = dir / "tree";
+    test::makeDir(root);
+    test::makeDir(root + "/node_modules");
+    test::writeFile(root + "/node_modules/huge.js", 3'000'000);
+    test::writeFile(root + "/a.iso", 2'000'000);
+    test::writeFile(root + "/kept.bin", 1'500'000);
+    Exchange::ExportOptions options;
+    options.exclude = Scanner::Exclusions({"node_modules", "*.iso"});
+    const auto exported = test::exportOf(root, options);
+    ASSERT_EQ(exported.outcome.kind, Exchange::ExportOutcome::Kind::done);
+    EXPECT_EQ(exported.outcome.excluded, 2);
+    const auto entries = test::entriesOf(test::parseExport(exported.text));
+    EXPECT_EQ(entries.at("node_modules"),
+              (boost::json::object{{"name", "node_modules"}, {"excluded", "pattern"}}));
+    EXPECT_FALSE(entries.contains("node_modules/huge.js"));
+    EXPECT_EQ(entries.at("a.iso"), (boost::json::object{{"name", "a.iso"}, {"excluded", "pattern"}}));
+
+    const std::string file = dir / "export.json";
+    {
+        std::FILE* f = std::fopen(file.c_str(), "w");
+        std::fwrite(exported.text.data(), 1, exported.text.size(), f);
+        std::fclose(f);
+    }
+    const CancelFlag never;
+    auto read = Exchange::importFile(file, never);
+    auto* imported = std::get_if<Exchange::Imported>(&read);
+    ASSERT_NE(imported, nullptr);
+    EXPECT_EQ(imported->result.root->size, test::allocated(root) + test::allocated(root + "/kept.bin"));
+}
