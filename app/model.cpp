@@ -63,6 +63,7 @@ Model::Model(Services services, QObject* parent)
     connect(&scans_, &ScanControl::rescanningChanged, this, &Model::rescanningChanged);
     connect(&settings_, &Settings::exclusionsChanged, this, &Model::exclusionsChanged);
     connect(&search_, &SearchControl::readyChanged, this, &Model::searchReadyChanged);
+    connect(&search_, &SearchControl::wentTo, this, &Model::wentTo);
 }
 
 Model::~Model() = default;

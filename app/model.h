@@ -324,6 +324,8 @@ signals:
     void picksChanged();
     void exclusionsChanged();
     void searchReadyChanged();
+    // The search showed an item on the folder tab (goTo).
+    void wentTo();
 
 private:
     Services services_;

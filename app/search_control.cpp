@@ -55,6 +55,7 @@ void SearchControl::goTo(Node* node) {
     screen_.visit(folder);
     screen_.setSelected(node == folder ? nullptr : node);
     screen_.setTab(1);
+    emit wentTo();
 }
 
 } // namespace tokiro

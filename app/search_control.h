@@ -33,6 +33,8 @@ public:
 
 signals:
     void readyChanged();
+    // goTo showed an item: the views put the keys on it.
+    void wentTo();
 
 private:
     void rebuild();

@@ -146,6 +146,11 @@ TEST(FindKeys, CtrlFFindsByNameAsItIsTypedAndEnterShowsTheChosenOneOnTheFolderTa
     ASSERT_NE(w.model.selectedNode(), nullptr);
     EXPECT_EQ(w.model.selectedNode()->name, "movie.mkv");
     EXPECT_EQ(w.model.folderNode(), w.model.result()->root.get());
+    // The keys go with it: onto its row in the folder's list.
+    EXPECT_TRUE(waitFor([&] {
+        return w.focused() && w.focused()->objectName() == QLatin1String("nodeRow") &&
+               w.focused()->property("node").value<NodeRef>().name() == QLatin1String("movie.mkv");
+    }));
 
     // Escape closes it with the keys where they were; nothing is chosen.
     QTest::keyClick(w.window, Qt::Key_F, Qt::ControlModifier);

@@ -436,6 +436,21 @@ ColumnLayout {
                 // Coming back by Tab lands on the current row, not on the row action the list's
                 // focus scope last held (hidden again by then).
                 onActiveFocusChanged: if (activeFocus && currentItem) currentItem.forceActiveFocus()
+                // A folder shown with an item already selected (the search went to it) starts the
+                // keys on that item's row.
+                function showSelected() {
+                    for (let i = 0; i < view.children.count; ++i)
+                        if (view.children.at(i).same(tab.selection)) {
+                            currentIndex = i
+                            return
+                        }
+                }
+                onCountChanged: showSelected()
+                Component.onCompleted: showSelected()
+                Connections {
+                    target: tab.model
+                    function onWentTo() { list.showSelected() }
+                }
                 Accessible.role: Accessible.List
                 Accessible.name: tab.current.title
                 leftMargin: 16
