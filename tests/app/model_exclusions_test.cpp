@@ -10,17 +10,6 @@
 using namespace tokiro;
 using namespace tokiro::test;
 
-namespace {
-
-QStringList listOf(std::initializer_list<const char*> patterns) {
-    QStringList out;
-    for (const char* p : patterns)
-        out << QString::fromUtf8(p);
-    return out;
-}
-
-} // namespace
-
 TEST(ModelExclusions, TheSettingsKeepTheirPatternsInTheirFile) {
     TempDir dir;
     const QString file = QString::fromStdString(dir / "config/ときろ/exclude");

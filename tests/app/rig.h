@@ -145,6 +145,13 @@ inline void scanAndSave(Model& m, const std::string& path) {
         << m.message().toStdString();
 }
 
+inline QStringList listOf(std::initializer_list<const char*> texts) {
+    QStringList out;
+    for (const char* t : texts)
+        out << QString::fromUtf8(t);
+    return out;
+}
+
 inline std::int64_t totalOf(const Summary& s) {
     std::int64_t sum = 0;
     for (const auto& [c, bytes] : s.totals)

@@ -61,13 +61,6 @@ void type(QWindow* window, const QString& text) {
         QTest::sendKeyEvent(QTest::Click, window, Qt::Key_unknown, c, Qt::NoModifier);
 }
 
-QStringList listOf(std::initializer_list<const char*> patterns) {
-    QStringList out;
-    for (const char* p : patterns)
-        out << QString::fromUtf8(p);
-    return out;
-}
-
 } // namespace
 
 TEST(FindKeys, SettingsOpenByTheirKeyOrTheMenuTakeAndDropPatternsAndCloseByEscape) {
@@ -79,14 +72,14 @@ TEST(FindKeys, SettingsOpenByTheirKeyOrTheMenuTakeAndDropPatternsAndCloseByEscap
     QTest::keyClick(w.window, Qt::Key_Return);
     type(w.window, QStringLiteral(" docs "));
     QTest::keyClick(w.window, Qt::Key_Return);
-    EXPECT_EQ(w.model.exclusions(), listOf({"*.iso", "docs"}));
+    EXPECT_EQ(w.model.exclusions(), test::listOf({"*.iso", "docs"}));
     EXPECT_EQ(w.item("exclusionField")->property("text").toString(), QString());
     // Into the list: Delete drops the pattern in focus.
     for (int i = 0; i < 10 && !w.focusIn("exclusionList"); ++i)
         QTest::keyClick(w.window, Qt::Key_Tab);
     ASSERT_TRUE(w.focusIn("exclusionList"));
     QTest::keyClick(w.window, Qt::Key_Delete);
-    EXPECT_EQ(w.model.exclusions(), listOf({"docs"}));
+    EXPECT_EQ(w.model.exclusions(), test::listOf({"docs"}));
     QObject* popup = w.window->findChild<QObject*>("settingsPopup");
     ASSERT_NE(popup, nullptr);
     QTest::keyClick(w.window, Qt::Key_Escape);
