@@ -60,16 +60,32 @@ std::optional<std::vector<std::string>> readPatterns(const std::string& file, in
         error = errno ? errno : ENOENT;
         return std::nullopt;
     }
-    std::vector<std::string> patterns;
-    std::string line;
-    while (std::getline(in, line)) {
-        while (!line.empty() && (line.back() == '\r' || line.back() == '\n'))
-            line.pop_back();
-        if (!line.empty()) patterns.push_back(line);
+    // More than any list of patterns holds: a device that never ends (/dev/zero) or a file
+    // that is no such list is refused rather than read into memory.
+    constexpr std::size_t mostBytes = 1 << 20;
+    std::string text;
+    char buffer[4096];
+    while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
+        text.append(buffer, static_cast<std::size_t>(in.gcount()));
+        if (text.size() > mostBytes) {
+            error = EFBIG;
+            return std::nullopt;
+        }
     }
     if (in.bad()) {
         error = errno ? errno : EIO;
         return std::nullopt;
+    }
+    std::vector<std::string> patterns;
+    std::size_t at = 0;
+    while (at < text.size()) {
+        auto end = text.find('\n', at);
+        if (end == std::string::npos) end = text.size();
+        std::string line = text.substr(at, end - at);
+        at = end + 1;
+        while (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        if (!line.empty()) patterns.push_back(std::move(line));
     }
     return patterns;
 }

@@ -45,7 +45,8 @@ private:
 
 // The patterns of a file as ncdu's --exclude-from reads them: one per line, a line's trailing
 // "\r" dropped, empty lines skipped, every other line a pattern as it stands. Nothing, with the
-// errno in `error`, when the file cannot be read.
+// errno in `error`, when the file cannot be read (EFBIG past 1 MiB: no list of patterns is so
+// long, and a device such as /dev/zero never ends).
 std::optional<std::vector<std::string>> readPatterns(const std::string& file, int& error);
 
 // The text such a file holds for `patterns`, one per line. A pattern holding a line break cannot

@@ -80,6 +80,8 @@ TEST(Exclusions, AFileOfPatternsReadsAsNcduReadsIt) {
     EXPECT_EQ(error, ENOENT);
     EXPECT_FALSE(Scanner::readPatterns(dir.path(), error));
     EXPECT_EQ(error, EISDIR);
+    EXPECT_FALSE(Scanner::readPatterns("/dev/zero", error));
+    EXPECT_EQ(error, EFBIG);
 }
 
 TEST(Exclusions, TheirTextReadsBackAndDropsWhatALineCannotHold) {
