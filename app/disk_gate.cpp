@@ -253,10 +253,11 @@ void DiskGate::remember(const std::string& folder) {
     own_.push_back({st.st_dev, st.st_ino, changeTime(st)});
 }
 
-Alert DiskGate::trashAlert(const std::string& path, std::int64_t size) {
+Alert DiskGate::trashAlert(const std::string& path, std::int64_t size, bool holdsLeftOut) {
     return Alert{std::string(Wording::trashQuestionOpen) + Paths::lastPathComponent(path) +
                      std::string(Wording::trashQuestionClose),
-                 Paths::display(path) + "\n" + tokiro::format(size) + std::string(Wording::trashNote),
+                 Paths::display(path) + "\n" + tokiro::format(size) + std::string(Wording::trashNote) +
+                     (holdsLeftOut ? std::string(Wording::trashTakesLeftOut) : std::string()),
                  std::string(Wording::cancelLabel), std::string(Wording::trashLabel)};
 }
 
@@ -319,7 +320,7 @@ DiskGate::TrashOutcome DiskGate::trash(const Node& node) {
     const Judged judged = judge(node);
     if (!judged.pending) return {false, judged.message};
     const Pending& item = *judged.pending;
-    if (!confirmation_.confirm(trashAlert(item.path, item.size))) return {};
+    if (!confirmation_.confirm(trashAlert(item.path, item.size, leftOut_ && item.isDirectory))) return {};
     const BatchItem done = move(item);
     const std::string& path = item.path;
     switch (done.state) {
@@ -344,8 +345,8 @@ std::size_t DiskGate::BatchOutcome::count(BatchItem::State state) const {
     return static_cast<std::size_t>(std::ranges::count(items, state, &BatchItem::state));
 }
 
-Alert DiskGate::batchAlert(const std::vector<std::string>& paths, std::int64_t size) {
-    if (paths.size() == 1) return trashAlert(paths.front(), size);
+Alert DiskGate::batchAlert(const std::vector<std::string>& paths, std::int64_t size, bool holdsLeftOut) {
+    if (paths.size() == 1) return trashAlert(paths.front(), size, holdsLeftOut);
     // The first few by name, so that the user sees what the count stands for.
     constexpr std::size_t named = 5;
     std::string list;
@@ -356,7 +357,8 @@ Alert DiskGate::batchAlert(const std::vector<std::string>& paths, std::int64_t s
                 std::string(Wording::batchMoreClose) + "\n";
     return Alert{std::to_string(paths.size()) + std::string(Wording::batchQuestion),
                  list + std::string(Wording::batchTotal) + tokiro::format(size) +
-                     std::string(Wording::trashNote),
+                     std::string(Wording::trashNote) +
+                     (holdsLeftOut ? std::string(Wording::trashTakesLeftOut) : std::string()),
                  std::string(Wording::cancelLabel), std::string(Wording::trashLabel)};
 }
 
@@ -384,12 +386,14 @@ DiskGate::BatchOutcome DiskGate::trashAll(const std::vector<const Node*>& nodes)
     if (allowed.empty()) return out;
     std::vector<std::string> paths;
     std::int64_t size = 0;
+    bool folders = false;
     for (const auto& [i, item] : allowed) {
         paths.push_back(item.path);
         size = addSizes(size, item.size);
+        folders = folders || item.isDirectory;
     }
     out.asked = true;
-    if (!confirmation_.confirm(batchAlert(paths, size))) return out;
+    if (!confirmation_.confirm(batchAlert(paths, size, leftOut_ && folders))) return out;
     out.confirmed = true;
     for (const auto& [i, item] : allowed) {
         BatchItem done = move(item);

@@ -44,6 +44,9 @@ public:
     // (seconds since 1970): an item on disk whose status changed after that is not the item
     // the tree shows.
     void setTree(Origin origin, const Node* root, double began);
+    // The walk of the tree on screen left entries out by its patterns: a folder's size may not
+    // count all that a move of it takes along, and the question says so.
+    void setLeftOut(bool leftOut) { leftOut_ = leftOut; }
     // `folder`, of the tree on screen, was walked again from `began` on.
     void walkedAgain(const Node* folder, double began);
     Origin origin() const { return origin_; }
@@ -99,7 +102,8 @@ public:
         std::size_t count(BatchItem::State state) const;
     };
     [[nodiscard]] BatchOutcome trashAll(const std::vector<const Node*>& nodes);
-    static Alert batchAlert(const std::vector<std::string>& paths, std::int64_t size);
+    static Alert batchAlert(const std::vector<std::string>& paths, std::int64_t size,
+                            bool holdsLeftOut = false);
     // Each answers the message to show instead, when refused or when it failed.
     [[nodiscard]] std::optional<std::string_view> reveal(const Node& node);
     [[nodiscard]] std::optional<std::string_view> reveal(const std::string& path);
@@ -116,7 +120,7 @@ public:
     // The path holds a name a record mended (see the class comment).
     static bool mended(const std::string& path);
 
-    static Alert trashAlert(const std::string& path, std::int64_t size);
+    static Alert trashAlert(const std::string& path, std::int64_t size, bool holdsLeftOut = false);
     bool confirm(const Alert& alert) { return confirmation_.confirm(alert); }
 
 private:
@@ -151,6 +155,7 @@ private:
     bool changedSince(const struct stat& st, double since) const;
     void remember(const std::string& folder);
 
+    bool leftOut_ = false;
     Confirmation& confirmation_;
     FolderChooser& folderChooser_;
     Revealer& revealer_;

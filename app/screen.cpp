@@ -76,6 +76,7 @@ void Screen::setResult(std::shared_ptr<ShownTree> shown) {
                         : shown_->fromRecord                       ? DiskGate::Origin::record
                                                                    : DiskGate::Origin::scan;
     gate_.setTree(origin, shown_ ? shown_->result.root.get() : nullptr, shown_ ? shown_->began : 0);
+    gate_.setLeftOut(shown_ && shown_->result.excluded > 0);
     emit resultChanged();
     // Freed here unless a job still holds it (a copy held by a job gives back when it goes).
     if (old && old.use_count() == 1) {

@@ -538,5 +538,9 @@ inline constexpr std::string_view searchPlaceholder = "名前の一部";
 inline constexpr std::string_view searchNone = "見つからない";
 inline constexpr std::string_view searchIndexing = "名前を集めています…";
 inline constexpr std::string_view searchCut = "大きい順に最初の 200 件";
+// The Trash question of a folder of a walk that left entries out: what it left out inside goes
+// along, uncounted.
+inline constexpr std::string_view trashTakesLeftOut =
+    "\n除外して数えなかったものが中にあれば、それも一緒にゴミ箱に入る。";
 
 } // namespace tokiro::Wording

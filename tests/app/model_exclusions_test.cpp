@@ -116,3 +116,35 @@ TEST(ModelExclusions, AComparisonOfRecordsWithOtherPatternsSaysSo) {
         EXPECT_EQ(m.diffNote().contains(note), c.differ) << c.label << ": " << m.diffNote().toStdString();
     }
 }
+
+TEST(ModelExclusions, TheTrashQuestionOfAFolderSaysWhatWasLeftOutGoesAlong) {
+    const std::string along = "除外して数えなかったものが中にあれば、それも一緒にゴミ箱に入る。";
+    struct Case {
+        const char* label;
+        const char* pattern; // none: a walk that left nothing out
+        const char* item;
+        bool warned;
+    } cases[] = {
+        {"a folder of a walk that left entries out", "b.bin", "sub", true},
+        {"a file of that walk holds nothing", "b.bin", "big.bin", false},
+        {"a folder of a walk that left nothing out", "nothing-matches", "sub", false},
+        {"a folder, no patterns at all", nullptr, "sub", false},
+    };
+    for (const auto& c : cases) {
+        Rig rig;
+        auto& m = rig.m();
+        const std::string place = makePlace("exclusion-trash");
+        if (c.pattern) m.addExclusion(QString::fromUtf8(c.pattern));
+        scanAndSave(m, place);
+        m.trash(child(m.result()->root.get(), c.item)); // answered no: nothing moves
+        ASSERT_EQ(rig.answers.asked.size(), 1u) << c.label;
+        EXPECT_EQ(rig.answers.asked[0].informative.find(along) != std::string::npos, c.warned)
+            << c.label << ": " << rig.answers.asked[0].informative;
+        // Several at once, a folder among them, ask the same.
+        (void)m.trashAll(std::vector<Node*>{child(m.result()->root.get(), c.item),
+                                            child(m.result()->root.get(), "big.bin")});
+        ASSERT_EQ(rig.answers.asked.size(), 2u) << c.label;
+        EXPECT_EQ(rig.answers.asked[1].informative.find(along) != std::string::npos, c.warned)
+            << c.label << ": " << rig.answers.asked[1].informative;
+    }
+}
