@@ -4,6 +4,8 @@
 #include "words/format.h"
 #include "words/wording.h"
 
+#include <algorithm>
+
 namespace tokiro {
 
 namespace {
@@ -67,7 +69,11 @@ DiskGate::BatchOutcome trashTogether(DiskGate& gate, Screen& screen, const std::
             out.push_back(handles[item.index].node());
     // Items inside a moved folder went with it: the one patch takes them out too.
     screen.takeOut(out);
-    if (const QString message = batchMessage(outcome); !message.isEmpty()) screen.setMessage(message);
+    // A move of them all is a thing done; any item left behind makes it a failure to see.
+    const bool failed = std::any_of(outcome.items.begin(), outcome.items.end(), [](const auto& item) {
+        return item.state != State::moved && item.state != State::gone;
+    });
+    if (const QString message = batchMessage(outcome); !message.isEmpty()) screen.setMessage(message, failed);
     return outcome;
 }
 

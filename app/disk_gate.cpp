@@ -4,6 +4,7 @@
 #include "store/format.h"
 #include "tree/paths.h"
 #include "tree/tree.h"
+#include "words/failure.h"
 #include "words/format.h"
 #include "words/wording.h"
 
@@ -405,16 +406,19 @@ DiskGate::BatchOutcome DiskGate::trashAll(const std::vector<const Node*>& nodes)
     return out;
 }
 
-std::optional<std::string_view> DiskGate::reveal(const Node& node) {
-    if (!isOwn(node)) return Wording::foreignTree;
+std::optional<std::string> DiskGate::reveal(const Node& node) {
+    if (!isOwn(node)) return std::string(Wording::foreignTree);
     return reveal(Paths::plain(node.path()));
 }
 
-std::optional<std::string_view> DiskGate::reveal(const std::string& path) {
-    if (auto refused = pathRefusal(Action::reveal, path)) return refused;
-    // Nothing on screen would tell that no file manager or launcher answered.
-    if (!revealer_.reveal(path)) return Wording::cannotReveal;
-    return std::nullopt;
+std::optional<std::string> DiskGate::reveal(const std::string& path) {
+    if (auto refused = pathRefusal(Action::reveal, path)) return std::string(*refused);
+    // Nothing on screen would tell that no file manager or launcher answered, nor why.
+    if (revealer_.reveal(path)) return std::nullopt;
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0)
+        return std::string(Wording::cannotRevealBecause) + failureText(errno);
+    return std::string(Wording::cannotRevealBecause) + std::string(Wording::noFileManager);
 }
 
 std::optional<std::string> DiskGate::chooseFolder() {

@@ -105,8 +105,8 @@ public:
     static Alert batchAlert(const std::vector<std::string>& paths, std::int64_t size,
                             bool holdsLeftOut = false);
     // Each answers the message to show instead, when refused or when it failed.
-    [[nodiscard]] std::optional<std::string_view> reveal(const Node& node);
-    [[nodiscard]] std::optional<std::string_view> reveal(const std::string& path);
+    [[nodiscard]] std::optional<std::string> reveal(const Node& node);
+    [[nodiscard]] std::optional<std::string> reveal(const std::string& path);
     [[nodiscard]] std::optional<std::string_view> open(const Node& node);
     [[nodiscard]] std::optional<std::string_view> copyPath(const Node& node);
     // What the walk of `folder` alone needs, or why it may not be walked.

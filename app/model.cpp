@@ -117,13 +117,27 @@ void Model::compare(const EntryRef& base) {
     compare(base.valid() ? std::optional<HistoryEntry>(base.entry()) : std::nullopt);
 }
 
+// The views' moves: a message of an earlier action does not outstay the next one.
+void Model::setTab(int tab) {
+    if (tab != screen_.tab()) screen_.setMessage({});
+    screen_.setTab(tab);
+}
+
 void Model::setCategory(int raw) {
-    screen_.setCategory(raw < 0 ? std::nullopt : categoryFromRaw(raw));
+    const auto category = raw < 0 ? std::nullopt : categoryFromRaw(raw);
+    if (category != screen_.category()) screen_.setMessage({});
+    screen_.setCategory(category);
+}
+
+void Model::setFolder(const NodeRef& node) {
+    if (node.node() != screen_.folder()) screen_.setMessage({});
+    screen_.visit(node.node());
 }
 
 void Model::setSelected(const NodeRef& node) {
     Node* n = node.node();
     if (n && !screen_.owns(n)) return;
+    if (n != screen_.selected()) screen_.setMessage({});
     screen_.setSelected(n);
 }
 
@@ -153,6 +167,11 @@ qint64 Model::pickedBytes() const {
         if (std::ranges::none_of(picks, [n](const Node* o) { return o != n && Tree::within(n, o); }))
             bytes = addSizes(bytes, n->size);
     return bytes;
+}
+
+void Model::back() {
+    if (screen_.canGoBack()) screen_.setMessage({});
+    screen_.back();
 }
 
 // --- files
@@ -208,7 +227,7 @@ void Model::trash(Node* node) {
         return;
     }
     screen_.takeOut(handle.node());
-    screen_.setMessage(toQString(outcome.message));
+    screen_.setNotice(toQString(outcome.message));
 }
 
 DiskGate::BatchOutcome Model::trashAll(const std::vector<Node*>& nodes) {
@@ -255,8 +274,8 @@ void Model::copyPath(const Node* node) {
         screen_.setMessage(toQString(*refused));
         return;
     }
-    screen_.setMessage(toQString(Wording::pathCopied) +
-                       QString::fromUtf8(Paths::display(Paths::plain(node->path()))));
+    screen_.setNotice(toQString(Wording::pathCopied) +
+                      QString::fromUtf8(Paths::display(Paths::plain(node->path()))));
 }
 
 QString Model::statusLine() const {

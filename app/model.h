@@ -68,6 +68,8 @@ class Model : public QObject {
     Q_PROPERTY(bool canGoBack READ canGoBack NOTIFY visitedChanged FINAL)
     Q_PROPERTY(tokiro::NodeRef selected READ selected WRITE setSelected NOTIFY selectedChanged FINAL)
     Q_PROPERTY(QString message READ message NOTIFY messageChanged FINAL)
+    // The message tells of a failure or a refusal (drawn as an error), not of something done.
+    Q_PROPERTY(bool messageIsError READ messageIsError NOTIFY messageChanged FINAL)
     Q_PROPERTY(QList<tokiro::EntryRef> history READ history NOTIFY historyChanged FINAL)
     Q_PROPERTY(tokiro::EntryRef currentEntry READ currentEntry NOTIFY currentEntryChanged FINAL)
     // `changes`: none while not computed (hasChanges false), else the list (maybe empty).
@@ -208,7 +210,7 @@ public:
 
     // To the folder shown before the current one, passing over those a Trash move took out of
     // the tree; clears the selection. Nothing when there is none.
-    Q_INVOKABLE void back() { screen_.back(); }
+    Q_INVOKABLE void back();
 
     // Short texts of records: "M/d HH:mm" in local time, the year first for another year than
     // this one (empty for a date that is no date: not finite or beyond the records' range), and
@@ -260,6 +262,7 @@ public:
     NodeRef selected() const { return ref(screen_.selected()); }
     Node* selectedNode() const { return screen_.selected(); }
     QString message() const { return screen_.message(); }
+    bool messageIsError() const { return screen_.messageIsError(); }
     QList<EntryRef> history() const;
     const std::vector<HistoryEntry>& historyEntries() const { return records_.history(); }
     EntryRef currentEntry() const { return current() ? EntryRef(*current()) : EntryRef(); }
@@ -290,9 +293,9 @@ public:
     std::shared_ptr<CancelFlag> cancel() const { return jobs_.cancel(); }
     const Store& store() const { return jobs_.store(); }
 
-    void setTab(int tab) { screen_.setTab(tab); }
+    void setTab(int tab);
     void setCategory(int category);
-    void setFolder(const tokiro::NodeRef& node) { screen_.visit(node.node()); }
+    void setFolder(const tokiro::NodeRef& node);
     void setSelected(const tokiro::NodeRef& node);
 
     // The pool that runs saves and deletes one after another.

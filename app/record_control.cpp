@@ -265,7 +265,7 @@ void RecordControl::remove(const HistoryEntry& entry) {
             });
         if (compareBase_ && compareBase_->id == entry.id) setCompareBase(std::nullopt);
         if (screen_.tab() == Screen::differenceTab) loadDiff();
-        screen_.setMessage(toQString(Wording::deleted));
+        screen_.setNotice(toQString(Wording::deleted));
     });
 }
 

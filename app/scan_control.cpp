@@ -104,7 +104,7 @@ void ScanControl::importFile(const std::string& path) {
     // Like an open: it stops a scan or an open underway, and a later one drops it.
     auto flag = jobs_.renewCancel();
     setScanning(false);
-    screen_.setMessage(toQString(Wording::importing));
+    screen_.setNotice(toQString(Wording::importing));
     launch(*QThreadPool::globalInstance(), [this, outbox = jobs_.outbox(), flag, path] {
         struct Outcome {
             std::optional<ScanResult> result;
@@ -185,8 +185,8 @@ void ScanControl::rescanFolder(Node* folder) {
             }
             const std::int64_t before = live->size;
             screen_.graft(*live, std::move(*walked), began);
-            screen_.setMessage(toQString(Wording::rescanned) + QString::fromUtf8(Paths::display(path)) +
-                               "（" + RecordTexts::signedSize(subtractSizes(live->size, before)) + "）");
+            screen_.setNotice(toQString(Wording::rescanned) + QString::fromUtf8(Paths::display(path)) + "（" +
+                              RecordTexts::signedSize(subtractSizes(live->size, before)) + "）");
             if (screen_.tab() == Screen::differenceTab) records_.loadDiff();
         });
     });

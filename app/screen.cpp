@@ -214,9 +214,10 @@ void Screen::setCategory(std::optional<Category> category) {
     emit categoryChanged();
 }
 
-void Screen::setMessage(const QString& message) {
-    if (message == message_) return;
+void Screen::setMessage(const QString& message, bool error) {
+    if (message == message_ && error == messageIsError_) return;
     message_ = message;
+    messageIsError_ = error;
     emit messageChanged();
 }
 

@@ -59,6 +59,8 @@ public:
     int tab() const { return tab_; }
     const std::optional<Category>& category() const { return category_; }
     const QString& message() const { return message_; }
+    // Whether the message tells of a failure or a refusal, rather than of something done.
+    bool messageIsError() const { return messageIsError_; }
     // A handle on a node of the tree on screen, and whether a node is of it.
     NodeRef ref(const Node* node) const;
     bool owns(const Node* node) const;
@@ -91,7 +93,9 @@ public:
     void pickRange(const std::vector<Node*>& nodes, Node* current);
     void setTab(int tab);
     void setCategory(std::optional<Category> category);
-    void setMessage(const QString& message);
+    void setMessage(const QString& message, bool error = true);
+    // A message of something done, such as a move to the Trash.
+    void setNotice(const QString& message) { setMessage(message, false); }
 
     // `moved` went to the Trash: it leaves the tree (its size leaves every ancestor), the folder
     // and the selection move out of it, and the summary and the volume follow.
@@ -139,6 +143,7 @@ private:
     int tab_ = 0;
     std::optional<Category> category_;
     QString message_;
+    bool messageIsError_ = true;
 };
 
 } // namespace tokiro

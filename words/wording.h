@@ -55,8 +55,6 @@ inline constexpr std::string_view cannotTrash = "ゴミ箱に入れられなか�
 inline constexpr std::string_view trashed = "ゴミ箱に入れた：";
 inline constexpr std::string_view notTheShownItem =
     "ゴミ箱に入れなかった：表示中の項目と今のファイルが違う。もう一度調べてね";
-inline constexpr std::string_view cannotReveal =
-    platform("Finderで見せられなかった", "ファイルマネージャで見せられなかった");
 inline constexpr std::string_view alreadyGone = "もう見つからない：";
 inline constexpr std::string_view alreadyGoneNote = "（一覧から外した）";
 inline constexpr std::string_view mendedName =
@@ -419,6 +417,12 @@ inline constexpr std::string_view basisName = "割合のもと";
 inline constexpr std::string_view leftOutLead = "一覧にない変化：";
 inline constexpr std::string_view leftOutCount = "件、";
 inline constexpr std::string_view leftOutSum = "合わせて ";
+// Feedback that is seen: why an item could not be shown, why a key did nothing.
+inline constexpr std::string_view cannotRevealBecause =
+    platform("Finderで見せられなかった：", "ファイルマネージャで見せられなかった：");
+inline constexpr std::string_view noFileManager =
+    platform("Finderが応えなかった", "ファイルマネージャも xdg-open も応えなかった");
+
 // An import cannot be scanned again: the next export of its place is what compares.
 inline constexpr std::string_view noEarlierImport =
     "比べられる前の記録がまだない。同じ場所の新しい書き出しを読み込むと、ここに差が出る。";

@@ -249,13 +249,21 @@ TEST(ModelFiles, RevealHandsOverThePlainPath) {
     EXPECT_EQ(s.rig.reveals.paths, std::vector<std::string>{s.place + "/sub/a.bin"});
     EXPECT_TRUE(m.message().isEmpty());
 
+    // A failure says why: nothing answered, or the item is no longer there.
     s.rig.reveals.answers = false;
     m.reveal(m.ref(s.a));
 #ifdef __APPLE__
-    EXPECT_EQ(m.message(), QStringLiteral("Finderで見せられなかった"));
+    EXPECT_EQ(m.message(), QStringLiteral("Finderで見せられなかった：Finderが応えなかった"));
 #else
-    EXPECT_EQ(m.message(), QStringLiteral("ファイルマネージャで見せられなかった"));
+    EXPECT_EQ(
+        m.message(),
+        QStringLiteral("ファイルマネージャで見せられなかった：ファイルマネージャも xdg-open も応えなかった"));
 #endif
+    EXPECT_TRUE(m.messageIsError());
+    std::filesystem::remove(s.place + "/sub/a.bin");
+    m.reveal(m.ref(s.a));
+    EXPECT_TRUE(m.message().endsWith(QStringLiteral("：見つからない（No such file or directory）")))
+        << m.message().toStdString();
 }
 
 TEST(ModelFiles, ChoosingAFolderStartsItsScanAndCancellingDoesNothing) {

@@ -5,6 +5,7 @@
 #include "ui/list_models.h"
 #include "ui/list_order.h"
 #include "ui/shell.h"
+#include "ui/theme.h"
 
 #include <QFile>
 #include <QGuiApplication>
@@ -274,6 +275,39 @@ TEST(Keys, DeleteAsksOnceThroughTheGuardAndAHeldKeyQueuesNoSecondQuestion) {
     ASSERT_TRUE(waitFor([&] { return !std::filesystem::exists(k.data + "/movie.mkv"); }));
     EXPECT_EQ(k.rig.answers.asked.size(), 2u);
     EXPECT_TRUE(std::filesystem::exists(test::home() + "/.local/share/Trash/files/movie.mkv"));
+}
+
+TEST(Keys, ARefusedDeleteSaysWhyAsAnErrorInAPlaceThatMovesNothing) {
+    Keyed k;
+    ASSERT_TRUE(k.showFolders());
+    QQuickItem* card = test::itemNamed(k.window->contentItem(), "tabCard");
+    QQuickItem* line = test::itemNamed(k.window->contentItem(), "messageLine");
+    QQuickItem* text = test::itemNamed(k.window->contentItem(), "message");
+    QQuickItem* icon = test::itemNamed(k.window->contentItem(), "messageIcon");
+    ASSERT_TRUE(card && line && text && icon);
+    test::waitStill(card);
+    const QRectF before = card->mapRectToScene(card->boundingRect());
+    EXPECT_EQ(line->opacity(), 0);
+
+    ASSERT_NE(k.rowOf(".git"), nullptr);
+    k.press(Qt::Key_Delete, false);
+    test::settle(k.rig.m());
+    EXPECT_TRUE(k.rig.answers.asked.empty());
+    EXPECT_TRUE(std::filesystem::exists(k.data + "/.git/pack"));
+    // The guard's reason, drawn as an error, and the card where it was.
+    EXPECT_FALSE(k.model.message().isEmpty());
+    EXPECT_EQ(text->property("text").toString(), k.model.message());
+    EXPECT_TRUE(k.model.messageIsError());
+    EXPECT_EQ(line->opacity(), 1);
+    EXPECT_TRUE(icon->isVisible());
+    EXPECT_EQ(text->property("color").value<QColor>(), ui::Theme().red());
+    test::waitStill(card);
+    EXPECT_EQ(card->mapRectToScene(card->boundingRect()), before);
+
+    // The next move of the user's takes it away.
+    QTest::keyClick(k.window, Qt::Key_1, Qt::ControlModifier);
+    ASSERT_TRUE(waitFor([&] { return k.model.message().isEmpty(); }));
+    EXPECT_EQ(line->opacity(), 0);
 }
 
 TEST(Keys, EscapeStopsAScanAndF10OrTheMenuKeyOpensTheMenu) {

@@ -65,7 +65,7 @@ Rectangle {
     }
     function trashPicked() {
         if (row.model.pickCount > 1 && row.model.isPicked(row.node)) row.model.trashAll(row.model.picks)
-        else if (row.trashable) row.model.trash(row.node)
+        else row.model.trash(row.node)
     }
 
     function activate() {
@@ -108,7 +108,8 @@ Rectangle {
         event.accepted = (event.modifiers & Qt.ShiftModifier) !== 0
         if (event.accepted) pickAlong(1)
     }
-    // The same guard and question as the button; a held key asks once.
+    // The same guard and question as the button; a held key asks once. A row the guard refuses
+    // is asked too, so that the refusal is said.
     // The Menu key and Shift+F10 open the row's own menu rather than the window's.
     Keys.onShortcutOverride: event => event.accepted = event.key === Qt.Key_Menu
     Keys.onMenuPressed: openMenu()

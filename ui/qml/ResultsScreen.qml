@@ -64,17 +64,52 @@ ColumnLayout {
         }
     }
 
-    UText {
-        objectName: "statusLine"
+    // What the walk met, and below it the line messages take.
+    ColumnLayout {
         Layout.fillWidth: true
-        Layout.leftMargin: 6
-        Layout.rightMargin: 6
-        visible: text !== ""
-        text: results.model.rescanning > 0 ? Texts.rescanning
-              : results.model.statusLine
-        size: 11
-        color: Theme.secondary
-        elide: Text.ElideRight
+        spacing: 2
+        UText {
+            id: statusLine
+            objectName: "statusLine"
+            Layout.fillWidth: true
+            Layout.leftMargin: 6
+            Layout.rightMargin: 6
+            visible: text !== ""
+            text: results.model.rescanning > 0 ? Texts.rescanning
+                  : results.model.statusLine
+            size: 11
+            color: Theme.secondary
+            elide: Text.ElideRight
+        }
+
+        // The message's own line, kept while empty, so a message never moves the layout.
+        RowLayout {
+            id: messageLine
+            objectName: "messageLine"
+            Layout.fillWidth: true
+            Layout.leftMargin: 6
+            Layout.rightMargin: 6
+            Layout.preferredHeight: 16
+            opacity: results.model.message !== "" ? 1 : 0
+            spacing: 5
+            Icon {
+                objectName: "messageIcon"
+                visible: results.model.messageIsError
+                name: "exclamationmark.circle"
+                tint: Theme.red
+                size: 13
+            }
+            UText {
+                objectName: "message"
+                Layout.fillWidth: true
+                text: results.model.message
+                // Read out as it appears, wherever the focus is.
+                Accessible.role: Accessible.AlertMessage
+                size: 11
+                color: results.model.messageIsError ? Theme.red : Theme.secondary
+                elide: Text.ElideMiddle
+            }
+        }
     }
 
     PlacesPopup {
@@ -100,19 +135,6 @@ ColumnLayout {
         id: search
         objectName: "searchPopup"
         model: results.model
-    }
-
-    UText {
-        Layout.fillWidth: true
-        Layout.leftMargin: 6
-        Layout.rightMargin: 6
-        visible: results.model.message !== ""
-        text: results.model.message
-        // Read out as it appears, wherever the focus is.
-        Accessible.role: Accessible.AlertMessage
-        size: 11
-        color: Theme.secondary
-        elide: Text.ElideMiddle
     }
 
     Shortcut { sequence: "Ctrl+1"; onActivated: results.model.tab = ResultTab.Categories }

@@ -75,17 +75,31 @@ Card {
             wrapMode: Text.WordWrap
             lineHeight: 1.15
         }
-        UText {
-            objectName: "startMessage"
+        RowLayout {
             Layout.alignment: Qt.AlignHCenter
-            Layout.fillWidth: true
-            visible: start.model.message !== ""
-            text: start.model.message
-            // Read out as it appears, wherever the focus is.
-            Accessible.role: Accessible.AlertMessage
-            color: Theme.orange
-            horizontalAlignment: Text.AlignHCenter
-            wrapMode: Text.WordWrap
+            Layout.maximumWidth: parent.width
+            // Kept in place while empty, so a message does not move what is above it.
+            opacity: start.model.message !== "" ? 1 : 0
+            spacing: 6
+            Icon {
+                objectName: "startMessageIcon"
+                visible: start.model.messageIsError
+                Layout.alignment: Qt.AlignTop
+                Layout.topMargin: 2
+                name: "exclamationmark.circle"
+                tint: Theme.orange
+                size: 15
+            }
+            UText {
+                objectName: "startMessage"
+                Layout.fillWidth: true
+                text: start.model.message
+                // Read out as it appears, wherever the focus is.
+                Accessible.role: Accessible.AlertMessage
+                color: Theme.orange
+                horizontalAlignment: Text.AlignHCenter
+                wrapMode: Text.WordWrap
+            }
         }
     }
 
