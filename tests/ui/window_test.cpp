@@ -460,6 +460,8 @@ TEST(Window, PickingASliceScrollsItsCategoryRowIntoView) {
         return list->mapRectToScene(list->boundingRect()).contains(row->mapRectToScene(row->boundingRect()));
     };
     ASSERT_FALSE(inView()) << "the row is in sight already";
+    // The doughnut gives way to the rows in the short window.
+    EXPECT_LT(pie->height(), 250);
 
     const double mid = (pie->innerRadius() + pie->outerRadius()) / 2;
     const double a = (last->a0 + last->a1) / 2 * M_PI / 180;

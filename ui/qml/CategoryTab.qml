@@ -11,6 +11,8 @@ RowLayout {
     readonly property int current: view.current
     // Where the keys go when the tab replaces the one that had them.
     readonly property Item keyTarget: itemList
+    // A category row's height with its share line, and the list's spacing.
+    readonly property real rowHeight: 52
     spacing: 0
 
     // A category picked in the doughnut may have its row scrolled out of sight.
@@ -77,7 +79,10 @@ RowLayout {
                 Layout.leftMargin: 8
                 Layout.rightMargin: 8
                 Layout.fillWidth: true
-                Layout.preferredHeight: 250
+                // In a short window the doughnut gives way to the rows, down to a size that
+                // still reads.
+                Layout.preferredHeight: Math.max(110, Math.min(250, categoryScroll.height - basisSwitch.height
+                                                               - 4 * tab.rowHeight - 30))
                 Layout.bottomMargin: 6
                 charts: tab.charts
                 selected: tab.current
