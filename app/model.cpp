@@ -9,6 +9,7 @@
 
 #include <QFile>
 #include <QLocale>
+#include <algorithm>
 #include <chrono>
 #include <utility>
 
@@ -115,6 +116,14 @@ void Model::open(const HistoryEntry& entry) {
 
 void Model::compare(const EntryRef& base) {
     compare(base.valid() ? std::optional<HistoryEntry>(base.entry()) : std::nullopt);
+}
+
+void Model::rescan() {
+    std::vector<std::string> within;
+    for (const Node* at = screen_.folder(); at && hasResult() && at != result()->root.get(); at = at->parent)
+        within.push_back(at->name.str());
+    std::reverse(within.begin(), within.end());
+    scans_.start(screen_.target(), std::move(within));
 }
 
 // The views' moves: a message of an earlier action does not outstay the next one.

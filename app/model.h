@@ -128,7 +128,8 @@ public:
     void start(const Target& target) { scans_.start(target); }
     Q_INVOKABLE void startWholeDisk() { start(Target::wholeDisk()); }
     Q_INVOKABLE void startHome() { start(Target::home()); }
-    Q_INVOKABLE void rescan() { start(screen_.target()); }
+    // The place again; the folder tab stays in the folder shown when the walk still finds it.
+    Q_INVOKABLE void rescan();
     // Reads an ncdu or gdu export on the shared pool. Only an export read whole replaces the
     // tree on screen and is kept as a record; otherwise `message` says why and nothing changes.
     void importFile(const std::string& path) { scans_.importFile(path); }

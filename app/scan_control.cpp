@@ -45,7 +45,22 @@ void ScanControl::reset() {
     setScanned(0, 0, {});
 }
 
-void ScanControl::start(const Target& target) {
+namespace {
+// The folder reached from `root` by `names`, or null when one of them is no longer there.
+Node* folderAt(Node* root, const std::vector<std::string>& names) {
+    Node* at = root;
+    for (const auto& name : names) {
+        Node* next = nullptr;
+        for (Node* child : at->children)
+            if (child->isDirectory && child->name == name) next = child;
+        if (!next) return nullptr;
+        at = next;
+    }
+    return at;
+}
+} // namespace
+
+void ScanControl::start(const Target& target, std::vector<std::string> within) {
     if (auto refused = gate_.walkRefusal(target)) {
         screen_.setMessage(toQString(*refused));
         return;
@@ -60,7 +75,7 @@ void ScanControl::start(const Target& target) {
     screen_.setMessage({});
 
     launch(*QThreadPool::globalInstance(), [this, outbox = jobs_.outbox(), flag, target, began = secondsNow(),
-                                            exclude = settings_.exclude()] {
+                                            exclude = settings_.exclude(), within = std::move(within)] {
         auto progress = [this, &outbox, &flag](std::int64_t count, std::int64_t bytes,
                                                const std::string& folder) {
             outbox->post([this, flag, count, bytes, folder] {
@@ -81,11 +96,14 @@ void ScanControl::start(const Target& target) {
             outcome->copy = copyOf(*found);
             outcome->result = std::move(found);
         }
-        outbox->post([this, flag, target, outcome, began] {
+        outbox->post([this, flag, target, outcome, began, within] {
             if (flag->isCancelled()) return;
             setScanning(false);
             if (outcome->result && outcome->summary) {
                 screen_.show(std::move(*outcome->result), std::move(*outcome->summary), false, began);
+                if (Node* again = folderAt(screen_.shown()->result.root.get(), within);
+                    again && !within.empty())
+                    screen_.setFolder(again);
                 screen_.scanned(outcome->copy);
                 records_.save(std::move(outcome->copy), target);
             } else {

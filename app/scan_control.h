@@ -9,6 +9,7 @@
 
 #include <QObject>
 #include <string>
+#include <vector>
 
 namespace tokiro {
 
@@ -33,7 +34,9 @@ public:
 
     void reset();
     // Walks `target` in the background; refused (the message) for a place the gate will not walk.
-    void start(const Target& target);
+    // `within`: the names from the root down to a folder to show again once the walk is done,
+    // when it is still there (a walk of the place shown, again); else the root is shown.
+    void start(const Target& target, std::vector<std::string> within = {});
     void stop();
     // Reads an ncdu or gdu export. Only an export read whole replaces the tree on screen and is
     // kept as a record; otherwise the message says why and nothing changes.

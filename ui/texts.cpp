@@ -350,6 +350,10 @@ void moveLast(QString& from, QString& to) {
 }
 } // namespace
 
+QString Texts::broken(const QString& text, const QFont& font, double width) {
+    return width > 0 ? lineBreaking(text, font, width) : text;
+}
+
 QString Texts::lineBreaking(const QString& text, const QFont& font, double width) {
     QStringList out;
     for (const QString& paragraph : text.split(QLatin1Char('\n'))) {

@@ -192,6 +192,8 @@ public:
     // with closing punctuation, a small kana or the prolonged sound mark, and the last line of
     // a paragraph is not one character alone. Shown wider than `width`, the lines stay as made.
     static QString lineBreaking(const QString& text, const QFont& font, double width);
+    // The same for a label the views wrap themselves: broken by these rules at `width`.
+    Q_INVOKABLE static QString broken(const QString& text, const QFont& font, double width);
 
     // The category tab's switch, "ディスク全体" / "調べた場所", its name, and a row's share of
     // the place ("調べた場所の 12.5%").

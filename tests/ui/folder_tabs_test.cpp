@@ -44,9 +44,9 @@ struct Window {
     template <typename T = QQuickItem> T* find(const QString& name) {
         return qobject_cast<T*>(named(window->contentItem(), name));
     }
-    void click(QQuickItem* item, QPointF local) {
+    void click(QQuickItem* item, QPointF local, Qt::MouseButton button = Qt::LeftButton) {
         waitStill(item);
-        QTest::mouseClick(window, Qt::LeftButton, {}, item->mapToScene(local).toPoint());
+        QTest::mouseClick(window, button, {}, item->mapToScene(local).toPoint());
     }
     void click(QQuickItem* item) { click(item, QPointF(item->width() / 2, item->height() / 2)); }
     // The folder tab over a fresh scan of `place`, its ring drawn; null when it never is.
@@ -426,6 +426,103 @@ TEST(FolderTabs, ADeepBreadcrumbShortensTheAncestorsBeforeTheCurrentFolder) {
     EXPECT_GE(shortened, 1);
     const QRectF bounds = row->mapRectToScene(row->boundingRect());
     EXPECT_LE(current->mapRectToScene(current->boundingRect()).right(), bounds.right());
+}
+
+TEST(FolderTabs, ScanningAgainStaysInTheFolderShownWhileItIsThere) {
+    const std::string place = emptyPlace("again");
+    makeDir(place + "/a");
+    makeDir(place + "/a/b");
+    writeFile(place + "/a/b/x.bin", 2'000'000);
+    writeFile(place + "/a/y.bin", 2'000'000);
+    Window w;
+    ASSERT_NE(w.window, nullptr);
+    scanAndSave(w.m(), place);
+    w.m().setTab(1);
+    const auto into = [&](const std::vector<std::string>& names) {
+        Node* n = w.m().result()->root.get();
+        for (const auto& name : names)
+            for (Node* c : n->children)
+                if (c->name == name) n = c;
+        w.m().setFolder(w.m().ref(n));
+    };
+    const auto again = [&] {
+        w.m().rescan();
+        return waitFor([&] { return !w.m().scanning() && w.m().hasResult() && w.m().current(); });
+    };
+    into({"a", "b"});
+    ASSERT_TRUE(again());
+    ASSERT_NE(w.m().folder().node(), nullptr);
+    EXPECT_EQ(w.m().folder().node()->name, "b");
+    EXPECT_EQ(w.m().folder().node()->parent->name, "a");
+    // The results are built again after the walk: the crumb is a new one.
+    EXPECT_TRUE(waitFor([&] {
+        auto* current = w.find("currentCrumb");
+        return current && current->property("text").toString() == "b";
+    }));
+    // Gone since: the walk shows the place from its root, as any new walk does.
+    std::filesystem::remove_all(place + "/a/b");
+    ASSERT_TRUE(again());
+    EXPECT_EQ(w.m().folder().node(), w.m().result()->root.get());
+}
+
+TEST(FolderTabs, TheRingsCentreBreaksItsNameAsTheDialogsDo) {
+    const std::string place = emptyPlace("centre");
+    writeFile(place + "/x.bin", 2'000'000);
+    Window w;
+    ASSERT_NE(w.window, nullptr);
+    ASSERT_NE(w.showRing(place), nullptr);
+    auto* name = w.find("centerName");
+    ASSERT_NE(name, nullptr);
+    // A narrow hole: the whole disk's title does not fit one line.
+    w.m().setTarget(Target::wholeDisk());
+    w.window->resize(860, 640);
+    ASSERT_TRUE(waitFor([&] { return name->property("text").toString().remove('\n') == "ディスク全体"; }));
+    waitStill(name);
+    const QString text = name->property("text").toString();
+    for (const QString& line : text.split('\n'))
+        EXPECT_GE(line.size(), 2) << text.toStdString();
+    // No wrap of Qt's own adds a line the rules did not make.
+    EXPECT_EQ(name->property("lineCount").toInt(), text.count('\n') + 1) << text.toStdString();
+}
+
+TEST(FolderTabs, AnOpenMenuOutlinesItsRow) {
+    const std::string place = emptyPlace("marked");
+    writeFile(place + "/x.bin", 2'000'000);
+    writeFile(place + "/y.bin", 3'000'000);
+    Window w;
+    ASSERT_NE(w.window, nullptr);
+    ASSERT_NE(w.showRing(place), nullptr);
+    auto* list = w.find("childList");
+    ASSERT_NE(list, nullptr);
+    QList<QQuickItem*> rows;
+    ASSERT_TRUE(waitFor([&] {
+        rows.clear();
+        for (auto* r : itemsNamed(list, "nodeRow"))
+            if (r->isVisible()) rows.append(r);
+        return rows.size() == 2 && rows[0]->mapToScene(QPointF()).y() != rows[1]->mapToScene(QPointF()).y();
+    }));
+    for (auto* row : rows)
+        EXPECT_FALSE(row->property("menuShown").toBool());
+    // Laid out: the rows stand one below the other.
+    ASSERT_TRUE(
+        waitFor([&] { return rows[0]->mapToScene(QPointF()).y() != rows[1]->mapToScene(QPointF()).y(); }));
+    waitStill(rows[1]);
+    const QPoint at = rows[1]->mapToScene(QPointF(rows[1]->width() / 2, rows[1]->height() / 2)).toPoint();
+    QTest::mouseClick(w.window, Qt::RightButton, {}, at);
+    // The row under the pointer is outlined while its menu is open, and no other.
+    QQuickItem* clicked = nullptr;
+    for (auto* row : rows)
+        if (row->mapRectToScene(row->boundingRect()).contains(at)) clicked = row;
+    ASSERT_NE(clicked, nullptr);
+    ASSERT_TRUE(waitFor([&] { return clicked->property("menuShown").toBool(); }));
+    EXPECT_GT(clicked->property("border").value<QObject*>()->property("width").toDouble(), 0);
+    for (auto* row : rows) {
+        if (row != clicked) {
+            EXPECT_FALSE(row->property("menuShown").toBool());
+        }
+    }
+    QTest::keyClick(w.window, Qt::Key_Escape);
+    EXPECT_TRUE(waitFor([&] { return !clicked->property("menuShown").toBool(); }));
 }
 
 TEST(FolderTabs, AtAnyDepthTheCurrentFolderItsTotalAndTheListStayInTheCard) {

@@ -298,7 +298,9 @@ ColumnLayout {
                             objectName: "centerName"
                             width: parent.width
                             horizontalAlignment: Text.AlignHCenter
-                            text: ring.active ? ring.activeName : (view.crumbTitles[view.crumbTitles.length - 1] ?? "")
+                            // Broken as the dialogs break Japanese: no character left alone.
+                            text: Texts.broken(ring.active ? ring.activeName : (view.crumbTitles[view.crumbTitles.length - 1] ?? ""),
+                                               font, width)
                             size: 13
                             weight: Font.DemiBold
                             wrapMode: Text.Wrap

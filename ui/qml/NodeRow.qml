@@ -124,8 +124,12 @@ Rectangle {
     }
 
     objectName: "nodeRow"
+    // The row a menu is open for is outlined, so it is plain which item the menu acts on.
+    readonly property bool menuShown: menuLoader.item !== null && (menuLoader.item as ItemMenu).visible
     implicitHeight: content.implicitHeight
     radius: 10
+    border.width: menuShown ? 1.5 : 0
+    border.color: Theme.accent
     color: picked ? Theme.alpha(Theme.accent, 0.14)
          : hover || marked ? Theme.alpha(Theme.text, 0.05) : "transparent"
     Behavior on color { enabled: Theme.animated; ColorAnimation { duration: 120; easing.type: Easing.OutQuad } }

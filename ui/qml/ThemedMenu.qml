@@ -8,8 +8,9 @@ Menu {
     id: menu
     palette.window: Theme.dark ? "#2c2d31" : "#ffffff"
     palette.windowText: Theme.text
-    palette.light: Theme.alpha(Theme.text, 0.08) // the entry under the pointer
-    palette.midlight: Theme.alpha(Theme.text, 0.14) // the entry pressed
+    // The entry under the pointer or the keys, in the accent so that it stands out.
+    palette.light: Theme.alpha(Theme.accent, Theme.dark ? 0.45 : 0.24)
+    palette.midlight: Theme.alpha(Theme.accent, Theme.dark ? 0.6 : 0.36) // the entry pressed
     palette.dark: Theme.alpha(Theme.text, 0.18) // the popup's edge
     palette.mid: Theme.alpha(Theme.text, 0.14) // separators
 
