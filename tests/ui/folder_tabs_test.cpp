@@ -272,7 +272,7 @@ TEST(FolderTabs, AtEverySizeTheRingAndThePanelStayInTheCardAndTheRingStaysPut) {
     writeFile(place + "/big.bin", 4'000'000);
     writeFile(place + "/other.bin", 3'000'000);
 
-    const QSize sizes[] = {{860, 640}, {1120, 780}, {1600, 1000}};
+    const QSize sizes[] = {{860, 640}, {1120, 780}, {1600, 1000}, {2500, 1400}};
     for (const QSize size : sizes) {
         SCOPED_TRACE(std::to_string(size.width()) + "x" + std::to_string(size.height()));
         Window w;
@@ -304,9 +304,13 @@ TEST(FolderTabs, AtEverySizeTheRingAndThePanelStayInTheCardAndTheRingStaysPut) {
         EXPECT_TRUE(shown.contains(rect(panel))) << rect(panel).bottom() << " below " << shown.bottom();
         EXPECT_EQ(column->property("contentY").toReal(), 0);
         EXPECT_FALSE(column->property("interactive").toBool()) << "the column scrolls";
-        EXPECT_LE(ring->width(), 440);
+        // It grows with a large card, up to half its width, and keeps the list beside it.
+        EXPECT_LE(ring->width(), std::max(440.0, rect(card).width() / 2));
         if (size.height() > 700) {
             EXPECT_GE(ring->width(), 320);
+        }
+        if (size.width() >= 2500) {
+            EXPECT_GT(ring->width(), 800);
         }
 
         w.click(trash);

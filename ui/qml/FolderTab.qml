@@ -149,6 +149,7 @@ ColumnLayout {
     }
 
     RowLayout {
+        id: columns
         Layout.fillWidth: true
         Layout.fillHeight: true
         spacing: 0
@@ -158,9 +159,10 @@ ColumnLayout {
         Flickable {
             id: leftScroll
             objectName: "leftColumn"
-            // 440 for the column's content, padded 12 on either side.
-            Layout.preferredWidth: 464
-            Layout.maximumWidth: 464
+            // 440 for the column's content, padded 12 on either side; on a large window the
+            // column grows with the card, up to half of it, as far as its height lets the ring.
+            Layout.preferredWidth: Math.max(464, Math.min(columns.width / 2, height - panel.implicitHeight - 17 + 24))
+            Layout.maximumWidth: Layout.preferredWidth
             Layout.fillHeight: true
             contentWidth: width
             contentHeight: left.height
