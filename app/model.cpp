@@ -118,6 +118,10 @@ void Model::compare(const EntryRef& base) {
     compare(base.valid() ? std::optional<HistoryEntry>(base.entry()) : std::nullopt);
 }
 
+QString Model::recordsFolder() const {
+    return QString::fromUtf8(Paths::display(store().directory()));
+}
+
 void Model::rescan() {
     std::vector<std::string> within;
     for (const Node* at = screen_.folder(); at && hasResult() && at != result()->root.get(); at = at->parent)

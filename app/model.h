@@ -70,6 +70,8 @@ class Model : public QObject {
     Q_PROPERTY(QString message READ message NOTIFY messageChanged FINAL)
     // The message tells of a failure or a refusal (drawn as an error), not of something done.
     Q_PROPERTY(bool messageIsError READ messageIsError NOTIFY messageChanged FINAL)
+    // Where the records are kept, in its display form.
+    Q_PROPERTY(QString recordsFolder READ recordsFolder CONSTANT FINAL)
     Q_PROPERTY(QList<tokiro::EntryRef> history READ history NOTIFY historyChanged FINAL)
     Q_PROPERTY(tokiro::EntryRef currentEntry READ currentEntry NOTIFY currentEntryChanged FINAL)
     // `changes`: none while not computed (hasChanges false), else the list (maybe empty).
@@ -264,6 +266,7 @@ public:
     Node* selectedNode() const { return screen_.selected(); }
     QString message() const { return screen_.message(); }
     bool messageIsError() const { return screen_.messageIsError(); }
+    QString recordsFolder() const;
     QList<EntryRef> history() const;
     const std::vector<HistoryEntry>& historyEntries() const { return records_.history(); }
     EntryRef currentEntry() const { return current() ? EntryRef(*current()) : EntryRef(); }

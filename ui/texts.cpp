@@ -229,6 +229,32 @@ QString Texts::basisName() {
 QString Texts::placeShare(double bytes, double total) {
     return toQString(Wording::shareOfPlace) + share(bytes, total);
 }
+QString Texts::keysLabel() {
+    return toQString(Wording::keysLabel);
+}
+QStringList Texts::keysColumns() {
+    QStringList out;
+    for (auto c : Wording::keysColumns)
+        out << toQString(c);
+    return out;
+}
+QVariantList Texts::keyLines() {
+    QVariantList out;
+    for (const auto& k : Wording::keyLines)
+        out << QVariant(QStringList{toQString(k.keys), toQString(k.where), toQString(k.what)});
+    return out;
+}
+QString Texts::aboutLabel() {
+    return toQString(Wording::aboutLabel);
+}
+QStringList Texts::aboutLines() {
+    return {toQString(Wording::appName), toQString(Wording::aboutSummary),
+            toQString(Wording::aboutVersion) + QStringLiteral(TOKIRO_VERSION),
+            toQString(Wording::aboutLicence)};
+}
+QString Texts::aboutRecords() {
+    return toQString(Wording::aboutRecords);
+}
 QString Texts::unreadableButton(double value) {
     return toQString(Wording::placesTitle) + QStringLiteral(" ") + count(value) +
            toQString(Wording::unreadableUnit);

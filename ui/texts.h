@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
 namespace tokiro::ui {
@@ -202,6 +203,21 @@ public:
     static QStringList basisTitles();
     static QString basisName();
     Q_INVOKABLE static QString placeShare(double bytes, double total);
+
+    // The ≡ menu's help windows: the keys (rows of keys, where, what) and the program's version,
+    // licence and one line of what it does.
+    Q_PROPERTY(QString keysLabel READ keysLabel CONSTANT)
+    Q_PROPERTY(QStringList keysColumns READ keysColumns CONSTANT)
+    Q_PROPERTY(QVariantList keyLines READ keyLines CONSTANT)
+    Q_PROPERTY(QString aboutLabel READ aboutLabel CONSTANT)
+    Q_PROPERTY(QStringList aboutLines READ aboutLines CONSTANT)
+    Q_PROPERTY(QString aboutRecords READ aboutRecords CONSTANT)
+    static QString keysLabel();
+    static QStringList keysColumns();
+    static QVariantList keyLines();
+    static QString aboutLabel();
+    static QStringList aboutLines();
+    static QString aboutRecords();
 };
 
 // What the views ask about nodes without holding any state.

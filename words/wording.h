@@ -423,6 +423,34 @@ inline constexpr std::string_view cannotRevealBecause =
 inline constexpr std::string_view noFileManager =
     platform("Finderが応えなかった", "ファイルマネージャも xdg-open も応えなかった");
 
+// The ≡ menu's help: the keys, as the README lists them, and what the program is.
+inline constexpr std::string_view keysLabel = "キー操作";
+inline constexpr std::string_view keysColumns[] = {"キー", "どこで", "すること"};
+struct KeyLine {
+    std::string_view keys, where, what;
+};
+inline constexpr KeyLine keyLines[] = {
+    {"Tab, Shift+Tab", "どこでも", "次・前の操作へ（読む順に）"},
+    {"Enter, Space", "ボタン・行・区切り", "押したのと同じ。フォルダの行は開き、ファイルの行は選ぶ"},
+    {"← →", "タブ・ドーナツ・輪", "となりのタブ・区切りへ"},
+    {"↑ ↓", "一覧・種類の行・輪・メニュー", "となりの行・項目へ。輪では ↓ で内側、↑ で外側へ"},
+    {"Backspace, Alt+↑", "フォルダのタブ", "親のフォルダへ"},
+    {"Alt+←", "フォルダのタブ", "前に見ていたフォルダへ戻る"},
+    {"Ctrl+1, Ctrl+2, Ctrl+3", "結果", "種類・フォルダ・差のタブ"},
+    {"Delete", "選んでいる行", "ゴミ箱に入れるか聞く（ボタンと同じ守りと確認）"},
+    {"Escape", "調べている間・メニュー・一覧", "調べるのをやめる。メニューや一覧を閉じる"},
+    {"F10, Menu", "どこでも", "≡ のメニューを開く"},
+    {"Menu, Shift+F10", "選んでいる行・輪の区切り", "その項目のメニューを開く"},
+    {"Return", "はじめの画面", "ディスク全体を調べる"},
+    {"Ctrl+O", "どこでも", "ファイルから読み込む"},
+    {"Ctrl+W, Ctrl+M, Ctrl+Q", "どこでも", "閉じる・しまう・終了"},
+};
+inline constexpr std::string_view aboutLabel = "ときろについて";
+inline constexpr std::string_view aboutSummary = "ディスクの容量を何が使っているかを調べる";
+inline constexpr std::string_view aboutVersion = "版 ";
+inline constexpr std::string_view aboutLicence = "MIT ライセンス";
+inline constexpr std::string_view aboutRecords = "記録の場所：";
+
 // An import cannot be scanned again: the next export of its place is what compares.
 inline constexpr std::string_view noEarlierImport =
     "比べられる前の記録がまだない。同じ場所の新しい書き出しを読み込むと、ここに差が出る。";

@@ -349,6 +349,47 @@ TEST(Window, TheCategoryTabSharesAreOfTheDiskOrOfThePlaceAsLastChosen) {
     ui::Settings::useFile({});
 }
 
+TEST(Window, TheMenuShowsTheKeysAndWhatTheProgramIsAndMinimisesOnce) {
+    Shown s;
+    ASSERT_NE(s.window, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(s.window));
+    QObject* menu = s.window->findChild<QObject*>("appMenu");
+    ASSERT_NE(menu, nullptr);
+    QStringList entries;
+    for (QObject* item : menu->findChildren<QObject*>())
+        if (item->metaObject()->indexOfProperty("text") >= 0 && item->property("text").isValid())
+            entries << item->property("text").toString();
+    EXPECT_FALSE(entries.contains(QStringLiteral("ときろを隠す")));
+
+    struct Case {
+        const char* entry;
+        const char* dialog;
+    } cases[] = {{"keysItem", "keysDialog"}, {"aboutItem", "aboutDialog"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.entry);
+        QObject* entry = s.window->findChild<QObject*>(c.entry);
+        QObject* dialog = s.window->findChild<QObject*>(c.dialog);
+        ASSERT_TRUE(entry && dialog);
+        QMetaObject::invokeMethod(entry, "triggered");
+        ASSERT_TRUE(waitFor([&] { return dialog->property("opened").toBool(); }));
+        QTest::keyClick(s.window, Qt::Key_Escape);
+        EXPECT_TRUE(waitFor([&] { return !dialog->property("visible").toBool(); }));
+    }
+    // Every key of the README's table, and the records' folder with the version.
+    QStringList keys;
+    const auto inside = [&](const char* dialog) {
+        return s.window->findChild<QObject*>(dialog)->property("contentItem").value<QQuickItem*>();
+    };
+    for (auto* cell : test::itemsNamed(inside("keysDialog"), "keyCell"))
+        keys << cell->property("text").toString();
+    for (const char* key : {"Tab, Shift+Tab", "Delete", "F10, Menu", "Ctrl+1, Ctrl+2, Ctrl+3"})
+        EXPECT_TRUE(keys.contains(QString::fromUtf8(key))) << key;
+    auto* records = test::itemNamed(inside("aboutDialog"), "aboutRecords");
+    ASSERT_NE(records, nullptr);
+    EXPECT_TRUE(records->property("text").toString().endsWith(s.model.recordsFolder()));
+    EXPECT_TRUE(ui::Texts::aboutLines().join(' ').contains(QStringLiteral("MIT")));
+}
+
 TEST(Window, LegendEntriesStandApartWhenTheWindowOpensOnAResult) {
     // As at start-up with a record to reopen: the result is there before the window has its
     // width.

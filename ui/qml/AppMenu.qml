@@ -9,6 +9,7 @@ Item {
     required property Model model
     // "設定…" was chosen, by the menu or its key.
     signal settingsRequested()
+    required property HelpDialogs help
     implicitWidth: 26
     implicitHeight: 26
     activeFocusOnTab: true
@@ -71,11 +72,18 @@ Item {
             onTriggered: appMenu.settingsRequested()
         }
         MenuSeparator {}
-        KeyMenuItem {
-            text: Texts.hideApp
-            key: "H"
-            onTriggered: appMenu.window.showMinimized()
+        // Minimising is "ウインドウ → しまう"; a second entry for it only doubled the menu.
+        MenuItem {
+            objectName: "keysItem"
+            text: Texts.keysLabel
+            onTriggered: appMenu.help.showKeys()
         }
+        MenuItem {
+            objectName: "aboutItem"
+            text: Texts.aboutLabel
+            onTriggered: appMenu.help.showAbout()
+        }
+        MenuSeparator {}
         KeyMenuItem {
             text: Texts.quitApp
             key: "Q"

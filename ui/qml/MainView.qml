@@ -24,6 +24,13 @@ Item {
 
     WindowBackground { anchors.fill: parent }
 
+    HelpDialogs {
+        id: helpDialogs
+        anchors.fill: parent
+        z: 4
+        model: view.model
+    }
+
     // Declared before the content, so Tab meets them first, in reading order.
     AppMenu {
         id: appMenu
@@ -36,6 +43,7 @@ Item {
         window: view.window
         model: view.model
         onSettingsRequested: settings.openFrom(appMenu)
+        help: helpDialogs
     }
     TitleActions {
         z: 3
