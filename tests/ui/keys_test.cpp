@@ -310,6 +310,28 @@ TEST(Keys, ARefusedDeleteSaysWhyAsAnErrorInAPlaceThatMovesNothing) {
     EXPECT_EQ(line->opacity(), 0);
 }
 
+TEST(Keys, UpAndDownGoRoundTheMenuPastItsEnds) {
+    Keyed k;
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(k.window));
+    k.window->requestActivate();
+    QObject* menu = k.window->findChild<QObject*>("appMenu");
+    ASSERT_NE(menu, nullptr);
+    QTest::keyClick(k.window, Qt::Key_F10);
+    ASSERT_TRUE(waitFor([&] { return menu->property("opened").toBool(); }));
+    const int last = menu->property("count").toInt() - 1;
+    ASSERT_EQ(menu->property("currentIndex").toInt(), 0);
+    QTest::keyClick(k.window, Qt::Key_Up);
+    EXPECT_EQ(menu->property("currentIndex").toInt(), last);
+    QTest::keyClick(k.window, Qt::Key_Down);
+    EXPECT_EQ(menu->property("currentIndex").toInt(), 0);
+    // Within the list a step is the style's own, to the next entry.
+    QTest::keyClick(k.window, Qt::Key_Down);
+    const int next = menu->property("currentIndex").toInt();
+    EXPECT_GT(next, 0);
+    EXPECT_LT(next, last);
+    QTest::keyClick(k.window, Qt::Key_Escape);
+}
+
 TEST(Keys, EscapeStopsAScanAndF10OrTheMenuKeyOpensTheMenu) {
     Keyed k;
     ASSERT_TRUE(QTest::qWaitForWindowExposed(k.window));

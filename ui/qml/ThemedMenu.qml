@@ -17,6 +17,38 @@ Menu {
     // Where the keys were before the menu took them. Closing hands them to the window itself,
     // where nothing shows them and the arrows do nothing, so they go back there instead, with
     // the outline shown; unless something else (a question, another menu) has taken them.
+    // Up from the first entry goes to the last and Down from the last to the first, as the
+    // desktop's menus do; the style's list stops at either end.
+    function entryAt(index) {
+        // Separators are no entries.
+        const item = menu.itemAt(index) as MenuItem
+        return item && item.enabled && item.visible ? item : null
+    }
+    function wrapFrom(step) {
+        const n = menu.count
+        for (let k = 1; k <= n; ++k) {
+            const i = ((menu.currentIndex + step * k) % n + n) % n
+            if (entryAt(i)) {
+                // Only past an end: within the list the style's own step stays.
+                const passed = step > 0 ? i <= menu.currentIndex : i >= menu.currentIndex
+                if (!passed) return false
+                menu.currentIndex = i
+                return true
+            }
+        }
+        return false
+    }
+    contentItem: ListView {
+        implicitHeight: contentHeight
+        model: menu.contentModel
+        interactive: Window.window ? contentHeight + menu.topPadding + menu.bottomPadding > Window.window.height : false
+        clip: true
+        currentIndex: menu.currentIndex
+        ScrollIndicator.vertical: ScrollIndicator {}
+        Keys.onUpPressed: event => event.accepted = menu.currentIndex >= 0 && menu.wrapFrom(-1)
+        Keys.onDownPressed: event => event.accepted = menu.currentIndex >= 0 && menu.wrapFrom(1)
+    }
+
     property Item returnTo: null
     onAboutToShow: {
         const focused = parent ? parent.Window.activeFocusItem : null
