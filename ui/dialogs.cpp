@@ -12,9 +12,11 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QGuiApplication>
+#include <QHeaderView>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTreeView>
 #include <QUrl>
 #include <sys/stat.h>
 
@@ -44,6 +46,22 @@ bool MessageBoxConfirmation::confirm(const Alert& alert) {
     return box.clickedButton() == confirm;
 }
 
+namespace {
+// Qt's own chooser opens too narrow for its Japanese labels and cuts the date column: the
+// columns take their contents' width, the name the rest, and the dialog room for them.
+void makeReadable(QFileDialog& dialog) {
+    dialog.setViewMode(QFileDialog::Detail);
+    dialog.resize(900, 560);
+    for (auto* tree : dialog.findChildren<QTreeView*>()) {
+        QHeaderView* header = tree->header();
+        header->setStretchLastSection(false);
+        header->setSectionResizeMode(QHeaderView::ResizeToContents);
+        header->setSectionResizeMode(0, QHeaderView::Stretch);
+    }
+    if (auto* sidebar = dialog.findChild<QWidget*>(QStringLiteral("sidebar"))) sidebar->setMinimumWidth(170);
+}
+} // namespace
+
 std::optional<std::string> FolderDialogChooser::chooseFolder(const std::string& acceptLabel) {
     QFileDialog dialog(QApplication::activeWindow());
     dialog.setFileMode(QFileDialog::Directory);
@@ -53,6 +71,7 @@ std::optional<std::string> FolderDialogChooser::chooseFolder(const std::string& 
     dialog.setLabelText(QFileDialog::Accept, QString::fromStdString(acceptLabel));
     dialog.setWindowTitle(toQString(Wording::chooseFolderTitle));
     dialog.setDirectory(QFile::decodeName(QByteArray::fromStdString(startFolder())));
+    makeReadable(dialog);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
     // Keep the file system's bytes: a name that is not UTF-8 must reach the walk unchanged.
     last_ = QFile::encodeName(dialog.selectedFiles().first()).toStdString();
@@ -67,6 +86,7 @@ std::optional<std::string> FolderDialogChooser::chooseExport() {
     dialog.setLabelText(QFileDialog::Accept, toQString(Wording::importButton));
     dialog.setWindowTitle(toQString(Wording::chooseExportTitle));
     dialog.setDirectory(QFile::decodeName(QByteArray::fromStdString(startFolder())));
+    makeReadable(dialog);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
     return QFile::encodeName(dialog.selectedFiles().first()).toStdString();
 }

@@ -7,10 +7,12 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QDialog>
+#include <QHeaderView>
 #include <QLabel>
 #include <QTest>
 #include <QTextLayout>
 #include <QTimer>
+#include <QTreeView>
 #include <filesystem>
 #include <functional>
 #include <gtest/gtest.h>
@@ -88,6 +90,33 @@ TEST(Dialogs, TheConfirmationAndTheFolderChooserTakeTheWindowsLook) {
                            << "its list";
                    });
     }
+}
+
+// Every column of the chooser shows its title and its contents whole, the date included.
+TEST(Dialogs, TheFileChoosersColumnsAreReadable) {
+    test::TempDir dir;
+    test::writeFile(dir / "nas-2026-12-20.json", 100);
+    FolderDialogChooser chooser;
+    chooser.setLastChosen(dir.path());
+    whileShown([&] { EXPECT_EQ(chooser.chooseExport(), std::nullopt); },
+               [&](QDialog& dialog) {
+                   auto* tree = dialog.findChild<QTreeView*>(QStringLiteral("treeView"));
+                   ASSERT_NE(tree, nullptr);
+                   QAbstractItemModel* model = tree->model();
+                   const QModelIndex root = tree->rootIndex();
+                   ASSERT_TRUE(QTest::qWaitFor([&] { return model->rowCount(root) > 0; }));
+                   QTest::qWait(50);
+                   const QFontMetrics metrics(tree->font());
+                   for (int column = 1; column < model->columnCount(root); ++column) {
+                       if (tree->isColumnHidden(column)) continue;
+                       const QString title = model->headerData(column, Qt::Horizontal).toString();
+                       const QString cell = model->index(0, column, root).data().toString();
+                       const int width = tree->header()->sectionSize(column);
+                       EXPECT_GE(width, tree->header()->fontMetrics().horizontalAdvance(title))
+                           << title.toStdString();
+                       EXPECT_GE(width, metrics.horizontalAdvance(cell)) << cell.toStdString();
+                   }
+               });
 }
 
 // Closing punctuation, small kana and the prolonged sound mark may not start a line.
