@@ -2,6 +2,7 @@
 
 #include "app/revealer.h"
 #include "tree/paths.h"
+#include "ui/portal_chooser.h"
 #include "ui/texts.h"
 #include "words/wording.h"
 
@@ -63,6 +64,15 @@ void makeReadable(QFileDialog& dialog) {
 } // namespace
 
 std::optional<std::string> FolderDialogChooser::chooseFolder(const std::string& acceptLabel) {
+    // The desktop's own chooser where a portal offers one: its look, its places, its language.
+    if (auto chosen = Portal::choose({toQString(Wording::chooseFolderTitle),
+                                      QString::fromStdString(acceptLabel),
+                                      true,
+                                      startFolder(),
+                                      {}})) {
+        if (*chosen) last_ = **chosen;
+        return *chosen;
+    }
     QFileDialog dialog(QApplication::activeWindow());
     dialog.setFileMode(QFileDialog::Directory);
     dialog.setOption(QFileDialog::ShowDirsOnly, true);
@@ -79,6 +89,12 @@ std::optional<std::string> FolderDialogChooser::chooseFolder(const std::string& 
 }
 
 std::optional<std::string> FolderDialogChooser::chooseExport() {
+    if (auto chosen = Portal::choose({toQString(Wording::chooseExportTitle),
+                                      toQString(Wording::importButton),
+                                      false,
+                                      startFolder(),
+                                      {{toQString(Wording::exportFilter), QStringLiteral("*.json")}}}))
+        return *chosen;
     QFileDialog dialog(QApplication::activeWindow());
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setOption(QFileDialog::DontUseNativeDialog, true);
