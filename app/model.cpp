@@ -118,6 +118,13 @@ void Model::compare(const EntryRef& base) {
     compare(base.valid() ? std::optional<HistoryEntry>(base.entry()) : std::nullopt);
 }
 
+void Model::stopRescans() {
+    if (scans_.rescanning() == 0) return;
+    // Their outcomes find the flag cancelled and change nothing; later jobs take a fresh one.
+    jobs_.renewCancel();
+    screen_.setNotice(toQString(Wording::rescanStopped));
+}
+
 QString Model::recordsFolder() const {
     return QString::fromUtf8(Paths::display(store().directory()));
 }

@@ -139,6 +139,9 @@ public:
     // The file picker, then importFile.
     Q_INVOKABLE void chooseImport();
     Q_INVOKABLE void stop() { scans_.stop(); }
+    // Stops the walks of single folders under way (Escape while one runs) and says so; the tree
+    // stays as it was.
+    Q_INVOKABLE void stopRescans();
     // Puts a finished result on screen; the model takes ownership of the tree. `fromRecord`:
     // its names are a record's text, not the file system's bytes (see trash and reveal).
     // `began`: when the walk that found it began (seconds since 1970), by default now.

@@ -422,6 +422,7 @@ inline constexpr std::string_view cannotRevealBecause =
     platform("Finderで見せられなかった：", "ファイルマネージャで見せられなかった：");
 inline constexpr std::string_view noFileManager =
     platform("Finderが応えなかった", "ファイルマネージャも xdg-open も応えなかった");
+inline constexpr std::string_view rescanStopped = "フォルダの調べ直しをやめた";
 
 // The ≡ menu's help: the keys, as the README lists them, and what the program is.
 inline constexpr std::string_view keysLabel = "キー操作";
@@ -438,7 +439,8 @@ inline constexpr KeyLine keyLines[] = {
     {"Alt+←", "フォルダのタブ", "前に見ていたフォルダへ戻る"},
     {"Ctrl+1, Ctrl+2, Ctrl+3", "結果", "種類・フォルダ・差のタブ"},
     {"Delete", "選んでいる行", "ゴミ箱に入れるか聞く（ボタンと同じ守りと確認）"},
-    {"Escape", "調べている間・メニュー・一覧", "調べるのをやめる。メニューや一覧を閉じる"},
+    {"Escape", "調べている間・メニュー・一覧",
+     "調べるのや、フォルダの調べ直しをやめる。メニューや一覧を閉じる"},
     {"F10, Menu", "どこでも", "≡ のメニューを開く"},
     {"Menu, Shift+F10", "選んでいる行・輪の区切り", "その項目のメニューを開く"},
     {"Return", "はじめの画面", "ディスク全体を調べる"},

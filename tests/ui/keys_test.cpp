@@ -310,6 +310,27 @@ TEST(Keys, ARefusedDeleteSaysWhyAsAnErrorInAPlaceThatMovesNothing) {
     EXPECT_EQ(line->opacity(), 0);
 }
 
+TEST(Keys, EscapeStopsTheWalkOfAFolderAndSaysSo) {
+    Keyed k;
+    ASSERT_TRUE(k.showFolders());
+    Node* docs = nullptr;
+    for (Node* c : k.model.result()->root->children)
+        if (c->name == "docs") docs = c;
+    ASSERT_NE(docs, nullptr);
+    const std::int64_t before = docs->size;
+    test::writeFile(k.data + "/docs/new.bin", 2'000'000);
+    k.model.rescanFolder(k.model.ref(docs));
+    ASSERT_GT(k.model.rescanning(), 0);
+    QTest::keyClick(k.window, Qt::Key_Escape);
+    ASSERT_TRUE(waitFor([&] { return k.model.rescanning() == 0; }));
+    test::settle(k.rig.m());
+    // The walk's outcome is dropped: the tree is as it was, and the line says why.
+    EXPECT_EQ(docs->size, before);
+    EXPECT_FALSE(k.model.partlyRescanned());
+    EXPECT_EQ(k.model.message(), QStringLiteral("フォルダの調べ直しをやめた"));
+    EXPECT_FALSE(k.model.messageIsError());
+}
+
 TEST(Keys, UpAndDownGoRoundTheMenuPastItsEnds) {
     Keyed k;
     ASSERT_TRUE(QTest::qWaitForWindowExposed(k.window));

@@ -137,6 +137,12 @@ ColumnLayout {
         model: results.model
     }
 
+    // Escape stops a folder's walk as it stops a scan.
+    Shortcut {
+        sequence: "Escape"
+        enabled: results.visible && results.model.rescanning > 0
+        onActivated: results.model.stopRescans()
+    }
     Shortcut { sequence: "Ctrl+1"; onActivated: results.model.tab = ResultTab.Categories }
     Shortcut { sequence: "Ctrl+2"; onActivated: results.model.tab = ResultTab.Folders }
     Shortcut { sequence: "Ctrl+3"; onActivated: results.model.tab = ResultTab.Differences }
