@@ -102,7 +102,7 @@ int runMode(const Mode& mode, int argc, char** argv) {
         return tokiro::cli::runGui(request, 1);
     }
     case Mode::Kind::help:
-        std::fwrite(tokiro::cli::usage.data(), 1, tokiro::cli::usage.size(), stdout);
+        tokiro::cli::writeOutput(tokiro::cli::usage);
         return 0;
     case Mode::Kind::version:
         std::puts(tokiro::cli::versionLine().c_str());

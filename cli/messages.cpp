@@ -25,10 +25,21 @@ std::string folderFailureText(int code) {
     return readFailureText(code);
 }
 
+namespace {
+// The reason of the first write to standard output that failed, 0 for none.
+int outputError = 0;
+} // namespace
+
+void writeOutput(std::string_view text) {
+    errno = 0;
+    if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() && outputError == 0)
+        outputError = errno;
+}
+
 int finishOutput(int status) {
     errno = 0;
     bool failed = std::fflush(stdout) != 0;
-    int code = errno;
+    int code = errno != 0 ? errno : outputError;
     failed = std::ferror(stdout) != 0 || failed;
     if (!failed) return status;
     // A write that failed in an earlier flush left no errno to tell.

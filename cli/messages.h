@@ -15,6 +15,9 @@ std::string folderFailureText(int code);
 // `status`, or 1 after saying why when what was written to standard output did not all reach it
 // (a full device, a closed descriptor).
 int finishOutput(int status);
+// Writes `text` to standard output; a write that fails keeps its reason for finishOutput, since a
+// text longer than the buffer is flushed, and fails, before finishOutput's own flush.
+void writeOutput(std::string_view text);
 
 // One line on standard error, rewritten in place with `label`, the entries, the size and the
 // place, while standard error is a terminal and not `quiet`; silent otherwise. `end` (or the
