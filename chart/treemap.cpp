@@ -16,6 +16,13 @@ Rect Rect::inset(double by) const {
     return {x + dx, y + dy, w - 2 * dx, h - 2 * dy};
 }
 
+Rect inside(const Tile& tile) {
+    const Rect in = tile.rect.inset(frame);
+    if (!tile.titled) return in;
+    const double band = std::min(titleBand - frame, in.h);
+    return {in.x, in.y + band, in.w, in.h - band};
+}
+
 namespace {
 
 struct Item {
@@ -90,8 +97,8 @@ struct Builder {
     // of the folders above in place.
     std::deque<std::vector<Item>> byDepth;
 
-    void add(const Node& folder, Rect inside, int depth, int parent, double from, double to) {
-        if (folder.size <= 0 || inside.area() <= 0) return;
+    void add(const Node& folder, Rect room, int depth, int parent, double from, double to) {
+        if (folder.size <= 0 || room.area() <= 0) return;
         if (byDepth.size() < static_cast<std::size_t>(depth)) byDepth.resize(depth);
         std::vector<Item>& items = byDepth[depth - 1];
         items.clear();
@@ -103,7 +110,7 @@ struct Builder {
         for (const auto& c : folder.children)
             childSum = addSizes(childSum, counted(*c));
         const std::int64_t whole = std::max(folder.size, childSum);
-        const double perByte = inside.area() / static_cast<double>(whole);
+        const double perByte = room.area() / static_cast<double>(whole);
 
         // The area grows with the size, so the children a stable sort would place before the
         // first too small are exactly the large enough: a folder of 100,000 small files costs
@@ -133,14 +140,15 @@ struct Builder {
             rest > 0 && static_cast<double>(rest) * perByte >= minArea)
             items.push_back(
                 {nullptr, order, rest, static_cast<double>(rest) * perByte, start, to - start, {}});
-        squarify(items, inside);
+        squarify(items, room);
 
         // Indexed: deeper folders reuse other lists, but this one's elements must be read
         // afresh after each of them.
         for (std::size_t i = 0; i < byDepth[depth - 1].size(); ++i) {
             const Item item = byDepth[depth - 1][i];
             const int index = static_cast<int>(tiles.size());
-            Tile tile{item.node, item.bytes, item.rect, depth, parent, index + 1, Sunburst::grey, false, 1};
+            Tile tile{item.node, item.bytes,     item.rect, depth, parent,
+                      index + 1, Sunburst::grey, false,     1,     false};
             if (item.node) {
                 const Sunburst::Paint paint =
                     Sunburst::color(Sunburst::rainbow(item.a0 + item.angle * 0.5, depth, dark));
@@ -149,9 +157,11 @@ struct Builder {
             } else {
                 tile.alpha = Sunburst::remainderAlpha;
             }
+            const bool nests = item.node && item.node->isDirectory && !item.node->children.empty();
+            tile.titled = nests && item.rect.w >= titledFrom && item.rect.h >= titledFrom;
             tiles.push_back(tile);
-            if (item.node && item.node->isDirectory && !item.node->children.empty()) {
-                const Rect in = item.rect.inset(frame);
+            if (nests) {
+                const Rect in = inside(tile);
                 if (in.w >= minInside && in.h >= minInside)
                     add(*item.node, in, depth + 1, index, item.a0, item.a0 + item.angle);
             }

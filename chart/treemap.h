@@ -35,6 +35,10 @@ inline constexpr double frame = 2;
 inline constexpr double minArea = 9;
 // A folder's inside narrower or lower than this is not laid out: its tile stays whole.
 inline constexpr double minInside = 3;
+// A folder tile at least this wide and high keeps a band this high along its top for its
+// name, above its children.
+inline constexpr double titleBand = 15;
+inline constexpr double titledFrom = 60;
 
 struct Tile {
     const Node* node = nullptr; // none for a folder's small-files tile
@@ -46,9 +50,14 @@ struct Tile {
     Sunburst::Rgb color = Sunburst::grey;
     bool light = false;
     double alpha = 1;
+    bool titled = false; // the folder's name band runs along its top
 
     bool isSmall() const { return node == nullptr; }
 };
+
+// The rectangle a folder tile's children share: its inside within the frame, below the name
+// band when it has one.
+Rect inside(const Tile& tile);
 
 // The tiles of `focus` within `bounds`, in pre-order: a tile, the tiles inside it, then its
 // next sibling; a folder's small-files tile follows its children. Children are placed largest

@@ -9,10 +9,10 @@ namespace tokiro::cli {
 
 namespace {
 
-constexpr std::array ourWords = {"--self-test", "--scan",    "--snapshot",  "--make-icon",
-                                 "--export",    "--import",  "--save-test", "--folders",
-                                 "--light",     "--bytes",   "-q",          "--help",
-                                 "-h",          "--version", "-V",          "--duplicates"};
+constexpr std::array ourWords = {"--self-test",  "--scan",      "--snapshot", "--make-icon", "--export",
+                                 "--import",     "--save-test", "--folders",  "--light",     "--bytes",
+                                 "-q",           "--help",      "-h",         "--version",   "-V",
+                                 "--duplicates", "--tiles"};
 
 // The window's toolkit reads these from the same arguments (with one dash or two); the first
 // list takes the next word as its value, unless given as "-option=value".
@@ -83,7 +83,9 @@ Mode dispatch(const std::vector<std::string>& arguments) {
     if (auto i = withOperands("--snapshot", 2)) {
         mode.kind = Mode::Kind::snapshot;
         mode.operands = {arguments[i + 1], arguments[i + 2]};
-        mode.tab = has("--folders") ? 1 : 0;
+        // The tiles are the folder tab's: asking for them shows that tab.
+        mode.tiles = has("--tiles");
+        mode.tab = has("--folders") || mode.tiles ? 1 : 0;
         mode.light = has("--light");
         return mode;
     }

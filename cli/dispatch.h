@@ -24,7 +24,8 @@ struct Mode {
     Kind kind = Kind::gui;
     std::vector<std::string> operands; // unchanged, as given; gui: the export or the folder, if any
     bool saveTest = false;             // --scan: "--save-test" anywhere
-    int tab = 0;                       // --snapshot: 1 with "--folders" anywhere
+    int tab = 0;                       // --snapshot: 1 with "--folders" or "--tiles" anywhere
+    bool tiles = false;                // --snapshot: "--tiles" anywhere
     bool light = false;                // --snapshot: "--light" anywhere
     bool bytes = false;                // --scan, --import: "--bytes" anywhere
     bool quiet = false;                // --scan, --export, --duplicates: "-q" anywhere

@@ -91,14 +91,19 @@ int runMode(const Mode& mode, int argc, char** argv) {
     }
     case Mode::Kind::makeIcon: {
         // The icon mode ends with status 0 whatever happened; what failed is said on stderr.
-        TokiroGuiRequest request{TokiroGuiMode::icon, argc, argv, mode.operands[0].c_str(), nullptr, 0, 0};
+        TokiroGuiRequest request{TokiroGuiMode::icon, argc, argv, mode.operands[0].c_str(), nullptr, 0, 0, 0};
         tokiro::cli::runGui(request, 0);
         return 0;
     }
     case Mode::Kind::snapshot: {
-        TokiroGuiRequest request{
-            TokiroGuiMode::snapshot, argc, argv, mode.operands[0].c_str(), mode.operands[1].c_str(), mode.tab,
-            mode.light ? 1 : 0};
+        TokiroGuiRequest request{TokiroGuiMode::snapshot,
+                                 argc,
+                                 argv,
+                                 mode.operands[0].c_str(),
+                                 mode.operands[1].c_str(),
+                                 mode.tab,
+                                 mode.light ? 1 : 0,
+                                 mode.tiles ? 1 : 0};
         return tokiro::cli::runGui(request, 1);
     }
     case Mode::Kind::help:
@@ -114,11 +119,11 @@ int runMode(const Mode& mode, int argc, char** argv) {
     sayUnknown(mode.unknown);
     if (mode.folder) {
         const std::string folder = absoluteFolder(mode.operands[0]);
-        TokiroGuiRequest request{TokiroGuiMode::windowOnFolder, argc, argv, folder.c_str(), nullptr, 0, 0};
+        TokiroGuiRequest request{TokiroGuiMode::windowOnFolder, argc, argv, folder.c_str(), nullptr, 0, 0, 0};
         return tokiro::cli::runGui(request, 1);
     }
     const char* exported = mode.operands.empty() ? nullptr : mode.operands[0].c_str();
-    TokiroGuiRequest request{TokiroGuiMode::window, argc, argv, exported, nullptr, 0, 0};
+    TokiroGuiRequest request{TokiroGuiMode::window, argc, argv, exported, nullptr, 0, 0, 0};
     return tokiro::cli::runGui(request, 1);
 }
 

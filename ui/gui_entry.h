@@ -12,6 +12,7 @@ struct TokiroGuiRequest {
     const char* second; // the snapshot's PNG path
     int tab;
     int light;
+    int tiles; // the snapshot's folder tab with tiles instead of the ring
 };
 
 using TokiroGuiMain = int (*)(const TokiroGuiRequest*);

@@ -12,7 +12,7 @@ extern "C" __attribute__((visibility("default"))) int tokiro_gui_main(const Toki
         return tokiro::ui::runApplication(request->argc, request->argv, nullptr, request->first);
     case TokiroGuiMode::snapshot:
         return tokiro::ui::writeSnapshot(request->argc, request->argv, request->first, request->second,
-                                         request->tab, request->light != 0);
+                                         request->tab, request->light != 0, request->tiles != 0);
     case TokiroGuiMode::icon:
         tokiro::AppIcon::write(request->first);
         return 0;

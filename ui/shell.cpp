@@ -8,6 +8,7 @@
 #include "tree/paths.h"
 #include "tree/summary.h"
 #include "ui/dialogs.h"
+#include "ui/folder_chart.h"
 #include "ui/icons.h"
 #include "ui/settings.h"
 #include "ui/theme.h"
@@ -136,6 +137,7 @@ int runApplication(int argc, char** argv, const char* importPath, const char* sc
     std::vector<std::unique_ptr<QTranslator>> translators;
     setUpLocale(app, translators);
     Theme::setAppearance(Theme::Appearance::system);
+    FolderChart::setFile(FolderChart::defaultFile());
 
     Settings::useFile(Settings::defaultFile());
     Window window{Store()};
@@ -163,7 +165,7 @@ int runApplication(int argc, char** argv, const char* importPath, const char* sc
 }
 
 int writeSnapshot(int argc, char** argv, const std::string& folder, const std::string& png, int tab,
-                  bool light) {
+                  bool light, bool tiles) {
     // Works in CI and over ssh: draw off-screen when there is nowhere to show a window.
     if (!hasDisplay()) ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
     QApplication app(argc, argv);
@@ -171,6 +173,9 @@ int writeSnapshot(int argc, char** argv, const std::string& folder, const std::s
     setUpLocale(app, translators);
     Theme::setAppearance(light ? Theme::Appearance::light : Theme::Appearance::system);
     Theme::setAnimated(false);
+    // The picture shows what was asked for, not what the user last chose in the window.
+    FolderChart::setFile({});
+    FolderChart::setStartTiles(tiles);
 
     // Nothing is read from or written to the user's records.
     Window window{Store(Paths::temporaryDirectory() + "tokiro-snapshot-unused")};

@@ -27,9 +27,10 @@ QRect openingGeometry(const QString& file);
 int runApplication(int argc, char** argv, const char* importPath = nullptr, const char* scanFolder = nullptr);
 
 // Scans `folder`, shows the result in the real window off-screen and writes its picture to
-// `png` (tab 0 categories, 1 folders; `light` forces the light look). 1 when the folder
-// cannot be scanned or nothing could be drawn, else 0.
+// `png` (tab 0 categories, 1 folders; `light` forces the light look; `tiles` shows the folder
+// tab's tiles instead of its ring). 1 when the folder cannot be scanned or nothing could be
+// drawn, else 0.
 int writeSnapshot(int argc, char** argv, const std::string& folder, const std::string& png, int tab,
-                  bool light);
+                  bool light, bool tiles = false);
 
 } // namespace tokiro::ui

@@ -409,6 +409,22 @@ QString Texts::lineBreaking(const QString& text, const QFont& font, double width
     return out.join(QLatin1Char('\n'));
 }
 
+QString Texts::ringChoice() {
+    return toQString(Wording::ringChoice);
+}
+QString Texts::tilesChoice() {
+    return toQString(Wording::tilesChoice);
+}
+QString Texts::chartChoiceName() {
+    return toQString(Wording::chartChoiceName);
+}
+QString Texts::tilesName() {
+    return toQString(Wording::tilesName);
+}
+QString Texts::tilesSelectionHint() {
+    return toQString(Wording::tilesSelectionHint);
+}
+
 QString Views::parentDisplay(const tokiro::NodeRef& node) {
     const Node* n = node.node();
     if (!n) return {};

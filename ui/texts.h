@@ -81,6 +81,12 @@ class Texts : public QObject {
     Q_PROPERTY(QString largestMenu READ largestMenu CONSTANT)
     Q_PROPERTY(QString noLargeFiles READ noLargeFiles CONSTANT)
     Q_PROPERTY(QString ageName READ ageName CONSTANT)
+    // The folder tab's switch between the ring and the tiles, and the tiles' names.
+    Q_PROPERTY(QString ringChoice READ ringChoice CONSTANT)
+    Q_PROPERTY(QString tilesChoice READ tilesChoice CONSTANT)
+    Q_PROPERTY(QString chartChoiceName READ chartChoiceName CONSTANT)
+    Q_PROPERTY(QString tilesName READ tilesName CONSTANT)
+    Q_PROPERTY(QString tilesSelectionHint READ tilesSelectionHint CONSTANT)
 
 public:
     using QObject::QObject;
@@ -154,6 +160,11 @@ public:
     Q_INVOKABLE static QString rowColumns(const tokiro::NodeRef& node);
     // A column header as a screen reader hears it: its title, and how it sorts when it does.
     Q_INVOKABLE static QString columnLabel(const QString& title, bool sorted, bool descending);
+    static QString ringChoice();
+    static QString tilesChoice();
+    static QString chartChoiceName();
+    static QString tilesName();
+    static QString tilesSelectionHint();
     // "12/20 15:30 の記録", and "・一部調べ直し" after it once a folder was walked again.
     Q_INVOKABLE static QString recordCaption(const tokiro::EntryRef& entry, bool partly);
     // "前回の記録を開く（12/20 15:30・ホーム）".

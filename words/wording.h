@@ -379,9 +379,10 @@ inline constexpr std::string_view usageText = R"(ときろ：ディスクの容�
       一つ残して消すと空く量の多い組から。ハードリンクは一つのファイルとして
       数える。組の数・余分なコピーの数・空く量は標準エラーに出す。何も変えない。
       標準エラーが端末なら途中の様子を出す。-q で出さない
-  tokiro --snapshot FOLDER PNG [--folders] [--light]
+  tokiro --snapshot FOLDER PNG [--folders] [--tiles] [--light]
       FOLDER を調べて画面の外でウィンドウを描き、1120×780 の PNG に書く。
-      --folders でフォルダのタブ、--light で明るい見た目。ディスプレイはいらない
+      --folders でフォルダのタブ、--tiles でフォルダのタブを輪でなくタイルで、
+      --light で明るい見た目。ディスプレイはいらない
   tokiro --make-icon FOLDER
       アプリのアイコンを 16〜1024 ピクセルの十枚の PNG にして FOLDER に書く
   tokiro --self-test
@@ -576,5 +577,13 @@ inline constexpr std::string_view searchCut = "大きい順に最初の 200 件"
 // along, uncounted.
 inline constexpr std::string_view trashTakesLeftOut =
     "\n除外して数えなかったものが中にあれば、それも一緒にゴミ箱に入る。";
+
+// The folder tab's tiles beside its ring: the switch between the two and the tiles' own names.
+inline constexpr std::string_view ringChoice = "輪";
+inline constexpr std::string_view tilesChoice = "タイル";
+inline constexpr std::string_view chartChoiceName = "フォルダの見せ方";
+inline constexpr std::string_view tilesName = "フォルダのタイル";
+inline constexpr std::string_view tilesSelectionHint =
+    "タイルを押すと、ここに操作が出る（二度押すとフォルダに入る）";
 
 } // namespace tokiro::Wording

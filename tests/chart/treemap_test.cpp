@@ -29,7 +29,7 @@ std::unique_ptr<Node> folderOf(const std::vector<std::int64_t>& sizes,
 
 // The rectangle a tile's children share: its inside, or the bounds for the focus's children.
 Rect insideOf(const std::vector<Tile>& tiles, const Tile& t, Rect bounds) {
-    return t.parent < 0 ? bounds : tiles[t.parent].rect.inset(Treemap::frame);
+    return t.parent < 0 ? bounds : Treemap::inside(tiles[t.parent]);
 }
 
 const Tile* tileOf(const std::vector<Tile>& tiles, const Node* n) {
@@ -259,7 +259,8 @@ TEST(Treemap, NothingToLayOut) {
     EXPECT_EQ(tiles[0].rect, (Rect{0, 0, 50, 50}));
 }
 
-// a (folder: f, g) on the left half, b on the right; a's inside is inset by the frame.
+// a (folder: f, g) on the left half, b on the right; a's inside is inset by the frame and
+// starts below its name band, f above g.
 struct Nested {
     std::unique_ptr<Node> root = std::make_unique<Node>("/t", true, Category::other, nullptr);
     std::vector<Tile> tiles;
@@ -269,7 +270,7 @@ struct Nested {
         addFile(*a, "f", 50);
         addFile(*a, "g", 50);
         addFile(*root, "b", 100);
-        tiles = Treemap::layout(*root, {0, 0, 200, 100});
+        tiles = Treemap::layout(*root, {0, 0, 200, 140});
     }
     std::optional<std::string> at(double x, double y) const {
         const auto i = Treemap::hit(tiles, x, y);
@@ -285,13 +286,14 @@ TEST(Treemap, HitFindsTheDeepestTile) {
         std::optional<std::string> want;
     };
     const Case cases[] = {
-        {50, 20, "f"}, // inside a, first child
-        {50, 80, "g"}, // a's inside is 96 high: f and g stacked
-        {1, 50, "a"},  // the frame of a
-        {150, 50, "b"},
-        {100, 50, "b"},          // the shared edge belongs to the right
-        {200, 50, std::nullopt}, // the far edge is outside
-        {-1, 50, std::nullopt},
+        {50, 30, "f"},           // inside a, first child
+        {50, 110, "g"},          // a's inside is taller than wide: f and g stacked
+        {1, 70, "a"},            // the frame of a
+        {50, 8, "a"},            // its name band
+        {150, 70, "b"},          //
+        {100, 70, "b"},          // the shared edge belongs to the right
+        {200, 70, std::nullopt}, // the far edge is outside
+        {-1, 70, std::nullopt},
     };
     for (const auto& k : cases)
         EXPECT_EQ(n.at(k.x, k.y), k.want) << k.x << "," << k.y;
@@ -344,6 +346,7 @@ TEST(Treemap, ArrowsGoToTheNeighbouringSibling) {
     // Only siblings, never the small-files tile: inside a, the way to b is closed.
     Nested n;
     EXPECT_EQ(Treemap::neighbour(n.tiles, 1, D::right), std::nullopt);
+    EXPECT_EQ(Treemap::neighbour(n.tiles, 1, D::down), std::optional<std::size_t>(2));
     EXPECT_EQ(Treemap::neighbour(n.tiles, 0, D::right), std::optional<std::size_t>(3));
     auto loose = folderOf({50, 30}, 100);
     const auto withRest = Treemap::layout(*loose, {0, 0, 300, 100});

@@ -82,6 +82,11 @@ TEST(Dispatch, FlagsAreReadAnywhere) {
     EXPECT_EQ(snap.tab, 1);
     EXPECT_TRUE(snap.light);
     EXPECT_EQ(dispatch({"tokiro", "--snapshot", "A", "B"}).tab, 0);
+    EXPECT_FALSE(dispatch({"tokiro", "--snapshot", "A", "B"}).tiles);
+    // The tiles are the folder tab's, so they bring that tab without --folders.
+    const auto tiles = dispatch({"tokiro", "--snapshot", "A", "B", "--tiles"});
+    EXPECT_TRUE(tiles.tiles);
+    EXPECT_EQ(tiles.tab, 1);
     EXPECT_TRUE(dispatch({"tokiro", "--save-test", "--scan", "A"}).saveTest);
     EXPECT_FALSE(dispatch({"tokiro", "--scan", "A"}).saveTest);
     const auto scan = dispatch({"tokiro", "--bytes", "--scan", "A", "-q"});
@@ -138,7 +143,7 @@ TEST(Dispatch, TheWindowNamesTheWordsItDidNotUnderstand) {
         {{"tokiro", "--SCAN", "/a", "-x"}, {"--SCAN", "/a", "-x"}},
         {{"tokiro", "--scan"}, {}}, // a mode word without its operand is ours, only ignored
         {{"tokiro", "--duplicates"}, {}},
-        {{"tokiro", "--folders", "--light", "--save-test", "--bytes", "-q"}, {}},
+        {{"tokiro", "--folders", "--light", "--tiles", "--save-test", "--bytes", "-q"}, {}},
         {{"tokiro", "-platform", "offscreen", "-reverse", "--style=fusion", "-qmljsdebugger=port:1"}, {}},
         {{"tokiro", "--platform", "offscreen", "-style"}, {}},
         {{"tokiro", "-reverse=x", "-nonsense=1"}, {"-reverse=x", "-nonsense=1"}},

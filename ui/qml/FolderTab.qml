@@ -193,8 +193,8 @@ ColumnLayout {
                     property nodeRef shown
                     ParallelAnimation {
                         id: appear
-                        NumberAnimation { targets: [ring, centre]; property: "opacity"; from: 0; to: 1; duration: 250; easing.type: Easing.InOutQuad }
-                        NumberAnimation { targets: [ring, centre]; property: "scale"; from: 0.9; to: 1; duration: 250; easing.type: Easing.InOutQuad }
+                        NumberAnimation { targets: [ring, centre, tileMap]; property: "opacity"; from: 0; to: 1; duration: 250; easing.type: Easing.InOutQuad }
+                        NumberAnimation { targets: [ring, centre, tileMap]; property: "scale"; from: 0.9; to: 1; duration: 250; easing.type: Easing.InOutQuad }
                     }
                     ParallelAnimation {
                         id: disappear
@@ -208,15 +208,32 @@ ColumnLayout {
                         objectName: "leavingRing"
                         anchors.fill: parent
                         enabled: false
-                        visible: disappear.running
+                        visible: disappear.running && !FolderChart.tiles
                         dark: Theme.dark
                         accent: Theme.accent
+                    }
+
+                    // The tiles take the ring's place when chosen; the ring keeps its layout for
+                    // the rows' colours and the animations it drives.
+                    TileMap {
+                        id: tileMap
+                        anchors.fill: parent
+                        // Below the switch, which sits in the ring's empty corner.
+                        anchors.topMargin: chartSwitch.height + 6
+                        visible: FolderChart.tiles
+                        menu: itemMenu
+                        focusNode: tab.current
+                        selected: tab.selection
+                        revision: view.revision
+                        onOpen: node => view.go(node)
+                        onSelect: node => tab.model.selected = node
                     }
 
                     SunburstItem {
                         id: ring
                         objectName: "ring"
                         anchors.fill: parent
+                        visible: !FolderChart.tiles
                         focusNode: tab.current
                         selected: tab.selection
                         revision: view.revision
@@ -284,8 +301,18 @@ ColumnLayout {
                         radius: width / 2
                     }
 
+                    // The ring or the tiles, in the square's top right corner, which the ring
+                    // leaves empty.
+                    ChartSwitch {
+                        id: chartSwitch
+                        anchors.top: parent.top
+                        anchors.right: parent.right
+                        z: 2
+                    }
+
                     Column {
                         id: centre
+                        visible: !FolderChart.tiles
                         anchors.centerIn: parent
                         width: 1.7 * ring.discRadius
                         spacing: 2
@@ -342,7 +369,7 @@ ColumnLayout {
                         id: hint
                         visible: !tab.selection.valid
                         anchors.centerIn: parent
-                        text: Texts.selectionHint
+                        text: FolderChart.tiles ? Texts.tilesSelectionHint : Texts.selectionHint
                         size: 11
                         color: Theme.secondary
                     }
@@ -480,14 +507,16 @@ ColumnLayout {
                     columns: true
                     filesWidth: columnHeader.filesWidth
                     changedWidth: columnHeader.changedWidth
-                    // Under the pointer on the ring: this row or something inside it.
-                    marked: ring.activeChild.same(childRow.node)
-                    // And the other way: the pointer on this row lights its segment.
+                    // Under the pointer on the ring or the tiles: this row or something inside it.
+                    marked: (FolderChart.tiles ? tileMap.activeChild : ring.activeChild).same(childRow.node)
+                    // And the other way: the pointer on this row lights its segment and its tile.
                     onHoverChanged: {
-                        if (childRow.hover)
-                            ring.linked = childRow.node
-                        else if (ring.linked.same(childRow.node))
-                            ring.linked = Views.none()
+                        for (const chart of [ring, tileMap]) {
+                            if (childRow.hover)
+                                chart.linked = childRow.node
+                            else if (chart.linked.same(childRow.node))
+                                chart.linked = Views.none()
+                        }
                     }
                 }
                 footer: Item {
