@@ -4,10 +4,12 @@
 #include "tree/paths.h"
 #include "ui/chart_items.h"
 #include "ui/difference_view.h"
+#include "ui/folder_chart.h"
 #include "ui/shell.h"
 #include "ui/sunburst_item.h"
 #include "ui/texts.h"
 #include "ui/theme.h"
+#include "ui/treemap_item.h"
 
 #include <QQmlApplicationEngine>
 #include <QQmlContext>
@@ -991,6 +993,207 @@ TEST(FolderTabs, TheTrendStripShowsEachRecordAndChoosesTheBase) {
     w.m().rescanFolder(w.m().root());
     ASSERT_TRUE(waitFor([&] { return w.m().rescanning() == 0 && w.m().partlyRescanned(); }));
     ASSERT_TRUE(waitFor([&] { return mark(4) == QStringLiteral("いま・一部"); })) << mark(4).toStdString();
+}
+
+// The run of pixels of the colour at `p` across and down through it, in the grab.
+QSize fillThrough(const QImage& image, QPoint p) {
+    const QRgb c = image.pixel(p);
+    const auto same = [&](QPoint q) {
+        if (!image.rect().contains(q)) return false;
+        const QRgb d = image.pixel(q);
+        return std::abs(qRed(d) - qRed(c)) <= 3 && std::abs(qGreen(d) - qGreen(c)) <= 3 &&
+               std::abs(qBlue(d) - qBlue(c)) <= 3;
+    };
+    int left = p.x(), right = p.x(), top = p.y(), bottom = p.y();
+    while (same({left - 1, p.y()}))
+        --left;
+    while (same({right + 1, p.y()}))
+        ++right;
+    while (same({p.x(), top - 1}))
+        --top;
+    while (same({p.x(), bottom + 1}))
+        ++bottom;
+    return {right - left + 1, bottom - top + 1};
+}
+
+// The tiles on screen, measured on a grab: each of the folder's own tiles as large as its share
+// within rounding, the largest file's the largest, in its colour (the ring's) in either look.
+TEST(FolderTabs, TheTilesShowEachItemAtItsShareInTheRingsColours) {
+    const std::string place = emptyPlace("tiles");
+    makeDir(place + "/docs");
+    writeFile(place + "/docs/a.bin", 3'000'000);
+    writeFile(place + "/docs/b.bin", 2'000'000);
+    writeFile(place + "/top.bin", 9'000'000);
+    writeFile(place + "/mid.bin", 4'000'000);
+    writeFile(place + "/low.bin", 1'500'000);
+
+    for (auto appearance : {ui::Theme::Appearance::dark, ui::Theme::Appearance::light}) {
+        SCOPED_TRACE(appearance == ui::Theme::Appearance::dark ? "dark" : "light");
+        ui::Theme::setAppearance(appearance);
+        Window w;
+        ui::Theme::setAppearance(ui::Theme::Appearance::system);
+        ASSERT_NE(w.window, nullptr);
+        auto* ring = w.showRing(place);
+        ASSERT_NE(ring, nullptr);
+        auto* tiles = w.find<ui::TreemapItem>("tiles");
+        auto* choice = w.find("tilesChoice");
+        ASSERT_TRUE(tiles && choice);
+        EXPECT_FALSE(tiles->isVisible());
+        w.click(choice);
+        ASSERT_TRUE(
+            waitFor([&] { return tiles->isVisible() && !ring->isVisible() && !tiles->tiles().empty(); }));
+        waitStill(tiles);
+        QTest::qWait(100);
+        const QImage grab = w.window->grabWindow();
+        ASSERT_FALSE(grab.isNull());
+        const double scale = grab.width() / w.window->width();
+
+        Node* root = w.m().result()->root.get();
+        const Node* largest = child(root, "top.bin");
+        const Node* biggest = nullptr;
+        int biggestArea = 0;
+        int measured = 0;
+        const auto& all = tiles->tiles();
+        for (std::size_t i = 0; i < all.size(); ++i) {
+            const Treemap::Tile& t = all[i];
+            // The folder's own tiles that hold none: a folder's fill lies under its children.
+            if (t.parent >= 0 || !t.node || t.end != static_cast<int>(i) + 1) continue;
+            SCOPED_TRACE(t.node->name.str());
+            // Inside the bottom-right corner: clear of the outline and of the name at the top left.
+            const QPointF corner(std::round(t.rect.x + t.rect.w) - 4, std::round(t.rect.y + t.rect.h) - 4);
+            const QPoint at = (tiles->mapToScene(corner) * scale).toPoint();
+            const QSize fill = fillThrough(grab, at);
+            const double w0 = t.rect.w * scale, h0 = t.rect.h * scale;
+            // The fill is the tile less its one-pixel outline, each edge rounded to a pixel.
+            EXPECT_NEAR(fill.width() + 2, w0, 2.5);
+            EXPECT_NEAR(fill.height() + 2, h0, 2.5);
+            const int area = (fill.width() + 2) * (fill.height() + 2);
+            if (area > biggestArea) {
+                biggestArea = area;
+                biggest = t.node;
+            }
+            const QColor seen = grab.pixelColor(at), want = ui::toColor(t.color);
+            EXPECT_NEAR(seen.red(), want.red(), 3);
+            EXPECT_NEAR(seen.green(), want.green(), 3);
+            EXPECT_NEAR(seen.blue(), want.blue(), 3);
+            for (const auto& arc : ring->arcs()) {
+                if (arc.node == t.node) {
+                    EXPECT_EQ(arc.color, t.color);
+                }
+            }
+            ++measured;
+        }
+        EXPECT_EQ(measured, 3);
+        EXPECT_EQ(biggest, largest);
+    }
+}
+
+TEST(FolderTabs, TheTilesSelectOpenFollowAMoveAndMarkTheirRows) {
+    const std::string place = emptyPlace("tilesUse");
+    makeDir(place + "/docs");
+    writeFile(place + "/docs/a.bin", 3'000'000);
+    writeFile(place + "/docs/b.bin", 2'000'000);
+    writeFile(place + "/top.bin", 6'000'000);
+    writeFile(place + "/mid.bin", 2'500'000);
+
+    Window w;
+    ASSERT_NE(w.window, nullptr);
+    ASSERT_NE(w.showRing(place), nullptr);
+    auto* tiles = w.find<ui::TreemapItem>("tiles");
+    auto* list = w.find("childList");
+    ASSERT_TRUE(tiles && list);
+    w.click(w.find("tilesChoice"));
+    ASSERT_TRUE(waitFor([&] { return tiles->isVisible() && !tiles->tiles().empty(); }));
+    Node* root = w.m().result()->root.get();
+    Node* docs = child(root, "docs");
+    Node* top = child(root, "top.bin");
+    const auto pointOf = [&](const Node* n) { return tiles->pointOfNode(w.m().root().other(n)); };
+    const auto rowOf = [&](const std::string& name) -> QQuickItem* {
+        for (auto* row : w.all(list, "nodeRow"))
+            if (row->property("node").value<NodeRef>().name().toStdString() == name) return row;
+        return nullptr;
+    };
+    ASSERT_TRUE(waitFor([&] { return rowOf("docs") && rowOf("top.bin"); }));
+    waitStill(tiles);
+
+    // The pointer on a tile inside docs marks the docs row and names the tile beside it.
+    const QPointF inA = pointOf(child(docs, "a.bin"));
+    ASSERT_GE(inA.x(), 0);
+    QTest::mouseMove(w.window, tiles->mapToScene(inA).toPoint());
+    EXPECT_TRUE(waitFor([&] { return rowOf("docs")->property("marked").toBool(); }, 2000));
+    auto* label = w.find("tileLabelText");
+    ASSERT_NE(label, nullptr);
+    EXPECT_TRUE(waitFor([&] { return label->isVisible(); }, 2000));
+    EXPECT_EQ(label->property("text").toString(), tiles->activeLabel());
+    EXPECT_TRUE(tiles->activeLabel().startsWith("a.bin、"));
+    // And the pointer on a row marks its tile.
+    QQuickItem* topRow = rowOf("top.bin");
+    QTest::mouseMove(w.window, topRow->mapToScene(QPointF(40, topRow->height() / 2)).toPoint());
+    EXPECT_TRUE(waitFor([&] { return tiles->activeName() == "top.bin"; }, 2000));
+    QTest::mouseMove(w.window, QPoint(1, 1));
+    EXPECT_TRUE(waitFor([&] { return !tiles->active(); }, 2000));
+
+    // A double click goes into docs and selects nothing there; the crumb leads back.
+    const auto docsTile = std::find_if(tiles->tiles().begin(), tiles->tiles().end(),
+                                       [&](const Treemap::Tile& t) { return t.node == docs; });
+    ASSERT_NE(docsTile, tiles->tiles().end());
+    ASSERT_TRUE(docsTile->titled);
+    const QPoint docsBand = tiles->mapToScene(QPointF(pointOf(docs).x(), docsTile->rect.y + 6)).toPoint();
+    QTest::mouseDClick(w.window, Qt::LeftButton, {}, docsBand);
+    ASSERT_TRUE(waitFor([&] { return w.m().folderNode() == docs; }));
+    settle(w.m());
+    EXPECT_FALSE(w.m().selected().valid());
+    w.click(w.find("crumb0"));
+    ASSERT_TRUE(waitFor([&] { return w.m().folderNode() == root && pointOf(top).x() >= 0; }));
+    waitStill(tiles);
+
+    // A click selects the file; the panel's Trash takes its tile away.
+    w.click(tiles, pointOf(top));
+    ASSERT_TRUE(waitFor([&] { return w.m().selectedNode() == top; }));
+    auto* trash = w.find("trashSelected");
+    ASSERT_TRUE(waitFor([&] { return trash->isVisible() && trash->property("available").toBool(); }));
+    w.click(trash);
+    ASSERT_TRUE(waitFor([&] { return !std::filesystem::exists(place + "/top.bin"); }));
+    const auto named = [&](const std::string& name) {
+        return std::any_of(tiles->tiles().begin(), tiles->tiles().end(),
+                           [&](const Treemap::Tile& t) { return t.node && t.node->name == name; });
+    };
+    EXPECT_TRUE(waitFor([&] { return !named("top.bin"); }, 2000));
+
+    // A folder walked again brings its new file's tile.
+    writeFile(place + "/docs/c.bin", 5'000'000);
+    w.m().rescanFolder(docs);
+    EXPECT_TRUE(waitFor([&] { return w.m().rescanning() == 0 && named("c.bin"); }));
+}
+
+// The switch is kept for the next window, and a window opened without a kept choice is the ring.
+TEST(FolderTabs, TheChartChoiceIsKeptForTheNextWindow) {
+    const std::string place = emptyPlace("choice");
+    writeFile(place + "/top.bin", 2'000'000);
+    const std::string file = emptyPlace("choiceConfig") + "/view.json";
+    ui::FolderChart::setFile(QString::fromStdString(file));
+    struct Reset {
+        ~Reset() { ui::FolderChart::setFile({}); }
+    } reset;
+    for (const char* pick : {"tilesChoice", "ringChoice"}) {
+        SCOPED_TRACE(pick);
+        const bool tiles = std::string(pick) == "tilesChoice";
+        {
+            Window w;
+            ASSERT_NE(w.window, nullptr);
+            ASSERT_NE(w.showRing(place), nullptr);
+            w.click(w.find(pick));
+            ASSERT_TRUE(waitFor([&] { return w.find("tiles")->isVisible() == tiles; }));
+        }
+        EXPECT_EQ(ui::FolderChart::read(QString::fromStdString(file)), tiles);
+        Window again;
+        ASSERT_NE(again.window, nullptr);
+        scanAndSave(again.m(), place);
+        again.m().setTab(1);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(again.window));
+        EXPECT_TRUE(waitFor([&] { return again.find("tiles")->isVisible() == tiles; }));
+        EXPECT_EQ(again.find("ring")->isVisible(), !tiles);
+    }
 }
 
 } // namespace
