@@ -115,3 +115,82 @@ def wait_for(check, timeout=20.0, step=0.1):
 def fail(message):
     print("FAIL: " + message, file=sys.stderr)
     sys.exit(1)
+
+
+class Window:
+    """The window of one launch as AT-SPI shows it, with the key and focus helpers a journey
+    through it needs."""
+
+    def __init__(self, s, binary):
+        import pyatspi
+
+        self.pyatspi = pyatspi
+        self.s = s
+        # The registry must be up before the window looks for it, or the window stays unseen.
+        pyatspi.Registry.getDesktop(0)
+        self.proc = s.launch(binary)
+        self.app = wait_for(self._find_app)
+        if self.app is None:
+            fail("the window never appeared on the accessibility bus")
+        self.frame = wait_for(lambda: self.app[0] if self.app.childCount else None)
+
+    def _find_app(self):
+        for a in self.pyatspi.Registry.getDesktop(0):
+            if a is not None and a.name == "tokiro" and a.get_process_id() == self.proc.pid:
+                return a
+        return None
+
+    def walk(self, obj=None):
+        obj = self.frame if obj is None else obj
+        yield obj
+        for child in obj:
+            if child is not None:
+                yield from self.walk(child)
+
+    def find(self, role, name):
+        return next((o for o in self.walk() if o.getRole() == role and o.name == name), None)
+
+    def showing(self, role, name):
+        o = self.find(role, name)
+        return o if o is not None and o.getState().contains(self.pyatspi.STATE_SHOWING) else None
+
+    def focused(self):
+        # The deepest one: a list reports the focus of the row inside it too.
+        found = None
+        for o in self.walk():
+            if o.getState().contains(self.pyatspi.STATE_FOCUSED):
+                found = o
+        return found
+
+    def press(self, obj):
+        action = obj.queryAction()
+        names = [action.getName(i) for i in range(action.nActions)]
+        if "Press" not in names:
+            fail(f"'{obj.name}' offers no Press action, only {names}")
+        action.doAction(names.index("Press"))
+
+    def focus(self):
+        # No window manager runs here: give the window the X input focus ourselves.
+        found = subprocess.run(["xdotool", "search", "--sync", "--onlyvisible", "--pid", str(self.proc.pid)],
+                               env=self.s.env, capture_output=True, text=True, timeout=20).stdout.split()
+        if not found:
+            fail("no X window of the launched process")
+        subprocess.run(["xdotool", "windowfocus", "--sync", found[-1]], env=self.s.env, check=True, timeout=20)
+        # The pointer over a chart singles out what it is over: keep it off the window.
+        subprocess.run(["xdotool", "mousemove", "1399", "899"], env=self.s.env, check=True, timeout=20)
+
+    def key(self, *names):
+        subprocess.run(["xdotool", "key", "--clearmodifiers", *names], env=self.s.env, check=True)
+
+    def tab_to(self, match, what):
+        for _ in range(40):
+            self.key("Tab")
+            f = wait_for(self.focused, timeout=2)
+            if f is not None and match(f):
+                return f
+        fail("Tab never reached " + what)
+
+    def close(self):
+        if self.proc.poll() is None:
+            os.killpg(self.proc.pid, signal.SIGTERM)
+            self.proc.wait(10)
