@@ -3,6 +3,7 @@
 
 #include <QImage>
 #include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <optional>
 #include <set>
@@ -104,6 +105,35 @@ TEST_F(Snapshot, FolderTabDiffersAndNoResultWritesNothing) {
     const std::string none = dir / "none.png";
     EXPECT_EQ(snapshot(dir / "home", test::shellQuoted(dir / "missing") + " " + test::shellQuoted(none)), 1);
     EXPECT_FALSE(std::filesystem::exists(none));
+}
+
+// The lower left of the picture, where the folder tab's chart lies: how many of its pixels are
+// of a strong colour. A square of tiles covers more of it than the ring does.
+std::size_t colouredBelowLeft(const QImage& image) {
+    std::size_t n = 0;
+    for (int y = image.height() / 3; y < image.height(); ++y)
+        for (int x = 0; x < image.width() / 2; ++x)
+            n += image.pixelColor(x, y).hsvSaturationF() > 0.3;
+    return n;
+}
+
+TEST_F(Snapshot, TilesDrawTheFolderTabWithTilesAndTheWindowsChoiceIsNotRead) {
+    // What the user chose in the window does not decide the picture.
+    test::makeDir(dir / "home/.config");
+    test::makeDir(dir / "home/.config/ときろ");
+    std::ofstream(dir / "home/.config/ときろ/view.json") << R"({"folderChart":"tiles"})";
+    const std::string ring = dir / "ring.png", tiles = dir / "tiles.png";
+    ASSERT_EQ(snapshot(dir / "home", test::shellQuoted(dir / "data") + " " + test::shellQuoted(ring) +
+                                         " --light --folders"),
+              0);
+    // --tiles brings the folder tab by itself.
+    ASSERT_EQ(snapshot(dir / "home",
+                       test::shellQuoted(dir / "data") + " " + test::shellQuoted(tiles) + " --tiles --light"),
+              0);
+    const QImage a(QString::fromStdString(ring)), b(QString::fromStdString(tiles));
+    ASSERT_FALSE(a.isNull());
+    ASSERT_FALSE(b.isNull());
+    EXPECT_GT(static_cast<double>(colouredBelowLeft(b)), 1.2 * static_cast<double>(colouredBelowLeft(a)));
 }
 
 } // namespace
