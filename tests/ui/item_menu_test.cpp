@@ -5,6 +5,7 @@
 #include "tree/paths.h"
 #include "ui/shell.h"
 #include "ui/sunburst_item.h"
+#include "ui/treemap_item.h"
 
 #include <QAccessible>
 #include <QQmlApplicationEngine>
@@ -178,6 +179,39 @@ TEST(ItemMenu, ASegmentsMenuWalksItsFolderAgainAndTheWindowFollows) {
     w.click(w.one("menuReveal"));
     ASSERT_TRUE(waitFor([&] { return !w.rig.reveals.paths.empty(); }));
     EXPECT_EQ(w.rig.reveals.paths, std::vector<std::string>{place + "/top.bin"});
+}
+
+// The tiles have the rows' menu: under a right click, and on the Menu key for the tile the keys
+// are on.
+TEST(ItemMenu, ATilesMenuOpensUnderThePointerAndOnTheMenuKey) {
+    const std::string place = emptyPlace("menu-tiles");
+    makeDir(place + "/docs");
+    writeFile(place + "/docs/a.bin", 3'000'000);
+    writeFile(place + "/top.bin", 4'000'000);
+    Window w;
+    ASSERT_NE(w.window, nullptr);
+    w.showFolders(place);
+    w.click(w.one("tilesChoice"));
+    auto* tiles = qobject_cast<ui::TreemapItem*>(w.one("tiles"));
+    ASSERT_NE(tiles, nullptr);
+    ASSERT_TRUE(waitFor([&] { return !tiles->tiles().empty(); }));
+    Node* root = w.m().result()->root.get();
+
+    w.click(tiles, Qt::RightButton, tiles->pointOfNode(w.m().ref(child(root, "top.bin"))));
+    w.click(w.one("menuReveal"));
+    ASSERT_TRUE(waitFor([&] { return w.rig.reveals.paths.size() == 1; }));
+    EXPECT_EQ(w.rig.reveals.paths.back(), place + "/top.bin");
+
+    // The first key lands on the largest tile: the file; the Menu key opens its menu.
+    QTest::mouseMove(w.window, QPoint(1, 1));
+    ASSERT_TRUE(waitFor([&] { return !tiles->active(); }));
+    tiles->forceActiveFocus(Qt::TabFocusReason);
+    QTest::keyClick(w.window, Qt::Key_Right);
+    ASSERT_EQ(tiles->activeName(), "top.bin");
+    QTest::keyClick(w.window, Qt::Key_Menu);
+    w.click(w.one("menuReveal"));
+    ASSERT_TRUE(waitFor([&] { return w.rig.reveals.paths.size() == 2; }));
+    EXPECT_EQ(w.rig.reveals.paths.back(), place + "/top.bin");
 }
 
 // A record of /old whose walk could not read /old/a and /old/b, opened in the window.

@@ -6,6 +6,7 @@
 #include "ui/list_order.h"
 #include "ui/shell.h"
 #include "ui/theme.h"
+#include "ui/treemap_item.h"
 
 #include <QFile>
 #include <QGuiApplication>
@@ -15,6 +16,7 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
+#include <cmath>
 #include <ctime>
 #include <fcntl.h>
 #include <filesystem>
@@ -130,6 +132,44 @@ TEST(Keys, TabStopsOnlyWhereSomethingCanBeSeenAndReachesEveryPartOfTheFolderTab)
     }
     for (const char* name : {"tabPicker", "ring", "columnHeader", "nodeRow", "revealButton", "trashButton"})
         EXPECT_TRUE(reached.contains(name)) << name;
+}
+
+// With the tiles chosen, Tab reaches them where the ring was, and the ring no more.
+TEST(Keys, TabReachesTheTilesInPlaceOfTheRing) {
+    Keyed k;
+    ASSERT_TRUE(k.showFolders());
+    QQuickItem* choice = k.tabTo([](QQuickItem* item) { return item->objectName() == "ringChoice"; });
+    ASSERT_NE(choice, nullptr);
+    EXPECT_TRUE(waitFor([&] { return ringShown(choice); }));
+    QTest::keyClick(k.window, Qt::Key_Right);
+    ASSERT_EQ(k.focused()->objectName(), "tilesChoice");
+    QSet<QString> reached;
+    for (int i = 0; i < 40; ++i) {
+        QTest::keyClick(k.window, Qt::Key_Tab);
+        ASSERT_NE(k.focused(), nullptr);
+        reached.insert(k.focused()->objectName());
+    }
+    EXPECT_TRUE(reached.contains("tiles"));
+    EXPECT_FALSE(reached.contains("ring"));
+    QQuickItem* tiles = k.tabTo([](QQuickItem* item) { return item->objectName() == "tiles"; });
+    ASSERT_NE(tiles, nullptr);
+    EXPECT_TRUE(waitFor([&] { return ringShown(tiles); }));
+    // The first key lands on the largest tile, movie.mkv; the arrows toward docs's tile reach
+    // it, wherever the layout put it, and Enter goes into docs.
+    QTest::keyClick(k.window, Qt::Key_Right);
+    EXPECT_EQ(tiles->property("activeName").toString(), "movie.mkv");
+    auto* map = qobject_cast<ui::TreemapItem*>(tiles);
+    ASSERT_NE(map, nullptr);
+    const QPointF docsAt = map->pointOfNode(k.model.root().other(test::child(k.model.root().node(), "docs")));
+    for (int step = 0; step < 4 && map->activeName() != "docs"; ++step) {
+        const QPointF d = docsAt - map->activePoint();
+        QTest::keyClick(k.window, std::abs(d.x()) > std::abs(d.y())
+                                      ? (d.x() > 0 ? Qt::Key_Right : Qt::Key_Left)
+                                      : (d.y() > 0 ? Qt::Key_Down : Qt::Key_Up));
+    }
+    ASSERT_EQ(tiles->property("activeName").toString(), "docs");
+    QTest::keyClick(k.window, Qt::Key_Return);
+    EXPECT_TRUE(waitFor([&] { return k.model.folder().name() == "docs"; }));
 }
 
 TEST(Keys, EnterOpensAFolderRowBackspaceAndAltUpGoBackAndCtrlDigitsSwitchTabs) {
