@@ -14,62 +14,21 @@
 namespace tokiro::ui {
 
 SunburstItem::SunburstItem(QQuickItem* parent)
-    : InteractiveChart(parent, true) {}
+    : FocusChart(parent, true) {}
 
-void SunburstItem::setFocusNode(const NodeRef& focus) {
-    if (focus == focus_) return;
-    focus_ = focus;
-    // A new focus is a new chart: the hover of the old one does not carry over.
+bool SunburstItem::forgetHover() {
+    const bool had = hovered_ || overCenter_;
     hovered_.reset();
     overCenter_ = false;
-    linked_ = {};
-    relayout();
-    emit focusNodeChanged();
-    emit hoverChanged();
-}
-
-void SunburstItem::setSelected(const NodeRef& node) {
-    if (node == selected_) return;
-    selected_ = node;
-    emit selectedChanged();
-    update();
-}
-
-void SunburstItem::setDark(bool dark) {
-    if (dark == dark_) return;
-    dark_ = dark;
-    relayout();
-    emit darkChanged();
-}
-
-void SunburstItem::setAccent(const QColor& accent) {
-    if (accent == accent_) return;
-    accent_ = accent;
-    emit accentChanged();
-    update();
-}
-
-void SunburstItem::setRevision(int revision) {
-    if (revision == revision_) return;
-    revision_ = revision;
-    // The tree changed in place (a Trash move): segments may have vanished.
-    const bool hadHover = hovered_ || overCenter_ || linked_.valid();
-    hovered_.reset();
-    overCenter_ = false;
-    linked_ = {};
-    relayout();
-    emit revisionChanged();
-    if (hadHover) emit hoverChanged();
+    return had;
 }
 
 void SunburstItem::relayout() {
     const Node* focus = focus_.node();
     arcs_ = focus ? Sunburst::layout(*focus, dark_) : std::vector<Sunburst::Arc>{};
     rowColors_ = FolderList::rowColors(arcs_);
-    ++layoutRevision_;
     reshape();
-    emit layoutChanged();
-    emit partsChanged();
+    laidOut();
 }
 
 void SunburstItem::reshape() {
@@ -85,13 +44,6 @@ void SunburstItem::reshape() {
 
 double SunburstItem::outerRadius() const {
     return std::max(0.0, std::min(width(), height()) / 2 - 10);
-}
-
-void SunburstItem::setLinked(const NodeRef& node) {
-    if (node == linked_) return;
-    linked_ = node;
-    emit hoverChanged();
-    update();
 }
 
 const Sunburst::Arc* SunburstItem::activeArc() const {

@@ -3,7 +3,7 @@
 #include "app/values.h"
 #include "chart/geometry.h"
 #include "chart/sunburst.h"
-#include "ui/interactive_chart.h"
+#include "ui/focus_chart.h"
 
 #include <QColor>
 #include <QPainterPath>
@@ -20,21 +20,9 @@ namespace tokiro::ui {
 // layout is cached: it is redone when the focus, the appearance or the tree revision change,
 // the shapes when the size changes too; hovering only repaints. The centre label is QML over
 // this item, fed by the hover properties.
-class SunburstItem : public tokiro::ui::InteractiveChart {
+class SunburstItem : public tokiro::ui::FocusChart {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(tokiro::NodeRef focusNode READ focusNode WRITE setFocusNode NOTIFY focusNodeChanged)
-    Q_PROPERTY(tokiro::NodeRef selected READ selected WRITE setSelected NOTIFY selectedChanged)
-    Q_PROPERTY(bool dark READ dark WRITE setDark NOTIFY darkChanged)
-    Q_PROPERTY(QColor accent READ accent WRITE setAccent NOTIFY accentChanged)
-    // The item whose row the pointer is over in the list: its segment stands out as if hovered
-    // while the pointer is off the ring. A new focus or layout clears it.
-    Q_PROPERTY(tokiro::NodeRef linked READ linked WRITE setLinked NOTIFY hoverChanged)
-    // Set by the host when the tree changed in place; any new value redoes the layout.
-    Q_PROPERTY(int revision READ revision WRITE setRevision NOTIFY revisionChanged)
-    // Grows with every new layout.
-    Q_PROPERTY(int layoutRevision READ layoutRevision NOTIFY layoutChanged)
-
     Q_PROPERTY(bool active READ active NOTIFY hoverChanged)
     Q_PROPERTY(QString activeName READ activeName NOTIFY hoverChanged)
     Q_PROPERTY(double activeBytes READ activeBytes NOTIFY hoverChanged)
@@ -49,20 +37,6 @@ class SunburstItem : public tokiro::ui::InteractiveChart {
 public:
     explicit SunburstItem(QQuickItem* parent = nullptr);
     void paint(QPainter* painter) override;
-
-    NodeRef focusNode() const { return focus_; }
-    void setFocusNode(const NodeRef& focus);
-    NodeRef selected() const { return selected_; }
-    void setSelected(const NodeRef& node);
-    bool dark() const { return dark_; }
-    void setDark(bool dark);
-    QColor accent() const { return accent_; }
-    void setAccent(const QColor& accent);
-    int revision() const { return revision_; }
-    void setRevision(int revision);
-    NodeRef linked() const { return linked_; }
-    void setLinked(const NodeRef& node);
-    int layoutRevision() const { return layoutRevision_; }
 
     bool active() const { return activeArc() != nullptr; }
     QString activeName() const;
@@ -118,23 +92,16 @@ public:
     QPointF partPoint(int n) const override;
 
 signals:
-    void focusNodeChanged();
-    void selectedChanged();
-    void darkChanged();
-    void accentChanged();
-    void revisionChanged();
-    void layoutChanged();
-    void open(const tokiro::NodeRef& node);
     void up();
-    void select(const tokiro::NodeRef& node);
 
 protected:
     void resized() override { reshape(); }
+    void relayout() override;
+    bool forgetHover() override;
 
 private:
     Sunburst::Hit hitAt(double x, double y) const;
     const Sunburst::Arc* activeArc() const;
-    void relayout();
     void reshape();
     void setHover(std::optional<std::string> id, bool overCenter);
     void activate();
@@ -142,19 +109,11 @@ private:
     // The segment around `arc` on the ring inside, if any.
     const Sunburst::Arc* outerOf(const Sunburst::Arc& arc) const;
 
-    NodeRef focus_;
-    NodeRef selected_;
-    bool dark_ = true;
-    QColor accent_ = QColor(10, 132, 255);
-    int revision_ = 0;
-    int layoutRevision_ = 0;
-
     std::vector<Sunburst::Arc> arcs_;
     std::unordered_map<const Node*, Sunburst::Rgb> rowColors_;
     std::vector<QPainterPath> shapes_; // one per arc, for the current size
     std::optional<std::string> hovered_;
     bool overCenter_ = false;
-    NodeRef linked_;
 };
 
 } // namespace tokiro::ui

@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <cmath>
 #include <cstdio>
+#include <utility>
 
 namespace tokiro::ui {
 
@@ -26,61 +27,10 @@ constexpr double labelMinWidth = 44, labelMinHeight = 18;
 } // namespace
 
 TreemapItem::TreemapItem(QQuickItem* parent)
-    : InteractiveChart(parent, true) {}
+    : FocusChart(parent, true) {}
 
-void TreemapItem::setFocusNode(const NodeRef& focus) {
-    if (focus == focus_) return;
-    focus_ = focus;
-    // A new focus is a new chart: the hover of the old one does not carry over.
-    hovered_ = nullptr;
-    linked_ = {};
-    relayout();
-    emit focusNodeChanged();
-    emit hoverChanged();
-}
-
-void TreemapItem::setSelected(const NodeRef& node) {
-    if (node == selected_) return;
-    selected_ = node;
-    emit selectedChanged();
-    update();
-}
-
-void TreemapItem::setDark(bool dark) {
-    if (dark == dark_) return;
-    dark_ = dark;
-    relayout();
-    emit darkChanged();
-}
-
-void TreemapItem::setAccent(const QColor& accent) {
-    if (accent == accent_) return;
-    accent_ = accent;
-    emit accentChanged();
-    update();
-}
-
-void TreemapItem::setRevision(int revision) {
-    if (revision == revision_) return;
-    revision_ = revision;
-    // The tree changed in place (a Trash move, a folder walked again): tiles may have vanished.
-    const bool hadHover = hovered_ || linked_.valid();
-    clearHover();
-    relayout();
-    emit revisionChanged();
-    if (hadHover) emit hoverChanged();
-}
-
-void TreemapItem::setLinked(const NodeRef& node) {
-    if (node == linked_) return;
-    linked_ = node;
-    emit hoverChanged();
-    update();
-}
-
-void TreemapItem::clearHover() {
-    hovered_ = nullptr;
-    linked_ = {};
+bool TreemapItem::forgetHover() {
+    return std::exchange(hovered_, nullptr) != nullptr;
 }
 
 void TreemapItem::relayout() {
@@ -91,10 +41,8 @@ void TreemapItem::relayout() {
     index_.reserve(tiles_.size());
     for (std::size_t i = 0; i < tiles_.size(); ++i)
         if (tiles_[i].node) index_.emplace(tiles_[i].node, i);
-    ++layoutRevision_;
-    update();
-    emit layoutChanged();
-    emit partsChanged();
+    laidOut();
+    // What is singled out keeps its item but has a new rectangle.
     emit hoverChanged();
 }
 

@@ -2,7 +2,7 @@
 
 #include "app/values.h"
 #include "chart/treemap.h"
-#include "ui/interactive_chart.h"
+#include "ui/focus_chart.h"
 
 #include <QColor>
 #include <QRectF>
@@ -19,20 +19,9 @@ namespace tokiro::ui {
 // to open a folder; the host carries both out. The layout is redone when the focus, the size,
 // the appearance or the tree revision change; hovering only repaints. The hover label is QML
 // over this item, fed by the hover properties.
-class TreemapItem : public tokiro::ui::InteractiveChart {
+class TreemapItem : public tokiro::ui::FocusChart {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(tokiro::NodeRef focusNode READ focusNode WRITE setFocusNode NOTIFY focusNodeChanged)
-    Q_PROPERTY(tokiro::NodeRef selected READ selected WRITE setSelected NOTIFY selectedChanged)
-    Q_PROPERTY(bool dark READ dark WRITE setDark NOTIFY darkChanged)
-    Q_PROPERTY(QColor accent READ accent WRITE setAccent NOTIFY accentChanged)
-    // The item whose row the pointer is over: its tile stands out while the pointer is off the
-    // tiles. A new focus or tree revision clears it.
-    Q_PROPERTY(tokiro::NodeRef linked READ linked WRITE setLinked NOTIFY hoverChanged)
-    // Set by the host when the tree changed in place; any new value redoes the layout.
-    Q_PROPERTY(int revision READ revision WRITE setRevision NOTIFY revisionChanged)
-    Q_PROPERTY(int layoutRevision READ layoutRevision NOTIFY layoutChanged)
-
     Q_PROPERTY(bool active READ active NOTIFY hoverChanged)
     Q_PROPERTY(QString activeName READ activeName NOTIFY hoverChanged)
     Q_PROPERTY(double activeBytes READ activeBytes NOTIFY hoverChanged)
@@ -46,20 +35,6 @@ class TreemapItem : public tokiro::ui::InteractiveChart {
 public:
     explicit TreemapItem(QQuickItem* parent = nullptr);
     void paint(QPainter* painter) override;
-
-    NodeRef focusNode() const { return focus_; }
-    void setFocusNode(const NodeRef& focus);
-    NodeRef selected() const { return selected_; }
-    void setSelected(const NodeRef& node);
-    bool dark() const { return dark_; }
-    void setDark(bool dark);
-    QColor accent() const { return accent_; }
-    void setAccent(const QColor& accent);
-    int revision() const { return revision_; }
-    void setRevision(int revision);
-    NodeRef linked() const { return linked_; }
-    void setLinked(const NodeRef& node);
-    int layoutRevision() const { return layoutRevision_; }
 
     bool active() const { return activeIndex().has_value(); }
     QString activeName() const;
@@ -101,35 +76,19 @@ public:
     QString activeLabel() const override;
     QPointF partPoint(int n) const override;
 
-signals:
-    void focusNodeChanged();
-    void selectedChanged();
-    void darkChanged();
-    void accentChanged();
-    void revisionChanged();
-    void layoutChanged();
-    void open(const tokiro::NodeRef& node);
-    void select(const tokiro::NodeRef& node);
-
 protected:
     void resized() override { relayout(); }
+    void relayout() override;
+    bool forgetHover() override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
 
 private:
-    void relayout();
     void setHover(const Node* node);
-    void clearHover();
     std::optional<std::size_t> tileOf(const Node* node) const;
     QString labelOf(const Treemap::Tile& tile) const;
     void activate(std::size_t tile, bool openFolders);
 
-    NodeRef focus_;
-    NodeRef selected_;
-    bool dark_ = true;
-    QColor accent_ = QColor(10, 132, 255);
-    int revision_ = 0;
-    int layoutRevision_ = 0;
     int painted_ = 0;
     // The release that ends a double click is not a click of its own.
     bool swallowRelease_ = false;
@@ -138,7 +97,6 @@ private:
     std::unordered_map<const Node*, std::size_t> index_;
     // Kept by node, so that a new layout at another size keeps what the keys singled out.
     const Node* hovered_ = nullptr;
-    NodeRef linked_;
 };
 
 } // namespace tokiro::ui
