@@ -1,10 +1,14 @@
 #pragma once
 
 #include "app/values.h"
+#include "chart/color.h"
 #include "ui/interactive_chart.h"
 
 #include <QColor>
+#include <QString>
 #include <QtQml/qqmlregistration.h>
+#include <cstdint>
+#include <optional>
 
 namespace tokiro::ui {
 
@@ -27,6 +31,16 @@ class FocusChart : public tokiro::ui::InteractiveChart {
     // Grows with every new layout.
     Q_PROPERTY(int layoutRevision READ layoutRevision NOTIFY layoutChanged)
 
+    // The part the pointer, the keys or the hovered row single out (never a remainder).
+    Q_PROPERTY(bool active READ active NOTIFY hoverChanged)
+    Q_PROPERTY(QString activeName READ activeName NOTIFY hoverChanged)
+    Q_PROPERTY(double activeBytes READ activeBytes NOTIFY hoverChanged)
+    Q_PROPERTY(QColor activeColor READ activeColor NOTIFY hoverChanged)
+    // Its share of the whole focus, "42.0%", also for a part deep inside.
+    Q_PROPERTY(QString activeShare READ activeShare NOTIFY hoverChanged)
+    // The focus's child that holds it (its row in the list).
+    Q_PROPERTY(tokiro::NodeRef activeChild READ activeChild NOTIFY hoverChanged)
+
 public:
     NodeRef focusNode() const { return focus_; }
     void setFocusNode(const NodeRef& focus);
@@ -41,6 +55,14 @@ public:
     NodeRef linked() const { return linked_; }
     void setLinked(const NodeRef& node);
     int layoutRevision() const { return layoutRevision_; }
+
+    bool active() const { return singled().has_value(); }
+    QString activeName() const;
+    double activeBytes() const;
+    QColor activeColor() const;
+    QString activeShare() const;
+    NodeRef activeChild() const;
+    QString activeLabel() const override;
 
 signals:
     void focusNodeChanged();
@@ -61,6 +83,17 @@ protected:
     virtual bool forgetHover() = 0;
     // Counts a new layout and tells the views that read its parts.
     void laidOut();
+
+    struct Part {
+        const Node* node;
+        QString name;
+        std::int64_t bytes;
+        Sunburst::Rgb color;
+    };
+    // The part singled out, if any.
+    virtual std::optional<Part> singled() const = 0;
+    // How a screen reader hears a part: "name、size、share", the share of the whole focus.
+    QString labelFor(const QString& name, std::int64_t bytes) const;
 
     NodeRef focus_;
     NodeRef selected_;

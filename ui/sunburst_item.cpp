@@ -3,13 +3,11 @@
 #include "ui/category_charts.h"
 #include "ui/chart_items.h"
 #include "ui/folder_view.h"
-#include "ui/texts.h"
 
 #include <QKeyEvent>
 #include <QPainter>
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 
 namespace tokiro::ui {
 
@@ -100,39 +98,10 @@ void SunburstItem::paint(QPainter* painter) {
     painter->drawEllipse(c, h, h);
 }
 
-QString SunburstItem::activeName() const {
+std::optional<FocusChart::Part> SunburstItem::singled() const {
     const Sunburst::Arc* a = activeArc();
-    return a ? QString::fromUtf8(a->name) : QString();
-}
-
-double SunburstItem::activeBytes() const {
-    const Sunburst::Arc* a = activeArc();
-    return a ? static_cast<double>(a->bytes) : 0;
-}
-
-QColor SunburstItem::activeColor() const {
-    const Sunburst::Arc* a = activeArc();
-    return a ? toColor(a->color) : QColor();
-}
-
-QString SunburstItem::activeShare() const {
-    const Sunburst::Arc* a = activeArc();
-    if (!a) return {};
-    // A share of the whole focus, also for segments on the outer rings.
-    const double whole = std::max(static_cast<double>(focus_.size()), 1.0);
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%.1f%%", static_cast<double>(a->bytes) / whole * 100);
-    return QString::fromLatin1(buf);
-}
-
-NodeRef SunburstItem::activeChild() const {
-    const Sunburst::Arc* a = activeArc();
-    const Node* focus = focus_.node();
-    if (!a || !focus) return {};
-    const Node* n = a->node;
-    while (n && n->parent != focus)
-        n = n->parent;
-    return focus_.other(n);
+    if (!a) return std::nullopt;
+    return Part{a->node, QString::fromUtf8(a->name), a->bytes, a->color};
 }
 
 QColor SunburstItem::colorOf(const NodeRef& node, const QColor& fallback) const {
@@ -219,22 +188,11 @@ QPointF SunburstItem::activePoint() const {
     return a ? pointOf(QString::fromStdString(a->id)) : QPointF(-1, -1);
 }
 
-QString SunburstItem::labelOf(const Sunburst::Arc& arc) const {
-    const double whole = std::max(static_cast<double>(focus_.size()), 1.0);
-    const auto bytes = static_cast<double>(arc.bytes);
-    return partLabel(QString::fromUtf8(arc.name), bytes, Texts::share(bytes, whole));
-}
-
 QStringList SunburstItem::partLabels() const {
     QStringList out;
     for (const auto& a : arcs_)
-        if (a.node) out << labelOf(a);
+        if (a.node) out << labelFor(QString::fromUtf8(a.name), a.bytes);
     return out;
-}
-
-QString SunburstItem::activeLabel() const {
-    const Sunburst::Arc* a = activeArc();
-    return a ? labelOf(*a) : QString();
 }
 
 int SunburstItem::activePart() const {

@@ -23,13 +23,6 @@ namespace tokiro::ui {
 class SunburstItem : public tokiro::ui::FocusChart {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(bool active READ active NOTIFY hoverChanged)
-    Q_PROPERTY(QString activeName READ activeName NOTIFY hoverChanged)
-    Q_PROPERTY(double activeBytes READ activeBytes NOTIFY hoverChanged)
-    Q_PROPERTY(QColor activeColor READ activeColor NOTIFY hoverChanged)
-    Q_PROPERTY(QString activeShare READ activeShare NOTIFY hoverChanged)
-    // The focus's child that holds the segment under the pointer (its row in the list).
-    Q_PROPERTY(tokiro::NodeRef activeChild READ activeChild NOTIFY hoverChanged)
     Q_PROPERTY(bool overCenter READ overCenter NOTIFY hoverChanged)
     Q_PROPERTY(bool hasParent READ hasParent NOTIFY focusNodeChanged)
     Q_PROPERTY(double discRadius READ discRadius NOTIFY geometryChanged)
@@ -38,12 +31,6 @@ public:
     explicit SunburstItem(QQuickItem* parent = nullptr);
     void paint(QPainter* painter) override;
 
-    bool active() const { return activeArc() != nullptr; }
-    QString activeName() const;
-    double activeBytes() const;
-    QColor activeColor() const;
-    QString activeShare() const;
-    NodeRef activeChild() const;
     bool overCenter() const { return overCenter_; }
     bool hasParent() const { return focus_.valid() && focus_.node()->parent; }
 
@@ -88,7 +75,6 @@ public:
     // active one among them; the point of the n-th, for placing its accessible stand-in.
     QStringList partLabels() const override;
     int activePart() const override;
-    QString activeLabel() const override;
     QPointF partPoint(int n) const override;
 
 signals:
@@ -98,6 +84,7 @@ protected:
     void resized() override { reshape(); }
     void relayout() override;
     bool forgetHover() override;
+    std::optional<Part> singled() const override;
 
 private:
     Sunburst::Hit hitAt(double x, double y) const;
@@ -105,7 +92,6 @@ private:
     void reshape();
     void setHover(std::optional<std::string> id, bool overCenter);
     void activate();
-    QString labelOf(const Sunburst::Arc& arc) const;
     // The segment around `arc` on the ring inside, if any.
     const Sunburst::Arc* outerOf(const Sunburst::Arc& arc) const;
 

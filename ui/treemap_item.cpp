@@ -1,13 +1,11 @@
 #include "ui/treemap_item.h"
 
 #include "ui/category_charts.h"
-#include "ui/texts.h"
 
 #include <QFontMetricsF>
 #include <QMouseEvent>
 #include <QPainter>
 #include <cmath>
-#include <cstdio>
 #include <utility>
 
 namespace tokiro::ui {
@@ -107,29 +105,11 @@ void TreemapItem::paint(QPainter* painter) {
     }
 }
 
-QString TreemapItem::activeName() const {
+std::optional<FocusChart::Part> TreemapItem::singled() const {
     const auto a = activeIndex();
-    return a ? QString::fromUtf8(Treemap::name(tiles_[*a])) : QString();
-}
-
-double TreemapItem::activeBytes() const {
-    const auto a = activeIndex();
-    return a ? static_cast<double>(tiles_[*a].bytes) : 0;
-}
-
-QColor TreemapItem::activeColor() const {
-    const auto a = activeIndex();
-    return a ? toColor(tiles_[*a].color) : QColor();
-}
-
-QString TreemapItem::activeShare() const {
-    const auto a = activeIndex();
-    if (!a) return {};
-    // A share of the whole focus, also for tiles deep inside, as on the ring.
-    const double whole = std::max(static_cast<double>(focus_.size()), 1.0);
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%.1f%%", static_cast<double>(tiles_[*a].bytes) / whole * 100);
-    return QString::fromLatin1(buf);
+    if (!a) return std::nullopt;
+    const Treemap::Tile& t = tiles_[*a];
+    return Part{t.node, QString::fromUtf8(Treemap::name(t)), t.bytes, t.color};
 }
 
 QRectF TreemapItem::activeRect() const {
@@ -137,15 +117,6 @@ QRectF TreemapItem::activeRect() const {
     if (!a) return {};
     const Treemap::Rect& r = tiles_[*a].rect;
     return {r.x, r.y, r.w, r.h};
-}
-
-NodeRef TreemapItem::activeChild() const {
-    auto a = activeIndex();
-    if (!a) return {};
-    std::size_t i = *a;
-    while (tiles_[i].parent >= 0)
-        i = static_cast<std::size_t>(tiles_[i].parent);
-    return focus_.other(tiles_[i].node);
 }
 
 void TreemapItem::setHover(const Node* node) {
@@ -253,16 +224,10 @@ bool TreemapItem::walk(int key) {
     }
 }
 
-QString TreemapItem::labelOf(const Treemap::Tile& tile) const {
-    const double whole = std::max(static_cast<double>(focus_.size()), 1.0);
-    const auto bytes = static_cast<double>(tile.bytes);
-    return partLabel(QString::fromUtf8(Treemap::name(tile)), bytes, Texts::share(bytes, whole));
-}
-
 QStringList TreemapItem::partLabels() const {
     QStringList out;
     for (std::size_t i = 0; i < tiles_.size(); i = static_cast<std::size_t>(tiles_[i].end))
-        if (tiles_[i].node) out << labelOf(tiles_[i]);
+        if (tiles_[i].node) out << labelFor(QString::fromUtf8(Treemap::name(tiles_[i])), tiles_[i].bytes);
     return out;
 }
 
@@ -275,11 +240,6 @@ int TreemapItem::activePart() const {
         n += tiles_[i].node != nullptr;
     }
     return -1;
-}
-
-QString TreemapItem::activeLabel() const {
-    const auto a = activeIndex();
-    return a ? labelOf(tiles_[*a]) : QString();
 }
 
 QPointF TreemapItem::partPoint(int n) const {

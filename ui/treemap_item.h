@@ -22,27 +22,14 @@ namespace tokiro::ui {
 class TreemapItem : public tokiro::ui::FocusChart {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(bool active READ active NOTIFY hoverChanged)
-    Q_PROPERTY(QString activeName READ activeName NOTIFY hoverChanged)
-    Q_PROPERTY(double activeBytes READ activeBytes NOTIFY hoverChanged)
-    Q_PROPERTY(QColor activeColor READ activeColor NOTIFY hoverChanged)
-    Q_PROPERTY(QString activeShare READ activeShare NOTIFY hoverChanged)
     // The active tile's rectangle in item coordinates, for placing the label beside it.
     Q_PROPERTY(QRectF activeRect READ activeRect NOTIFY hoverChanged)
-    // The focus's child that holds the tile under the pointer (its row in the list).
-    Q_PROPERTY(tokiro::NodeRef activeChild READ activeChild NOTIFY hoverChanged)
 
 public:
     explicit TreemapItem(QQuickItem* parent = nullptr);
     void paint(QPainter* painter) override;
 
-    bool active() const { return activeIndex().has_value(); }
-    QString activeName() const;
-    double activeBytes() const;
-    QColor activeColor() const;
-    QString activeShare() const;
     QRectF activeRect() const;
-    NodeRef activeChild() const;
 
     const std::vector<Treemap::Tile>& tiles() const { return tiles_; }
     // The tile the pointer, the keys or the hovered row single out, in that order.
@@ -73,20 +60,19 @@ public:
     // One "name、size、share" per tile of the focus's own children, in list order.
     QStringList partLabels() const override;
     int activePart() const override;
-    QString activeLabel() const override;
     QPointF partPoint(int n) const override;
 
 protected:
     void resized() override { relayout(); }
     void relayout() override;
     bool forgetHover() override;
+    std::optional<Part> singled() const override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
 
 private:
     void setHover(const Node* node);
     std::optional<std::size_t> tileOf(const Node* node) const;
-    QString labelOf(const Treemap::Tile& tile) const;
     void activate(std::size_t tile, bool openFolders);
 
     int painted_ = 0;
