@@ -1,11 +1,10 @@
 // The folder tab lays out its ring on every redraw. Its peer is the least any redraw must do
 // with a folder of 100,000 children: one pass that sums their sizes. Prints the ratio.
+#include "bench/ratio_reporter.h"
 #include "chart/sunburst.h"
 
 #include <algorithm>
 #include <benchmark/benchmark.h>
-#include <cstdio>
-#include <map>
 #include <random>
 
 namespace {
@@ -74,27 +73,6 @@ void layout(benchmark::State& state) {
 }
 BENCHMARK(layout);
 
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    // Plain text: the ratio line follows the table and should not inherit its colours.
-    RatioReporter()
-        : ConsoleReporter(OO_Tabular) {}
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs)
-            times_[run.benchmark_name()] = run.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-    void printRatio() const {
-        const auto sum = times_.find("sumChildren");
-        const auto lay = times_.find("layout");
-        if (sum == times_.end() || lay == times_.end() || sum->second <= 0) return;
-        std::printf("layout / sum of children = %.2f\n", lay->second / sum->second);
-    }
-
-private:
-    std::map<std::string, double> times_;
-};
-
 } // namespace
 
 int main(int argc, char** argv) {
@@ -102,7 +80,7 @@ int main(int argc, char** argv) {
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.printRatio();
+    reporter.printRatio("layout", "sumChildren", "sum of children");
     benchmark::Shutdown();
     return 0;
 }

@@ -1,13 +1,14 @@
 // The folder tab lays out its tiles on every change of the focus, the tree or the size. Its peer
 // is the ring's layout of the same tree, which the tab does on the same occasions: a tree of a
 // million nodes, laid out at the tab's size and at one far larger than any screen, where many
-// more of the nodes get a tile. Prints the ratios and the tiles each layout made.
+// more of the nodes get a tile, and beside a walk of every node. Prints the ratios and the tiles
+// each layout made.
+#include "bench/ratio_reporter.h"
 #include "chart/sunburst.h"
 #include "chart/treemap.h"
 
 #include <benchmark/benchmark.h>
 #include <cstdio>
-#include <map>
 #include <random>
 
 namespace {
@@ -52,6 +53,20 @@ const Node& tree() {
     return *root;
 }
 
+// The floor of a layout that meets every node: one walk of the tree summing the sizes.
+std::int64_t sumAll(const Node& n) {
+    std::int64_t sum = n.size;
+    for (const auto& c : n.children)
+        sum += sumAll(*c);
+    return sum;
+}
+
+void walk(benchmark::State& state) {
+    for (auto _ : state)
+        benchmark::DoNotOptimize(sumAll(tree()));
+}
+BENCHMARK(walk)->Unit(benchmark::kMillisecond);
+
 void ring(benchmark::State& state) {
     std::size_t arcs = 0;
     for (auto _ : state) {
@@ -76,27 +91,6 @@ void tiles(benchmark::State& state) {
 // The tab's size, and 8192 pixels square: 7 million square pixels for every tile of 9.
 BENCHMARK(tiles)->Arg(440)->Arg(8192)->Unit(benchmark::kMillisecond);
 
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    RatioReporter()
-        : ConsoleReporter(OO_Tabular) {}
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs)
-            times_[run.benchmark_name()] = run.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-    void printRatios() const {
-        const auto ringTime = times_.find("ring");
-        if (ringTime == times_.end() || ringTime->second <= 0) return;
-        for (const char* name : {"tiles/440", "tiles/8192"})
-            if (auto t = times_.find(name); t != times_.end())
-                std::printf("%s / ring = %.2f\n", name, t->second / ringTime->second);
-    }
-
-private:
-    std::map<std::string, double> times_;
-};
-
 } // namespace
 
 int main(int argc, char** argv) {
@@ -105,7 +99,9 @@ int main(int argc, char** argv) {
     std::printf("%d nodes\n", nodeCount);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.printRatios();
+    for (const char* name : {"tiles/440", "tiles/8192"})
+        reporter.printRatio(name, "ring", "ring");
+    reporter.printRatio("tiles/8192", "walk", "walk of every node");
     benchmark::Shutdown();
     return 0;
 }
