@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QObject>
-#include <QString>
 #include <QtQml/qqmlregistration.h>
 
 class QQmlEngine;
@@ -9,10 +8,10 @@ class QJSEngine;
 
 namespace tokiro::ui {
 
-// How the folder tab shows its folder, the ring or the tiles: the user's choice, remembered
-// across starts in a small file of the configuration folder when the application names one
-// (the window does; tests and the snapshot keep it for the run). A view setting, so it lives
-// with the views, not in the model.
+// How the folder tab shows its folder, the ring or the tiles: the user's choice, kept among the
+// window's settings (so across starts where the application names their file; for the run
+// only in tests and the snapshot). Every view binds to this one property, so the switch and
+// the charts agree at once. A view setting, so it lives with the views, not in the model.
 class FolderChart : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -21,19 +20,12 @@ class FolderChart : public QObject {
 
 public:
     explicit FolderChart(QObject* parent = nullptr);
-
-    // The engine's instance starts from the file set below, else from the start choice.
     static FolderChart* create(QQmlEngine*, QJSEngine*);
-    // Both before the engine makes the singleton. An empty path keeps the choice in memory.
-    static void setFile(const QString& path);
-    static void setStartTiles(bool tiles);
 
-    // `$XDG_CONFIG_HOME/ときろ/view.json`.
-    static QString defaultFile();
-    // The choice kept in `path`: the ring (false) when the file is missing or damaged.
-    static bool read(const QString& path);
-    // Keeps the file's other keys; false when it cannot be written.
-    static bool write(const QString& path, bool tiles);
+    // The kept choice: the tiles only where the settings say so, the ring for anything else.
+    static bool kept();
+    // Keeps a choice for the charts made from now on (the snapshot's --tiles).
+    static void keep(bool tiles);
 
     bool tiles() const { return tiles_; }
     void setTiles(bool tiles);
@@ -42,8 +34,7 @@ signals:
     void tilesChanged();
 
 private:
-    bool tiles_ = false;
-    QString file_;
+    bool tiles_;
 };
 
 } // namespace tokiro::ui

@@ -137,7 +137,6 @@ int runApplication(int argc, char** argv, const char* importPath, const char* sc
     std::vector<std::unique_ptr<QTranslator>> translators;
     setUpLocale(app, translators);
     Theme::setAppearance(Theme::Appearance::system);
-    FolderChart::setFile(FolderChart::defaultFile());
 
     Settings::useFile(Settings::defaultFile());
     Window window{Store()};
@@ -173,9 +172,10 @@ int writeSnapshot(int argc, char** argv, const std::string& folder, const std::s
     setUpLocale(app, translators);
     Theme::setAppearance(light ? Theme::Appearance::light : Theme::Appearance::system);
     Theme::setAnimated(false);
-    // The picture shows what was asked for, not what the user last chose in the window.
-    FolderChart::setFile({});
-    FolderChart::setStartTiles(tiles);
+    // The picture shows what was asked for, not what the user last chose in the window: the
+    // settings stay in memory.
+    Settings::useFile({});
+    FolderChart::keep(tiles);
 
     // Nothing is read from or written to the user's records.
     Window window{Store(Paths::temporaryDirectory() + "tokiro-snapshot-unused")};

@@ -97,14 +97,14 @@ def run(s, binary):
     if not session.wait_for(lambda: w.find(pyatspi.ROLE_LIST_ITEM, "big.bin")):
         session.fail("Return on the tile 'stuff' did not go into it")
 
-    kept = os.path.join(s.env["XDG_CONFIG_HOME"], "ときろ", "view.json")
+    kept = os.path.join(s.env["XDG_CONFIG_HOME"], "ときろ", "settings.json")
     try:
         with open(kept, encoding="utf-8") as f:
             choice = json.load(f).get("folderChart")
     except (OSError, ValueError) as error:
         session.fail(f"the choice was not kept in {kept}: {error}")
     if choice != "tiles":
-        session.fail(f"view.json keeps '{choice}', not the tiles")
+        session.fail(f"settings.json keeps '{choice}', not the tiles")
     w.close()
 
     # The next window shows the tiles without being asked.

@@ -5,6 +5,7 @@
 #include "ui/chart_items.h"
 #include "ui/difference_view.h"
 #include "ui/folder_chart.h"
+#include "ui/settings.h"
 #include "ui/shell.h"
 #include "ui/sunburst_item.h"
 #include "ui/texts.h"
@@ -1030,6 +1031,8 @@ TEST(FolderTabs, TheTilesShowEachItemAtItsShareInTheRingsColours) {
     for (auto appearance : {ui::Theme::Appearance::dark, ui::Theme::Appearance::light}) {
         SCOPED_TRACE(appearance == ui::Theme::Appearance::dark ? "dark" : "light");
         ui::Theme::setAppearance(appearance);
+        // Each window starts on the ring: the last one's choice is forgotten.
+        ui::Settings::useFile({});
         Window w;
         ui::Theme::setAppearance(ui::Theme::Appearance::system);
         ASSERT_NE(w.window, nullptr);
@@ -1170,10 +1173,10 @@ TEST(FolderTabs, TheTilesSelectOpenFollowAMoveAndMarkTheirRows) {
 TEST(FolderTabs, TheChartChoiceIsKeptForTheNextWindow) {
     const std::string place = emptyPlace("choice");
     writeFile(place + "/top.bin", 2'000'000);
-    const std::string file = emptyPlace("choiceConfig") + "/view.json";
-    ui::FolderChart::setFile(QString::fromStdString(file));
+    const QString file = QString::fromStdString(emptyPlace("choiceConfig") + "/settings.json");
+    ui::Settings::useFile(file);
     struct Reset {
-        ~Reset() { ui::FolderChart::setFile({}); }
+        ~Reset() { ui::Settings::useFile({}); }
     } reset;
     for (const char* pick : {"tilesChoice", "ringChoice"}) {
         SCOPED_TRACE(pick);
@@ -1185,7 +1188,9 @@ TEST(FolderTabs, TheChartChoiceIsKeptForTheNextWindow) {
             w.click(w.find(pick));
             ASSERT_TRUE(waitFor([&] { return w.find("tiles")->isVisible() == tiles; }));
         }
-        EXPECT_EQ(ui::FolderChart::read(QString::fromStdString(file)), tiles);
+        const auto kept = ui::ConfigFile::read(file);
+        ASSERT_TRUE(kept);
+        EXPECT_EQ(kept->value("folderChart").toString(), tiles ? "tiles" : "ring");
         Window again;
         ASSERT_NE(again.window, nullptr);
         scanAndSave(again.m(), place);

@@ -121,7 +121,7 @@ TEST_F(Snapshot, TilesDrawTheFolderTabWithTilesAndTheWindowsChoiceIsNotRead) {
     // What the user chose in the window does not decide the picture.
     test::makeDir(dir / "home/.config");
     test::makeDir(dir / "home/.config/ときろ");
-    std::ofstream(dir / "home/.config/ときろ/view.json") << R"({"folderChart":"tiles"})";
+    std::ofstream(dir / "home/.config/ときろ/settings.json") << R"({"folderChart":"tiles"})";
     const std::string ring = dir / "ring.png", tiles = dir / "tiles.png";
     ASSERT_EQ(snapshot(dir / "home", test::shellQuoted(dir / "data") + " " + test::shellQuoted(ring) +
                                          " --light --folders"),

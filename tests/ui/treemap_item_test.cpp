@@ -1,13 +1,12 @@
 #include "chart/example_tree.h"
 #include "support/fixture.h"
 #include "ui/folder_chart.h"
+#include "ui/settings.h"
 #include "ui/texts.h"
 #include "ui/treemap_item.h"
 
 #include <QCoreApplication>
-#include <QFile>
 #include <QImage>
-#include <QJsonDocument>
 #include <QJsonObject>
 #include <QMouseEvent>
 #include <QPainter>
@@ -289,9 +288,9 @@ TEST(TreemapItem, ATreeGoneLeavesTheTilesInert) {
     EXPECT_EQ(select.count(), 0);
 }
 
-// The switch's choice: kept in a small file, read as untrusted, and left alone where the
-// application names none.
-TEST(FolderChart, TheChoiceIsReadBackAndADamagedFileMeansTheRing) {
+// The switch's choice among the window's settings: only "tiles" under its key means the tiles,
+// and choosing keeps what else the settings hold.
+TEST(FolderChart, OnlyAKeptTilesMeansTheTilesAndChoosingKeepsTheOtherSettings) {
     TempDir dir;
     struct Case {
         const char* what;
@@ -302,54 +301,36 @@ TEST(FolderChart, TheChoiceIsReadBackAndADamagedFileMeansTheRing) {
         {"no file", "-", false},
         {"tiles", R"({"folderChart":"tiles"})", true},
         {"ring", R"({"folderChart":"ring"})", false},
+        {"beside other settings", R"({"categoryBasis":"place","folderChart":"tiles"})", true},
         {"cut short", R"({"folderChart":"til)", false},
-        {"not an object", R"(["tiles"])", false},
         {"a number", R"({"folderChart":1})", false},
         {"another word", R"({"folderChart":"TILES"})", false},
-        {"too large to be ours", R"({"folderChart":"tiles","x":")" + std::string(5000, 'x') + "\"}", false},
     };
+    struct Reset {
+        ~Reset() { ui::Settings::useFile({}); }
+    } reset;
     int n = 0;
     for (const auto& k : cases) {
-        const std::string path = dir / ("view" + std::to_string(n++) + ".json");
+        const std::string path = dir / ("settings" + std::to_string(n++) + ".json");
         if (k.text != "-") std::ofstream(path) << k.text;
-        EXPECT_EQ(ui::FolderChart::read(QString::fromStdString(path)), k.tiles) << k.what;
+        ui::Settings::useFile(QString::fromStdString(path));
+        EXPECT_EQ(ui::FolderChart().tiles(), k.tiles) << k.what;
     }
 
-    // Writing keeps what else the file holds, and replaces a damaged one.
-    const QString kept = QString::fromStdString(dir / "kept.json");
-    std::ofstream(kept.toStdString()) << R"({"other":3,"folderChart":"ring"})";
-    ASSERT_TRUE(ui::FolderChart::write(kept, true));
-    const auto object =
-        QJsonDocument::fromJson(QByteArray::fromStdString(contents(kept.toStdString()))).object();
-    EXPECT_EQ(object.value("other").toInt(), 3);
-    EXPECT_TRUE(ui::FolderChart::read(kept));
-    const QString damaged = QString::fromStdString(dir / "damaged.json");
-    std::ofstream(damaged.toStdString()) << "\x01{";
-    ASSERT_TRUE(ui::FolderChart::write(damaged, true));
-    EXPECT_TRUE(ui::FolderChart::read(damaged));
-    EXPECT_FALSE(ui::FolderChart::write(QString::fromStdString(dir / "kept.json/below"), true));
-}
-
-TEST(FolderChart, AnInstanceStartsFromTheFileAndKeepsWhatIsChosen) {
-    TempDir dir;
-    const QString path = QString::fromStdString(dir / "sub/view.json");
-    ui::FolderChart::setFile(path);
-    {
-        ui::FolderChart first;
-        EXPECT_FALSE(first.tiles());
-        first.setTiles(true);
-    }
-    ui::FolderChart second;
-    EXPECT_TRUE(second.tiles());
-
-    // Without a file (tests, the snapshot) the start choice holds and nothing is written.
-    ui::FolderChart::setFile({});
-    ui::FolderChart::setStartTiles(true);
-    ui::FolderChart third;
-    EXPECT_TRUE(third.tiles());
-    third.setTiles(false);
-    ui::FolderChart::setStartTiles(false);
-    EXPECT_TRUE(ui::FolderChart::read(path));
+    const QString path = QString::fromStdString(dir / "kept.json");
+    std::ofstream(path.toStdString()) << R"({"categoryBasis":"place"})";
+    ui::Settings::useFile(path);
+    ui::FolderChart chart;
+    QSignalSpy changed(&chart, &ui::FolderChart::tilesChanged);
+    chart.setTiles(true);
+    chart.setTiles(true);
+    EXPECT_EQ(changed.count(), 1);
+    const auto kept = ui::ConfigFile::read(path);
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(kept->value("folderChart").toString(), "tiles");
+    EXPECT_EQ(kept->value("categoryBasis").toString(), "place");
+    // A chart made later, as by the next window, starts from it.
+    EXPECT_TRUE(ui::FolderChart().tiles());
 }
 
 } // namespace
