@@ -2,6 +2,7 @@
 
 #include "ui/texts.h"
 
+#include <QAccessible>
 #include <QKeyEvent>
 
 namespace tokiro::ui {
@@ -52,9 +53,33 @@ void InteractiveChart::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 void InteractiveChart::keyPressEvent(QKeyEvent* event) {
-    if (event->modifiers() == Qt::NoModifier || event->modifiers() == Qt::KeypadModifier)
-        if (walk(event->key())) return event->accept();
+    if (event->modifiers() == Qt::NoModifier || event->modifiers() == Qt::KeypadModifier) {
+        const int before = activePart();
+        if (walk(event->key())) {
+            if (activePart() != before) focusPart();
+            return event->accept();
+        }
+    }
     event->ignore();
+}
+
+void InteractiveChart::focusPart() {
+    if (!QAccessible::isActive() || !hasActiveFocus()) return;
+    const int n = activePart();
+    const QString label = activeLabel();
+    QAccessibleInterface* self = QAccessible::queryAccessibleInterface(this);
+    if (n < 0 || label.isEmpty() || !self) return;
+    // The stand-ins come in part order; a name that differs means they have not caught up yet.
+    QAccessibleInterface* part = nullptr;
+    for (int i = 0, seen = 0; i < self->childCount() && !part; ++i) {
+        QAccessibleInterface* child = self->child(i);
+        if (!child || child->role() != QAccessible::ListItem) continue;
+        if (seen++ == n && child->text(QAccessible::Name) == label) part = child;
+    }
+    if (!part) return;
+    // The chart keeps the keys; the reader follows the part they single out, as in a list.
+    QAccessibleEvent focus(part, QAccessible::Focus);
+    QAccessible::updateAccessibility(&focus);
 }
 
 void InteractiveChart::setKeyFocus(bool on) {

@@ -66,6 +66,8 @@ protected:
 
 private:
     void setKeyFocus(bool on);
+    // Tells a screen reader that the part the keys moved to is its focus now.
+    void focusPart();
 
     bool keyFocus_ = false;
 };

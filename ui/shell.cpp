@@ -10,6 +10,7 @@
 #include "ui/dialogs.h"
 #include "ui/folder_chart.h"
 #include "ui/icons.h"
+#include "ui/refused_entry.h"
 #include "ui/settings.h"
 #include "ui/theme.h"
 #include "ui/window_place.h"
@@ -100,6 +101,7 @@ struct Window {
 } // namespace
 
 QQuickWindow* loadMainWindow(QQmlApplicationEngine& engine, Model& model, std::optional<QRect> geometry) {
+    installRefusedEntryAccess();
     engine.addImageProvider(QStringLiteral("icon"), new IconProvider);
     engine.addImportPath(QStringLiteral("qrc:/"));
     QVariantMap initial{{QStringLiteral("model"), QVariant::fromValue(&model)}};

@@ -79,6 +79,17 @@ class Session:
     def launch(self, binary, *args):
         return self._spawn([binary, *args], stderr=subprocess.PIPE)
 
+    def focus_window(self):
+        """Gives the window the X input focus: no window manager runs here to do it."""
+        found = subprocess.run(["xdotool", "search", "--sync", "--onlyvisible", "--name", "^ときろ$"], env=self.env,
+                               capture_output=True, text=True, timeout=20).stdout.split()
+        if not found:
+            fail("no X window named ときろ")
+        subprocess.run(["xdotool", "windowfocus", "--sync", found[0]], env=self.env, check=True, timeout=20)
+
+    def key(self, *names):
+        subprocess.run(["xdotool", "key", "--clearmodifiers", *names], env=self.env, check=True)
+
     def _spawn(self, argv, **kw):
         proc = subprocess.Popen(argv, env=self.env, start_new_session=True, **kw)
         self.procs.append(proc)

@@ -157,7 +157,7 @@ def run(s, binary, disk, why_not):
     # The disk's own file, not the whole disk's folders.
     key("ctrl+2")
     if not session.wait_for(lambda: next((o for o in walk(frame) if o.getRole() == pyatspi.ROLE_LIST_ITEM
-                                          and o.name == "film.mkv"), None)):
+                                          and o.name.startswith("film.mkv、")), None)):
         session.fail("Return scanned something else than the disk")
     print("OK")
     return 0

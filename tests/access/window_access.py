@@ -67,6 +67,14 @@ def run(s, binary):
                 return o
         return None
 
+    def is_row(o, name):
+        # A row reads "name、size、share"; the ring's segments read alike but are not rows.
+        return (o is not None and o.getRole() == pyatspi.ROLE_LIST_ITEM and o.name.startswith(name + "、")
+                and o.parent.name != "フォルダの輪")
+
+    def row_named(name):
+        return next((o for o in walk(frame) if is_row(o, name)), None)
+
     def check_screen(what):
         for o in walk(frame):
             states = o.getState()
@@ -83,16 +91,8 @@ def run(s, binary):
             session.fail(f"'{obj.name}' offers no Press action, only {names}")
         action.doAction(names.index("Press"))
 
-    def focus_window():
-        # No window manager runs here: give the window the X input focus ourselves.
-        found = subprocess.run(["xdotool", "search", "--sync", "--onlyvisible", "--name", "^ときろ$"], env=s.env,
-                               capture_output=True, text=True, timeout=20).stdout.split()
-        if not found:
-            session.fail("no X window named ときろ")
-        subprocess.run(["xdotool", "windowfocus", "--sync", found[0]], env=s.env, check=True, timeout=20)
-
-    def key(*names):
-        subprocess.run(["xdotool", "key", "--clearmodifiers", *names], env=s.env, check=True)
+    focus_window = s.focus_window
+    key = s.key
 
     def focused():
         # The deepest one: a list reports the focus of the row inside it too.
@@ -120,24 +120,25 @@ def run(s, binary):
     check_screen("results")
     folders_tab = find(pyatspi.ROLE_PAGE_TAB, "フォルダで見る")
     press(folders_tab)
-    if not session.wait_for(lambda: find(pyatspi.ROLE_LIST_ITEM, "stuff")):
+    if not session.wait_for(lambda: row_named("stuff")):
         session.fail("the folder tab lists no row 'stuff'")
     if not folders_tab.getState().contains(pyatspi.STATE_CHECKED):
         session.fail("the current tab is not reported as checked")
     check_screen("folder tab")
-    stuff = find(pyatspi.ROLE_LIST_ITEM, "stuff")
-    if not stuff.description.startswith("stuff、"):
-        session.fail(f"the row's description is '{stuff.description}'")
-    if not any(o.getRole() == pyatspi.ROLE_LIST_ITEM and o.name.startswith("stuff、") for o in walk(frame)):
+    stuff = row_named("stuff")
+    if stuff.description:
+        session.fail(f"the row repeats itself in its description '{stuff.description}'")
+    if not any(o.getRole() == pyatspi.ROLE_LIST_ITEM and o.name.startswith("stuff、") and o.parent.name == "フォルダの輪"
+               for o in walk(frame)):
         session.fail("the ring does not expose its segments")
     press(stuff)
-    if not session.wait_for(lambda: find(pyatspi.ROLE_LIST_ITEM, "big.bin")):
+    if not session.wait_for(lambda: row_named("big.bin")):
         session.fail("a row's Press did not go into its folder")
 
     # Back to the start, then the same journey by keys alone.
     focus_window()
     key("BackSpace")
-    if not session.wait_for(lambda: find(pyatspi.ROLE_LIST_ITEM, "stuff")):
+    if not session.wait_for(lambda: row_named("stuff")):
         session.fail("Backspace did not go back up")
     press(find(pyatspi.ROLE_PUSH_BUTTON, "別の場所…"))
     if not session.wait_for(lambda: find(pyatspi.ROLE_PUSH_BUTTON, "ホームだけ")):
@@ -157,19 +158,19 @@ def run(s, binary):
     if not session.wait_for(lambda: find(pyatspi.ROLE_PAGE_TAB, "フォルダで見る"), timeout=60):
         session.fail("Space on 'ホームだけ' did not scan")
     key("ctrl+2")
-    if not session.wait_for(lambda: find(pyatspi.ROLE_LIST_ITEM, "stuff")):
+    if not session.wait_for(lambda: row_named("stuff")):
         session.fail("Ctrl+2 did not show the folder tab")
     row = tab_to(lambda f: f.getRole() == pyatspi.ROLE_LIST_ITEM and f.parent.getRole() == pyatspi.ROLE_LIST,
                  "the child list")
     for _ in range(10):
-        if row.name == "stuff":
+        if is_row(row, "stuff"):
             break
         key("Down")
         row = session.wait_for(focused, timeout=2)
-    if row is None or row.name != "stuff":
+    if not is_row(row, "stuff"):
         session.fail("the arrows never reached the row 'stuff'")
     key("Return")
-    if not session.wait_for(lambda: (f := focused()) is not None and f.name == "big.bin"):
+    if not session.wait_for(lambda: is_row(focused(), "big.bin")):
         session.fail("Return on 'stuff' did not go into it with the keys on its first row")
     key("Return")  # a file: selects it
     key("Delete")
@@ -183,14 +184,13 @@ def run(s, binary):
     trashed = os.path.join(s.env["XDG_DATA_HOME"], "Trash", "files", "big.bin")
     if not session.wait_for(lambda: os.path.exists(trashed) and not os.path.exists(victim)):
         session.fail("the confirmed Delete did not move big.bin to the private Trash")
-    if not session.wait_for(lambda: any(o.getRole() == pyatspi.ROLE_ALERT and o.name.startswith("ゴミ箱に入れた")
+    if not session.wait_for(lambda: any(o.getRole() == pyatspi.ROLE_NOTIFICATION and o.name.startswith("ゴミ箱に入れた")
                                         for o in walk(frame))):
-        session.fail("the message after the move is not exposed as an alert")
+        session.fail("the message after the move is not exposed as a notification")
     # Without a window manager nobody hands the focus back once the question has closed.
     focus_window()
     key("alt+Up")
-    if not session.wait_for(lambda: find(pyatspi.ROLE_LIST_ITEM, "stuff") and not find(pyatspi.ROLE_LIST_ITEM,
-                                                                                           "big.bin")):
+    if not session.wait_for(lambda: row_named("stuff") and not row_named("big.bin")):
         session.fail("Alt+Up did not go back up")
 
     # The list's columns: each header named with the way it sorts, pressed as a click sorts.
@@ -200,29 +200,29 @@ def run(s, binary):
     press(find(pyatspi.ROLE_TABLE_COLUMN_HEADER, "名前"))
     if not session.wait_for(lambda: "名前（昇順）" in headers()):
         session.fail("pressing the name header did not sort by name")
-    stuff = find(pyatspi.ROLE_LIST_ITEM, "stuff")
-    if "ファイル、" not in stuff.description:
-        session.fail(f"a folder row does not say its files: '{stuff.description}'")
+    stuff = row_named("stuff")
+    if "ファイル、" not in stuff.name:
+        session.fail(f"a folder row does not say its files: '{stuff.name}'")
 
     # The largest files below the folder shown, from a file row's Ctrl+L: a dialog of its rows.
     row = session.wait_for(focused, timeout=2)
     for _ in range(10):
-        if row is not None and row.name == "keep.bin":
+        if is_row(row, "keep.bin"):
             break
         key("Down")
         row = session.wait_for(focused, timeout=2)
-    if row is None or row.name != "keep.bin":
+    if not is_row(row, "keep.bin"):
         session.fail("the arrows never reached the row 'keep.bin'")
     key("ctrl+l")
     dialog = session.wait_for(lambda: next((o for o in walk(application) if o.getRole() == pyatspi.ROLE_DIALOG
                                             and o.name.endswith("の中の大きいファイル")), None))
     if dialog is None:
         session.fail("Ctrl+L showed no list of the largest files")
-    listed = lambda: [o for o in walk(dialog) if o.getRole() == pyatspi.ROLE_LIST_ITEM and o.name == "keep.bin"]
+    listed = lambda: [o for o in walk(dialog) if is_row(o, "keep.bin")]
     if not session.wait_for(listed):
         session.fail("the list of the largest files holds no 'keep.bin'")
-    if not listed()[0].description.endswith("たった今"):
-        session.fail(f"the largest file's row does not say when it changed: '{listed()[0].description}'")
+    if not listed()[0].name.endswith("たった今"):
+        session.fail(f"the largest file's row does not say when it changed: '{listed()[0].name}'")
     key("Escape")
     if not session.wait_for(lambda: not any(o.getRole() == pyatspi.ROLE_DIALOG and o.name == dialog.name
                                             for o in walk(application))):
@@ -235,16 +235,17 @@ def run(s, binary):
         session.fail("Ctrl+F put the keys on no text field named '名前で探す'")
     subprocess.run(["xdotool", "type", "--delay", "30", "KEEP"], env=s.env, check=True)
     answer = session.wait_for(lambda: next((o for o in walk(frame) if o.getRole() == pyatspi.ROLE_LIST_ITEM
-                                            and o.name == "keep.bin" and o.parent.name == "名前で探す"), None))
+                                            and o.name.startswith("keep.bin、") and o.parent.name == "名前で探す"),
+                                           None))
     if answer is None:
         session.fail("typing KEEP listed no answer 'keep.bin'")
-    if not answer.description.startswith("keep.bin、") or not answer.description.endswith("ホーム"):
-        session.fail(f"the answer's description is '{answer.description}'")
+    if answer.description or not answer.name.endswith("ホーム"):
+        session.fail(f"the answer reads '{answer.name}' / '{answer.description}', not once as name、size、folder")
     key("Return")
-    if not session.wait_for(lambda: find(pyatspi.ROLE_LIST_ITEM, "keep.bin") is not None and not any(
+    if not session.wait_for(lambda: row_named("keep.bin") is not None and not any(
             o.name == "名前で探す" for o in walk(frame))):
         session.fail("Enter on an answer did not close the search on the folder that holds it")
-    if not session.wait_for(lambda: find(pyatspi.ROLE_LIST_ITEM, "keep.bin").getState().contains(
+    if not session.wait_for(lambda: row_named("keep.bin").getState().contains(
             pyatspi.STATE_SELECTED)):
         session.fail("the answer chosen is not the selected row")
 

@@ -513,11 +513,8 @@ TEST(Keys, TheFocusLandsOnAVisibleControlAfterATabSwitchAMenuOrAnEntry) {
         {"Escape on the window's menu, opened on a row", row("movie.mkv"),
          keys({{Qt::Key_F10, none}, {Qt::Key_Escape, none}}), "nodeRow", true},
         {"copying a path from a row's menu", row("docs"),
-         keys({{Qt::Key_Menu, none},
-               {Qt::Key_Down, none},
-               {Qt::Key_Down, none},
-               {Qt::Key_Down, none},
-               {Qt::Key_Return, none}}),
+         // Opened by the keys, the menu starts on its first entry: two down is the copy.
+         keys({{Qt::Key_Menu, none}, {Qt::Key_Down, none}, {Qt::Key_Down, none}, {Qt::Key_Return, none}}),
          "nodeRow", true},
     };
     for (const Case& c : cases) {
@@ -551,11 +548,7 @@ TEST(Keys, TheFocusLandsOnAVisibleControlAfterATabSwitchAMenuOrAnEntry) {
     Keyed k;
     ASSERT_TRUE(k.showFolders());
     ASSERT_NE(k.rowOf("docs"), nullptr);
-    keys({{Qt::Key_Menu, none},
-          {Qt::Key_Down, none},
-          {Qt::Key_Down, none},
-          {Qt::Key_Down, none},
-          {Qt::Key_Return, none}})(k);
+    keys({{Qt::Key_Menu, none}, {Qt::Key_Down, none}, {Qt::Key_Down, none}, {Qt::Key_Return, none}})(k);
     EXPECT_TRUE(waitFor([&] { return k.rig.desk.copied == std::vector<std::string>{k.data + "/docs"}; }));
 }
 

@@ -58,6 +58,7 @@ Item {
     ThemedMenu {
         id: menu
         objectName: "appMenu"
+        title: Texts.menuLabel
         width: 220
         KeyMenuItem {
             objectName: "importItem"

@@ -100,8 +100,7 @@ RowLayout {
                     // One Tab stop for the list: the chosen category's row.
                     activeFocusOnTab: current
                     Accessible.role: Accessible.ListItem
-                    Accessible.name: segment.title
-                    Accessible.description: Texts.itemLabel(segment.title, segment.bytes, sizeRow.detail)
+                    Accessible.name: Texts.itemLabel(segment.title, segment.bytes, sizeRow.detail)
                     Accessible.focusable: true
                     Accessible.selectable: true
                     Accessible.selected: current

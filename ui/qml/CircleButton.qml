@@ -19,7 +19,9 @@ Button {
     Keys.onEnterPressed: clicked()
     Accessible.name: tip
     Accessible.ignored: !visible
-    Accessible.onPressAction: clicked()
+    // What a screen reader's Press calls: the role already offers Press, and a handler of its
+    // own would list it twice.
+    function accessiblePressAction() { clicked() }
 
     FocusRing { shown: control.visualFocus }
     opacity: enabled ? (down ? 0.6 : 1) : 0.35

@@ -66,8 +66,10 @@ Item {
                 onClicked: menu.popup(menuButton, 0, menuButton.height + 4)
                 ThemedMenu {
                     id: menu
+                    title: Texts.chooseBaseLabel
                     MenuItem {
                         text: Texts.automaticBase
+                        Accessible.onPressAction: triggered()
                         onTriggered: tab.model.compare(view.automatic())
                     }
                     MenuSeparator {}
@@ -76,6 +78,7 @@ Item {
                         delegate: MenuItem {
                             required property entryRef modelData
                             text: Texts.recordDateLabel(modelData)
+                            Accessible.onPressAction: triggered()
                             onTriggered: tab.model.compare(modelData)
                         }
                         onObjectAdded: (index, object) => menu.insertItem(index + 2, object)

@@ -483,7 +483,8 @@ ColumnLayout {
                     function onWentTo() { list.showSelected() }
                 }
                 Accessible.role: Accessible.List
-                Accessible.name: tab.current.title
+                // The folder as its crumb names it: the scanned root by its place ("ホーム").
+                Accessible.name: view.crumbTitles.length > 0 ? view.crumbTitles[view.crumbTitles.length - 1] : tab.current.title
                 leftMargin: 16
                 rightMargin: 16
                 topMargin: 4

@@ -26,7 +26,9 @@ Card {
                 Layout.alignment: Qt.AlignBottom
                 // One label for the figure and its unit, which are drawn apart.
                 Accessible.role: Accessible.StaticText
-                Accessible.name: Texts.freeName(header.model.space.free)
+                // As drawn: another machine's free space is unknown, not nothing.
+                Accessible.name: header.foreign ? Texts.freeLabel + " " + Texts.unknownFigure
+                                                : Texts.freeName(header.model.space.free)
                 UText {
                     text: Texts.freeLabel
                     color: Theme.secondary

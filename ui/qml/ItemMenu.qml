@@ -17,6 +17,8 @@ ThemedMenu {
     property string rescanWhy
     property string copiesWhy
     property var pending: null
+    // What a screen reader names the popup by: the item it is for.
+    title: node.valid ? node.title : ""
 
     // Under the pointer at (x, y) of `item`.
     function openFor(target, item, x, y) {
@@ -27,6 +29,9 @@ ThemedMenu {
     function openBeside(target, item) {
         prepare(target)
         popup(item, 0, item.height)
+        // The keys start on the first entry, which is read out: on the popup alone they were
+        // nowhere a reader would tell.
+        currentIndex = 0
     }
     function prepare(target) {
         node = target

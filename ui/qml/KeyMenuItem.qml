@@ -7,6 +7,8 @@ import Tokiro
 MenuItem {
     id: item
     property string key // the letter used with Ctrl (Command on macOS)
+    // A menu entry offers no Press of its own to a screen reader.
+    Accessible.onPressAction: triggered()
 
     // No ids inside: the control creates its content item late, and an id would force it early.
     contentItem: RowLayout {

@@ -31,6 +31,15 @@ Item {
         model: view.model
     }
 
+    // Every message a screen shows, read out once as it appears, wherever the focus is. The
+    // scanning screen shows none, so one set during a scan is read when it shows.
+    Announcer {
+        objectName: "announcer"
+        text: view.screen === MainView.Scanning ? "" : view.model.message
+        Accessible.role: Accessible.Notification
+        Accessible.name: text
+    }
+
     // Declared before the content, so Tab meets them first, in reading order.
     AppMenu {
         id: appMenu

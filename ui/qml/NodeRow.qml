@@ -87,9 +87,10 @@ Rectangle {
     }
 
     Accessible.role: Accessible.ListItem
-    Accessible.name: node.title
-    Accessible.description: Texts.itemLabel(node.title, node.size, whole > 0 ? Texts.share(node.size, whole) : "")
-                            + (columns ? Texts.rowColumns(node) : "")
+    // One sentence, "name、size、share" (and the columns shown): a name and a description
+    // repeating it were read twice.
+    Accessible.name: Texts.itemLabel(node.title, node.size, whole > 0 ? Texts.share(node.size, whole) : "")
+                     + (columns ? Texts.rowColumns(node) : "")
     Accessible.focusable: true
     Accessible.selectable: true
     Accessible.selected: picked

@@ -21,7 +21,9 @@ Button {
     Keys.onReturnPressed: clicked()
     Keys.onEnterPressed: clicked()
     Accessible.ignored: !visible
-    Accessible.onPressAction: clicked()
+    // What a screen reader's Press calls: the role already offers Press, and a handler of its
+    // own would list it twice.
+    function accessiblePressAction() { clicked() }
 
     FocusRing { shown: control.visualFocus }
 

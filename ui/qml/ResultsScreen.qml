@@ -103,8 +103,6 @@ ColumnLayout {
                 objectName: "message"
                 Layout.fillWidth: true
                 text: results.model.message
-                // Read out as it appears, wherever the focus is.
-                Accessible.role: Accessible.AlertMessage
                 size: 11
                 color: results.model.messageIsError ? Theme.red : Theme.secondary
                 elide: Text.ElideMiddle

@@ -118,9 +118,8 @@ Popup {
                 color: ListView.isCurrentItem ? Theme.alpha(Theme.accent, 0.14)
                        : tap.hovered ? Theme.alpha(Theme.text, 0.05) : "transparent"
                 Accessible.role: Accessible.ListItem
-                Accessible.name: modelData.title
-                // "name、size、folder", as rows read "name、size、share".
-                Accessible.description: Texts.itemLabel(modelData.title, modelData.size, Views.parentDisplay(modelData))
+                // "name、size、folder" once, as rows read "name、size、share".
+                Accessible.name: Texts.itemLabel(modelData.title, modelData.size, Views.parentDisplay(modelData))
                 Accessible.selected: ListView.isCurrentItem
                 SizeRow {
                     id: row

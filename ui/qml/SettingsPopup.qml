@@ -90,10 +90,15 @@ Popup {
             Layout.fillWidth: true
             visible: popup.failure !== ""
             text: popup.failure
-            Accessible.role: Accessible.AlertMessage
             size: 11
             color: Theme.secondary
             wrapMode: Text.Wrap
+        }
+        // Read out once as it appears: a reader is not told of a changed name it is not on.
+        Announcer {
+            text: popup.failure
+            Accessible.role: Accessible.Notification
+            Accessible.name: text
         }
         ListView {
             id: list

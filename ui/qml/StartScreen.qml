@@ -42,12 +42,14 @@ Card {
             }
             PillButton {
                 text: Texts.chooseFolderLabel
-                onClicked: start.model.chooseFolder()
+                // The chooser is modal: it opens once the press has returned, so that a screen
+                // reader's Press does not wait on it.
+                onClicked: Qt.callLater(start.model.chooseFolder)
             }
             PillButton {
                 objectName: "importButton"
                 text: Texts.importLabel
-                onClicked: start.model.chooseImport()
+                onClicked: Qt.callLater(start.model.chooseImport)
             }
         }
         Volumes {
@@ -94,8 +96,6 @@ Card {
                 objectName: "startMessage"
                 Layout.fillWidth: true
                 text: start.model.message
-                // Read out as it appears, wherever the focus is.
-                Accessible.role: Accessible.AlertMessage
                 color: Theme.orange
                 horizontalAlignment: Text.AlignHCenter
                 wrapMode: Text.WordWrap

@@ -2,9 +2,9 @@ import QtQuick
 import QtQuick.Controls.Basic
 import Tokiro
 
-// A segmented selector whose knob slides (a spring) between the segments. A control, so that
-// focus given on arrival of the results draws no ring; only Tab does.
-Control {
+// A segmented selector whose knob slides (a spring) between the segments. Focus given on
+// arrival of the results draws no ring; only Tab does.
+KeyFocusItem {
     id: picker
     property var titles: []
     property int selection: 0
@@ -14,9 +14,11 @@ Control {
     signal picked(int index)
 
     // One stop for Tab; Left and Right pick the neighbour, as the desktop's tab bars do.
-    focusPolicy: Qt.TabFocus
-    padding: 0
+    activeFocusOnTab: true
+    // The reader hears the tab that is picked, as it does in the desktop's tab bars.
+    focusedPart: selection
     Accessible.role: shortcuts ? Accessible.PageTabList : Accessible.Grouping
+    Accessible.focusable: true
     Accessible.name: name
     Keys.onLeftPressed: if (selection > 0) picked(selection - 1)
     Keys.onRightPressed: if (selection < titles.length - 1) picked(selection + 1)
@@ -59,7 +61,7 @@ Control {
             border.width: 0.5
             border.color: Theme.alpha("white", 0.25)
         }
-        FocusRing { shown: picker.visualFocus }
+        FocusRing { shown: picker.keyFocus }
     }
 
     Row {

@@ -43,6 +43,7 @@ Rectangle {
             ThemedMenu {
                 id: recordsMenu
                 objectName: "recordsMenu"
+                title: Texts.recordsLabel
                 width: 340
                 // Instantiators put the records before the separator and the submenu; a
                 // Repeater inside a Menu would append them after the static items. They build
@@ -54,6 +55,7 @@ Rectangle {
                     delegate: MenuItem {
                         required property entryRef modelData
                         text: Texts.recordLabel(modelData)
+                        Accessible.onPressAction: triggered()
                         onTriggered: actions.model.open(modelData)
                     }
                     onObjectAdded: (index, object) => recordsMenu.insertItem(index, object)
@@ -71,6 +73,7 @@ Rectangle {
                         delegate: MenuItem {
                             required property entryRef modelData
                             text: Texts.recordLabel(modelData)
+                            Accessible.onPressAction: triggered()
                             // The confirmation is modal: the menus must be gone before it shows,
                             // or they stay drawn behind it. Closed, they no longer hold this entry.
                             onTriggered: {
@@ -104,6 +107,7 @@ Rectangle {
         }
         Separator { visible: actions.resultShown }
         PlainButton {
+            objectName: "otherPlace"
             visible: actions.resultShown
             height: parent.height
             leftPadding: 12
