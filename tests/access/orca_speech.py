@@ -1,0 +1,158 @@
+#!/usr/bin/python3
+"""What Orca says while a keyboard user goes through the window: Orca itself as the client, in a
+private session, with its log read as its speech. Each step waits for the words it should hear
+and checks they are said once.
+Usage: orca_speech.py TOKIRO_BINARY. Exit status 77 (skipped) when Orca or the tools are missing."""
+
+import os
+import sys
+
+import screen_reader
+import session
+
+SKIP = 77
+
+
+def main(binary):
+    lacking = ", ".join(x for x in (session.missing_tools(), screen_reader.missing()) if x)
+    if lacking:
+        print("skipped: missing " + lacking)
+        return SKIP
+    s = session.Session().start()
+    try:
+        return run(s, binary)
+    finally:
+        s.stop()
+
+
+def run(s, binary):
+    # The fixture home: a folder with a file to move to the Trash, a program that is not opened,
+    # and a chain of folders too deep to enter, which the walk counts as a place it could not read.
+    os.makedirs(os.path.join(s.home, "stuff"))
+    with open(os.path.join(s.home, "stuff", "big.bin"), "wb") as f:
+        f.write(b"\0" * 3_000_000)
+    tool = os.path.join(s.home, "tool")
+    with open(tool, "wb") as f:
+        f.write(b"#!/bin/sh\n" + b"\0" * 2_000_000)
+    os.chmod(tool, 0o755)
+    deep = os.path.join(s.home, "deep")
+    os.makedirs(deep)
+    here = os.open(deep, os.O_RDONLY)
+    for _ in range(520):
+        os.mkdir("d", dir_fd=here)
+        below = os.open("d", os.O_RDONLY, dir_fd=here)
+        os.close(here)
+        here = below
+    os.close(here)
+
+    reader = screen_reader.ScreenReader(s)
+    if not reader.ready():
+        session.fail("Orca did not start: " + reader.log)
+    s.launch(binary)
+    s.focus_window()
+
+    def hear(pattern, what, timeout=20):
+        said = reader.wait_for(pattern, timeout)
+        if said is None:
+            session.fail(f"{what}: Orca never said /{pattern}/; it said {reader.since()}")
+        return said
+
+    def once(pattern, what):
+        said = [u for u in reader.since() if pattern in u]
+        if len(said) != 1:
+            session.fail(f"{what}: '{pattern}' should be said once, Orca said {reader.since()}")
+
+    def press(keys, pattern, what, timeout=20):
+        reader.mark()
+        s.key(*keys)
+        return hear(pattern, what, timeout)
+
+    def arrow_to(key, pattern, what):
+        # What was said since the last mark counts: the keys may have arrived there already.
+        for _ in range(10):
+            if reader.wait_for(pattern, 2):
+                return
+            reader.mark()
+            s.key(key)
+        session.fail(f"{key} never reached {what}; Orca said {reader.since()}")
+
+    def tab_to(pattern, what, back=False):
+        for _ in range(30):
+            reader.mark()
+            s.key("shift+Tab" if back else "Tab")
+            said = reader.wait_for(".", 3)
+            if said is not None and any(pattern in u for u in reader.since()):
+                return said
+        session.fail(f"Tab never reached {what}; Orca last said {reader.since()}")
+
+    # The start screen, by Tab alone.
+    hear("ときろ", "the window")
+    tab_to("ホームだけ", "'ホームだけ' on the start screen")
+    once("ホームだけ", "the start screen's button")
+
+    # A scan: the keys arrive on the tabs, which are read as such.
+    said = press(["space"], "表示", "the tabs after the scan", timeout=60)
+    if "page tab list" not in said:
+        session.fail(f"the tabs are read as '{said}', not as a page tab list")
+
+    # The folder tab: a segment of the ring, then a row of the list, each read once.
+    press(["ctrl+2"], "フォルダで見る", "Ctrl+2")
+    tab_to("フォルダの輪", "the ring")
+    reader.mark()
+    for _ in range(8):
+        s.key("Right")
+        if reader.wait_for(r"^stuff、3 MB、", 3):
+            break
+    else:
+        session.fail(f"arrowing the ring never named the segment 'stuff'; Orca said {reader.since()}")
+    once("stuff", "the segment")
+    tab_to("ホーム", "the list of the home folder")
+    arrow_to("Down", r"^stuff、3 MB、", "the row 'stuff'")
+    once("stuff", "the row 'stuff'")
+
+    # Its menu: copying the path says so, once.
+    press(["Menu"], "ファイルマネージャで見る", "the row's menu")
+    reader.mark()
+    s.key("Down", "Down")
+    hear("パスをコピー", "the menu's copy entry")
+    press(["Return"], "パスをコピーした：~/stuff", "the message after copying")
+    once("パスをコピーした", "the message after copying")
+
+    # A refused entry: greyed to the reader too, with why.
+    reader.mark()
+    arrow_to("Down", r"^tool、", "the row 'tool'")
+    press(["Menu"], "ファイルマネージャで見る", "the program's menu")
+    said = press(["Down"], "開く", "the refused entry")
+    why = hear("プログラムとして動くファイル", "the reason the entry is refused")
+    if "grayed" not in said:
+        session.fail(f"the refused 開く is read as '{said}', not as greyed")
+    once(why, "the reason the entry is refused")
+    press(["Escape"], "tool", "closing the menu")
+
+    # The Trash: the message says what went, once.
+    reader.mark()
+    arrow_to("Up", r"^stuff、", "the row 'stuff' again")
+    press(["Return"], r"^big\.bin", "going into 'stuff'")
+    reader.mark()
+    s.key("Delete")
+    hear("ゴミ箱に入れる", "the question before the Trash")
+    s.key("Tab")
+    press(["space"], "ゴミ箱に入れた：", "the message after the Trash")
+    once("ゴミ箱に入れた", "the message after the Trash")
+    s.focus_window()
+
+    # The unreadable places: a dialog named by its title, its note and its button read.
+    tab_to("読めなかった場所", "the unreadable-places button", back=True)
+    said = press(["space"], "読めなかった場所", "the unreadable-places dialog")
+    hear("閉じる", "the dialog's close button")
+    if "dialog" not in " ".join(reader.since()):
+        session.fail(f"the unreadable places are not read as a dialog: {reader.since()}")
+    press(["Escape"], "読めなかった場所", "closing the dialog, the keys back on its button")
+    # The whole transcript, for whoever reads the test's log.
+    print("\n".join(reader.utterances()))
+    print("OK")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv[1]))
