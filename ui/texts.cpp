@@ -321,6 +321,12 @@ QString Texts::columnLabel(const QString& title, bool sorted, bool descending) {
     return title + toQString(descending ? Wording::sortedDescending : Wording::sortedAscending);
 }
 
+QString Texts::columnReading(const QString& tip, const QString& mark) {
+    QStringList parts = tip.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    if (!mark.isEmpty()) parts << mark;
+    return parts.join(toQString(Wording::partSeparator));
+}
+
 QString Texts::count(double value) {
     return QLocale(QLocale::Japanese, QLocale::Japan).toString(toBytes(value));
 }

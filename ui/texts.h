@@ -189,6 +189,9 @@ public:
     // "name、size、share", how a screen reader hears a row or a part of a chart; without a
     // share, "name、size".
     Q_INVOKABLE static QString itemLabel(const QString& name, double bytes, const QString& share);
+    // How a screen reader hears a record's column: its tip's lines (time, total, what changed)
+    // as one sentence, then its mark (いま, 基準) when it has one.
+    Q_INVOKABLE static QString columnReading(const QString& tip, const QString& mark);
     // An integer with digit grouping.
     Q_INVOKABLE static QString count(double value);
     Q_INVOKABLE static QString display(const QString& path);

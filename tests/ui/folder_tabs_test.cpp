@@ -12,6 +12,7 @@
 #include "ui/theme.h"
 #include "ui/treemap_item.h"
 
+#include <QAccessible>
 #include <QQmlApplicationEngine>
 #include <QQmlContext>
 #include <QQmlExpression>
@@ -925,6 +926,16 @@ TEST(FolderTabs, TheTrendStripShowsEachRecordAndChoosesTheBase) {
             << name.toStdString();
     }
     EXPECT_TRUE(column(4)->property("label").toString().contains(QStringLiteral("、"))) << "what changed";
+    // A reader hears each column's time too, and which one is on screen and which compared with.
+    QAccessible::setActive(true);
+    for (int i = 0; i < 5; ++i) {
+        const QString heard = QAccessible::queryAccessibleInterface(column(i))->text(QAccessible::Name);
+        EXPECT_TRUE(heard.startsWith(Model::when(records[static_cast<std::size_t>(i)].date)))
+            << heard.toStdString();
+        EXPECT_EQ(heard.endsWith(QStringLiteral("、いま")), i == 4) << heard.toStdString();
+        EXPECT_EQ(heard.endsWith(QStringLiteral("、基準")), i == 3) << heard.toStdString();
+        EXPECT_FALSE(heard.contains(QLatin1Char('\n'))) << heard.toStdString();
+    }
     // Stacked in the header bar's colours and order: its largest category at the bottom.
     auto* bar = w.find<ui::BarItem>("bar");
     ASSERT_NE(bar, nullptr);

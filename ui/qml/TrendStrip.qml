@@ -53,6 +53,7 @@ Item {
             required property int index
             required property string day
             required property string label
+            required property string tip
             required property var pieces
             required property bool current
             required property bool base
@@ -62,7 +63,8 @@ Item {
             width: 48
             height: ListView.view.height
             Accessible.role: Accessible.ListItem
-            Accessible.name: label
+            // The label drawn is short; a reader hears the time too, and which is いま or 基準.
+            Accessible.name: Texts.columnReading(tip, mark)
             Accessible.selected: base
 
             Rectangle {
