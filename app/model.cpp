@@ -274,6 +274,27 @@ void Model::revealChange(const ChangeValue& change) {
         screen_.setMessage(toQString(*refused));
 }
 
+NodeRef Model::changeNode(const ChangeValue& change) const {
+    const ScanResult* shown = result();
+    const std::string& path = change.change().path;
+    if (!shown || !shown->root || change.change().after <= 0) return {};
+    Node* at = shown->root.get();
+    std::string prefix = at->path();
+    if (path == prefix) return ref(at);
+    if (!prefix.ends_with('/')) prefix += '/';
+    if (!path.starts_with(prefix)) return {};
+    for (std::size_t from = prefix.size(); at && from <= path.size();) {
+        const std::size_t to = std::min(path.find('/', from), path.size());
+        const std::string_view name(path.data() + from, to - from);
+        Node* next = nullptr;
+        for (Node* c : at->children)
+            if (c->name.view() == name) next = c;
+        at = next;
+        from = to + 1;
+    }
+    return at ? ref(at) : NodeRef();
+}
+
 void Model::chooseFolder() {
     if (auto path = gate_.chooseFolder()) start(Target::folder(*path));
 }

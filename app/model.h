@@ -176,6 +176,9 @@ public:
     Q_INVOKABLE void reveal(const tokiro::NodeRef& node) { reveal(node.node()); }
     // The item a comparison row names, by its stored path (which may no longer exist).
     Q_INVOKABLE void revealChange(const tokiro::ChangeValue& change);
+    // The item of the tree on screen that a comparison row names, so that its row offers the
+    // same menu and Trash as the other lists; none when it is gone or the tree lacks it.
+    Q_INVOKABLE tokiro::NodeRef changeNode(const tokiro::ChangeValue& change) const;
     Q_INVOKABLE void chooseFolder();
     // Shows an unreadable place in the file manager.
     Q_INVOKABLE void revealPlace(const tokiro::PlaceValue& place);

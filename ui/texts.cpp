@@ -327,6 +327,13 @@ QString Texts::columnReading(const QString& tip, const QString& mark) {
     return parts.join(toQString(Wording::partSeparator));
 }
 
+QString Texts::sentence(const QStringList& parts) {
+    QStringList shown;
+    for (const QString& p : parts)
+        if (!p.isEmpty()) shown << p;
+    return shown.join(toQString(Wording::partSeparator));
+}
+
 QString Texts::count(double value) {
     return QLocale(QLocale::Japanese, QLocale::Japan).toString(toBytes(value));
 }

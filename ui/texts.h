@@ -192,6 +192,8 @@ public:
     // How a screen reader hears a record's column: its tip's lines (time, total, what changed)
     // as one sentence, then its mark (いま, 基準) when it has one.
     Q_INVOKABLE static QString columnReading(const QString& tip, const QString& mark);
+    // The parts a list row shows, as the one sentence a screen reader hears; empty parts left out.
+    Q_INVOKABLE static QString sentence(const QStringList& parts);
     // An integer with digit grouping.
     Q_INVOKABLE static QString count(double value);
     Q_INVOKABLE static QString display(const QString& path);

@@ -295,8 +295,19 @@ TEST(ItemMenu, TheUnreadableListIsADialogThatKeepsTheKeysAndGivesThemBack) {
         reached.insert(focused->objectName());
         QTest::keyClick(w.window, Qt::Key_Tab);
     }
-    EXPECT_TRUE(reached.contains("closePlaces"));
-    EXPECT_TRUE(reached.contains("revealPlace"));
+    // Two stops: the list, on its current place, and the close button; the places' own
+    // buttons are the pointer's.
+    EXPECT_EQ(reached, (QSet<QString>{"closePlaces", "place"}));
+    while (w.window->activeFocusItem()->objectName() != "place")
+        QTest::keyClick(w.window, Qt::Key_Tab);
+    QQuickItem* first = w.window->activeFocusItem();
+    const QString heard = QAccessible::queryAccessibleInterface(first)->text(QAccessible::Name);
+    EXPECT_EQ(role(first), QAccessible::ListItem);
+    EXPECT_TRUE(heard.startsWith(first->property("modelData").value<PlaceValue>().display() + "、"))
+        << heard.toStdString();
+    QTest::keyClick(w.window, Qt::Key_Down);
+    EXPECT_EQ(w.window->activeFocusItem()->objectName(), "place");
+    EXPECT_NE(w.window->activeFocusItem(), first);
 
     QTest::keyClick(w.window, Qt::Key_Escape);
     ASSERT_TRUE(waitFor([&] { return w.shown("placesList").isEmpty(); }));

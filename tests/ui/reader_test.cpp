@@ -9,6 +9,7 @@
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <filesystem>
 
 namespace tokiro::test {
 namespace {
@@ -128,6 +129,51 @@ TEST(Reader, ARefusedMenuEntryIsDisabledAndSaysWhyToEveryone) {
     QTest::keyClick(w.window, Qt::Key_Return);
     settle(w.m());
     EXPECT_TRUE(w.rig.desk.opened.empty());
+}
+
+} // namespace tokiro::test
+
+namespace tokiro::test {
+
+TEST(Reader, AChangedItemIsARowOfOneListThatTakesTheMenuKeyAndDelete) {
+    const std::string place = emptyPlace("reader-changes");
+    writeFile(place + "/grown.bin", 2'000'000);
+    writeFile(place + "/other.bin", 2'000'000);
+    Window w;
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w.window));
+    scanAndSave(w.m(), place);
+    writeFile(place + "/grown.bin", 9'000'000);
+    writeFile(place + "/new.bin", 4'000'000);
+    scanAndSave(w.m(), place);
+    w.m().setTab(Model::differenceTab);
+    QQuickItem* list = w.one("changeList");
+    ASSERT_NE(list, nullptr);
+    ASSERT_TRUE(waitFor([&] { return list->property("count").toInt() >= 1; }, 5000))
+        << list->property("count").toInt();
+
+    // One Tab stop for the whole list, on a row read as one sentence.
+    list->forceActiveFocus(Qt::TabFocusReason);
+    QQuickItem* row = w.window->activeFocusItem();
+    ASSERT_TRUE(row && row->objectName().startsWith("change:"))
+        << (row ? row->objectName().toStdString() : "");
+    EXPECT_EQ(Window::of(list)->role(), QAccessible::List);
+    EXPECT_EQ(Window::of(row)->role(), QAccessible::ListItem);
+    EXPECT_EQ(Window::of(row)->text(QAccessible::Name).count(QStringLiteral("、")), 3)
+        << Window::of(row)->text(QAccessible::Name).toStdString();
+    QTest::keyClick(w.window, Qt::Key_Tab);
+    EXPECT_FALSE(w.window->activeFocusItem() && w.window->activeFocusItem()->objectName() == "revealChange");
+
+    // The Menu key opens the item's menu; Delete moves it to the Trash after the question.
+    list->forceActiveFocus(Qt::TabFocusReason);
+    const QString first = w.window->activeFocusItem()->objectName();
+    QTest::keyClick(w.window, Qt::Key_Menu);
+    ASSERT_NE(w.one("menuReveal"), nullptr);
+    QTest::keyClick(w.window, Qt::Key_Escape);
+    ASSERT_TRUE(waitFor([&] { return w.window->activeFocusItem()->objectName() == first; }));
+    QTest::keyClick(w.window, Qt::Key_Delete);
+    const std::string gone = place + "/" + first.section('/', -1).toStdString();
+    ASSERT_TRUE(waitFor([&] { return !std::filesystem::exists(gone); })) << gone;
+    EXPECT_EQ(w.rig.answers.asked.size(), 1u);
 }
 
 } // namespace tokiro::test

@@ -9,6 +9,11 @@ Item {
     required property Model model
     readonly property string entryId: model.currentEntry.valid ? model.currentEntry.id : ""
 
+    ItemMenu {
+        id: itemMenu
+        model: tab.model
+    }
+
     DifferenceView {
         id: view
         model: tab.model
@@ -106,6 +111,11 @@ Item {
             visible: view.changes.count > 0
             clip: true
             model: view.changes
+            // One Tab stop: the arrows walk the rows, whose own button the pointer uses.
+            activeFocusOnTab: true
+            onActiveFocusChanged: if (activeFocus && currentItem) currentItem.forceActiveFocus()
+            Accessible.role: Accessible.List
+            Accessible.name: Texts.tabTitles[ResultTab.Differences]
             leftMargin: 16
             rightMargin: 16
             boundsBehavior: Flickable.StopAtBounds
@@ -121,6 +131,35 @@ Item {
                 objectName: "change:" + change.path
                 width: ListView.view.width - 32
                 spacing: 8
+                focus: ListView.isCurrentItem
+                Accessible.role: Accessible.ListItem
+                Accessible.name: Texts.sentence([row.name, Texts.signedFormat(row.change.delta),
+                                                 Texts.format(row.change.before) + " → " + Texts.format(row.change.after),
+                                                 row.folder])
+                Accessible.focusable: true
+                Accessible.onPressAction: tab.model.revealChange(row.change)
+                Keys.onReturnPressed: tab.model.revealChange(row.change)
+                Keys.onEnterPressed: tab.model.revealChange(row.change)
+                Keys.onSpacePressed: tab.model.revealChange(row.change)
+                // Like the other lists' rows: the Menu key (or Shift+F10) opens the item's
+                // menu and Delete asks to move it to the Trash, while it is in the tree.
+                Keys.onShortcutOverride: event => event.accepted = event.key === Qt.Key_Menu
+                Keys.onMenuPressed: row.openMenu()
+                Keys.onPressed: event => {
+                    if (event.key === Qt.Key_F10 && (event.modifiers & Qt.ShiftModifier)) {
+                        event.accepted = true
+                        row.openMenu()
+                    }
+                }
+                Keys.onDeletePressed: event => {
+                    const node = tab.model.changeNode(row.change)
+                    if (!event.isAutoRepeat && node.valid) tab.model.trash(node)
+                }
+                function openMenu() {
+                    const node = tab.model.changeNode(row.change)
+                    if (node.valid) itemMenu.openBeside(node, row)
+                }
+                FocusRing { shown: row.activeFocus; gap: 0 }
 
                 Icon {
                     Layout.preferredWidth: 18
@@ -180,6 +219,8 @@ Item {
                 }
                 SymbolButton {
                     objectName: "revealChange"
+                    activeFocusOnTab: false
+                    Accessible.ignored: true
                     symbol: "magnifyingglass"
                     readonly property string why: tab.model.changeRefusal(row.change)
                     tip: why === "" ? Texts.revealTip : why

@@ -63,13 +63,31 @@ Popup {
             Layout.fillHeight: true
             clip: true
             model: popup.model.unreadablePlaces
+            // One Tab stop: the arrows walk the places, Return shows one.
+            activeFocusOnTab: true
+            onActiveFocusChanged: if (activeFocus && currentItem) currentItem.forceActiveFocus()
+            Accessible.role: Accessible.List
+            Accessible.name: heading.text
             boundsBehavior: Flickable.StopAtBounds
             ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
             delegate: RowLayout {
                 id: place
                 required property placeValue modelData
+                readonly property string why: popup.model.placeRefusal(modelData)
+                objectName: "place"
                 width: ListView.view.width
                 spacing: 8
+                focus: ListView.isCurrentItem
+                Accessible.role: Accessible.ListItem
+                Accessible.name: Texts.sentence([modelData.display, modelData.reason])
+                Accessible.description: why
+                Accessible.focusable: true
+                Accessible.onPressAction: reveal()
+                Keys.onReturnPressed: reveal()
+                Keys.onEnterPressed: reveal()
+                Keys.onSpacePressed: reveal()
+                function reveal() { if (why === "") popup.model.revealPlace(modelData) }
+                FocusRing { shown: place.activeFocus; gap: 0 }
                 ColumnLayout {
                     Layout.fillWidth: true
                     Layout.topMargin: 4
@@ -92,8 +110,10 @@ Popup {
                 }
                 SymbolButton {
                     objectName: "revealPlace"
+                    activeFocusOnTab: false
+                    Accessible.ignored: true
                     symbol: "magnifyingglass"
-                    readonly property string why: popup.model.placeRefusal(place.modelData)
+                    readonly property string why: place.why
                     available: why === ""
                     tip: why === "" ? Texts.revealTip : why
                     onClicked: popup.model.revealPlace(place.modelData)
