@@ -9,6 +9,9 @@
 
 #include <QFont>
 #include <QLocale>
+#include <QQmlContext>
+#include <QQmlEngine>
+#include <QQmlProperty>
 #include <QTextLayout>
 #include <algorithm>
 #include <cmath>
@@ -436,6 +439,12 @@ QString Texts::tilesName() {
 }
 QString Texts::tilesSelectionHint() {
     return toQString(Wording::tilesSelectionHint);
+}
+
+void Views::nameForReader(QObject* from, QObject* item, const QString& name) {
+    if (!from || !item) return;
+    QQmlProperty property(item, QStringLiteral("Accessible.name"), qmlContext(from));
+    property.write(name);
 }
 
 QString Views::parentDisplay(const tokiro::NodeRef& node) {

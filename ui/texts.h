@@ -249,6 +249,9 @@ public:
     Q_INVOKABLE static QString parentDisplay(const tokiro::NodeRef& node);
     // An empty handle, for clearing a selection.
     Q_INVOKABLE static tokiro::NodeRef none() { return {}; }
+    // Names `item` for a screen reader as QML's Accessible.name would, for items QML cannot
+    // reach (a popup's own item), resolving the attached type in the context of `from`.
+    Q_INVOKABLE static void nameForReader(QObject* from, QObject* item, const QString& name);
     // Asks for the list of the largest files below `folder`, which the results screen shows.
     Q_INVOKABLE void askLargest(const tokiro::NodeRef& folder) { emit largestAsked(folder); }
 

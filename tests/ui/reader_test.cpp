@@ -125,6 +125,9 @@ TEST(Reader, ARefusedMenuEntryIsDisabledAndSaysWhyToEveryone) {
     QAccessibleInterface* list = a->parent();
     ASSERT_NE(list, nullptr);
     EXPECT_GE(list->indexOfChild(a), 0);
+    // The popup is named after the item it is for.
+    EXPECT_EQ(list->role(), QAccessible::PopupMenu);
+    EXPECT_EQ(list->text(QAccessible::Name), QStringLiteral("tool.bin"));
     QTest::keyClick(w.window, Qt::Key_Up);
     QTest::keyClick(w.window, Qt::Key_Return);
     settle(w.m());

@@ -51,6 +51,8 @@ Menu {
 
     property Item returnTo: null
     onAboutToShow: {
+        // A reader names the popup by its title; the popup's own item is out of QML's reach.
+        Views.nameForReader(menu, contentItem ? contentItem.parent : null, title)
         const focused = parent ? parent.Window.activeFocusItem : null
         if (focused && focused !== parent.Window.contentItem)
             returnTo = focused
