@@ -74,7 +74,7 @@ def run(s, binary):
                 return
             reader.mark()
             s.key(key)
-        session.fail(f"{key} never reached {what}; Orca said {reader.since()}")
+        session.fail(f"{key} never reached {what}; Orca said {reader.since()}, before {reader.utterances()[-12:]}")
 
     def tab_to(pattern, what, back=False):
         for _ in range(30):
@@ -94,6 +94,10 @@ def run(s, binary):
     said = press(["space"], "表示", "the tabs after the scan", timeout=60)
     if "page tab list" not in said:
         session.fail(f"the tabs are read as '{said}', not as a page tab list")
+
+    # A second record of the place, for the comparison at the end: the title action, by keys.
+    tab_to("もう一度調べる", "'もう一度調べる'", back=True)
+    press(["space"], "表示", "the tabs after the second scan", timeout=60)
 
     # The folder tab: a segment of the ring, then a row of the list, each read once.
     press(["ctrl+2"], "フォルダで見る", "Ctrl+2")
@@ -148,6 +152,13 @@ def run(s, binary):
     if "dialog" not in " ".join(reader.since()):
         session.fail(f"the unreadable places are not read as a dialog: {reader.since()}")
     press(["Escape"], "読めなかった場所", "closing the dialog, the keys back on its button")
+
+    # The records compared: each column read with its time and mark, the earlier one chosen.
+    s.key("ctrl+3")
+    tab_to("記録ごとの合計", "the records' columns")
+    reader.mark()
+    arrow_to("Left", r"^\d+/\d+ \d\d:\d\d　.*、基準\.?$", "the earlier record's column")
+    press(["Right"], r"^\d+/\d+ \d\d:\d\d　.*、いま\.?$", "the record on screen")
     # The whole transcript, for whoever reads the test's log.
     print("\n".join(reader.utterances()))
     print("OK")
