@@ -19,6 +19,8 @@ ThemedMenu {
     property var pending: null
     // What a screen reader names the popup by: the item it is for.
     title: node.valid ? node.title : ""
+    // Room for a refused entry's reason in two lines under its title.
+    width: 300
 
     // Under the pointer at (x, y) of `item`.
     function openFor(target, item, x, y) {

@@ -30,7 +30,6 @@ MenuItem {
         UText {
             objectName: "entryWhy"
             Layout.fillWidth: true
-            Layout.maximumWidth: 320
             visible: !entry.available && entry.why !== ""
             text: visible ? entry.why : ""
             Accessible.ignored: true
