@@ -41,8 +41,15 @@ def scanned_folder_tab(w):
     if tab is None:
         session.fail("pressing 'ホームだけ' did not lead to the results")
     w.press(tab)
-    if not session.wait_for(lambda: w.find(pyatspi.ROLE_LIST_ITEM, "stuff")):
+    if not session.wait_for(lambda: row(w, "stuff")):
         session.fail("the folder tab lists no row 'stuff'")
+
+
+def row(w, name):
+    # A row of the list reads "name、size、share"; a tile of the tiles reads the same.
+    import pyatspi
+    return next((o for o in w.walk() if o.getRole() == pyatspi.ROLE_LIST_ITEM and o.name.startswith(name + "、")
+                 and o.parent.name not in ("フォルダの輪", "フォルダのタイル")), None)
 
 
 def run(s, binary):
@@ -94,7 +101,7 @@ def run(s, binary):
     if not session.wait_for(lambda: tiles.description.startswith("stuff、")):
         session.fail("← did not come back to 'stuff'")
     w.key("Return")
-    if not session.wait_for(lambda: w.find(pyatspi.ROLE_LIST_ITEM, "big.bin")):
+    if not session.wait_for(lambda: row(w, "big.bin")):
         session.fail("Return on the tile 'stuff' did not go into it")
 
     kept = os.path.join(s.env["XDG_CONFIG_HOME"], "ときろ", "settings.json")
