@@ -464,7 +464,7 @@ TEST(Window, MenusAreGoneBeforeTheRecordDeleteConfirmationShows) {
 }
 
 TEST(Window, PickingASliceScrollsItsCategoryRowIntoView) {
-    // Six categories in a short window: most rows sit below the doughnut, out of sight.
+    // Six categories in a short window: the last rows are out of sight.
     const std::string place = test::emptyPlace("sliced");
     const std::pair<const char*, std::int64_t> files[] = {{"a.mp4", 9'000'000}, {"b.jpg", 8'000'000},
                                                           {"c.mp3", 7'000'000}, {"d.pdf", 6'000'000},
@@ -503,6 +503,29 @@ TEST(Window, PickingASliceScrollsItsCategoryRowIntoView) {
     ASSERT_FALSE(inView()) << "the row is in sight already";
     // The doughnut gives way to the rows in the short window.
     EXPECT_LT(pie->height(), 250);
+    // Above the rows at the usual size, beside them in the short window: either way at least
+    // four rows stay in sight whole, inside both the list and the card, and the doughnut
+    // covers none of them.
+    QQuickItem* card = find(s.window, "tabCard");
+    ASSERT_NE(card, nullptr);
+    for (const QSize size : {QSize(1120, 780), QSize(860, 640)}) {
+        s.window->resize(size);
+        test::waitStill(pie);
+        test::waitStill(list);
+        const QRectF sight = list->mapRectToScene(list->boundingRect())
+                                 .intersected(card->mapRectToScene(card->boundingRect()));
+        QList<QQuickItem*> rows;
+        test::collectItems(
+            list, [](QQuickItem* i) { return i->isVisible() && i->objectName().startsWith("categoryRow"); },
+            rows);
+        ASSERT_EQ(rows.size(), 6);
+        const auto whole = std::count_if(rows.begin(), rows.end(), [&](QQuickItem* r) {
+            return r->height() > 0 && sight.contains(r->mapRectToScene(r->boundingRect()));
+        });
+        EXPECT_GE(whole, 4) << "category rows in sight at " << size.width() << "x" << size.height();
+        EXPECT_FALSE(pie->mapRectToScene(pie->boundingRect()).intersects(sight))
+            << "the doughnut over the rows at " << size.width() << "x" << size.height();
+    }
 
     const double mid = (pie->innerRadius() + pie->outerRadius()) / 2;
     const double a = (last->a0 + last->a1) / 2 * M_PI / 180;

@@ -12,7 +12,7 @@ RowLayout {
     // Where the keys go when the tab replaces the one that had them.
     readonly property Item keyTarget: itemList
     // A category row's height with its share line, and the list's spacing.
-    readonly property real rowHeight: 52
+    readonly property real rowHeight: rowProbe.implicitHeight + 2
     spacing: 0
 
     // A category picked in the doughnut may have its row scrolled out of sight.
@@ -46,96 +46,123 @@ RowLayout {
         fallbackColor: Theme.secondary
     }
 
-    ScrollView {
-        id: categoryScroll
-        objectName: "categoryList"
-        Layout.preferredWidth: 300
+    // The switch and the doughnut above the rows; in a window too short for four whole rows
+    // under a doughnut that still reads, beside them, so that the rows keep the height.
+    Item {
+        id: categoryPane
+        objectName: "categoryPane"
+        readonly property real rowsWidth: 300
+        readonly property real chartTop: 6 + 2 + basisSwitch.height + 2
+        // The rows' room: four rows with their spacing, the gap above them and the one below.
+        readonly property real fourRows: 2 + 4 * tab.rowHeight + 8
+        readonly property real stackedPie: Math.min(250, height - chartTop - 6 - fourRows)
+        readonly property bool stacked: stackedPie >= 110
+        readonly property real chartWidth: stacked ? rowsWidth : basisSwitch.implicitWidth + 24
+        Layout.preferredWidth: stacked ? rowsWidth : chartWidth + 270
         Layout.fillHeight: true
-        clip: true
-        contentWidth: availableWidth
-        ScrollBar.vertical.policy: Theme.animated ? ScrollBar.AsNeeded : ScrollBar.AlwaysOff
 
-        ColumnLayout {
-            width: 300
-            spacing: 2
-            Item { Layout.preferredHeight: 6 }
-            // What the doughnut and the rows are shares of; an import's disk is unknown.
-            TabPicker {
-                id: basisSwitch
-                objectName: "basisSwitch"
-                Layout.alignment: Qt.AlignHCenter
-                shortcuts: false
-                name: Texts.basisName
-                titles: Texts.basisTitles
-                enabled: !tab.charts.basisFixed
-                opacity: enabled ? 1 : 0.5
-                selection: tab.charts.shownBasis
-                onPicked: index => {
-                    tab.charts.basis = index
-                    Settings.setValue("categoryBasis", index === CategoryCharts.Place ? "place" : "disk")
-                }
+        // A row's height as drawn, for the room the rows keep.
+        SizeRow {
+            id: rowProbe
+            visible: false
+            title: "0"
+            detail: "0"
+            announce: false
+        }
+
+        TabPicker {
+            id: basisSwitch
+            objectName: "basisSwitch"
+            x: (categoryPane.chartWidth - width) / 2
+            y: 8
+            shortcuts: false
+            name: Texts.basisName
+            titles: Texts.basisTitles
+            enabled: !tab.charts.basisFixed
+            opacity: enabled ? 1 : 0.5
+            selection: tab.charts.shownBasis
+            onPicked: index => {
+                tab.charts.basis = index
+                Settings.setValue("categoryBasis", index === CategoryCharts.Place ? "place" : "disk")
             }
-            PieChart {
-                Layout.leftMargin: 8
-                Layout.rightMargin: 8
-                Layout.fillWidth: true
-                // In a short window the doughnut gives way to the rows, down to a size that
-                // still reads.
-                Layout.preferredHeight: Math.max(110, Math.min(250, categoryScroll.height - basisSwitch.height
-                                                               - 4 * tab.rowHeight - 30))
-                Layout.bottomMargin: 6
-                charts: tab.charts
-                selected: tab.current
-                onPicked: category => tab.model.category = category
-            }
-            Repeater {
-                id: categoryRows
-                model: tab.charts.categorySegments
-                delegate: Rectangle {
-                    id: categoryRow
-                    required property segmentValue segment
-                    required property int index
-                    readonly property bool current: segment.category === tab.current
-                    objectName: "categoryRow" + segment.segmentId
-                    // One Tab stop for the list: the chosen category's row.
-                    activeFocusOnTab: current
-                    Accessible.role: Accessible.ListItem
-                    Accessible.name: Texts.itemLabel(segment.title, segment.bytes, sizeRow.detail)
-                    Accessible.focusable: true
-                    Accessible.selectable: true
-                    Accessible.selected: current
-                    Accessible.onPressAction: tab.model.category = segment.category
-                    Keys.onUpPressed: tab.pickRow(index - 1)
-                    Keys.onDownPressed: tab.pickRow(index + 1)
-                    Keys.onSpacePressed: tab.model.category = segment.category
-                    Keys.onReturnPressed: tab.model.category = segment.category
-                    Keys.onEnterPressed: tab.model.category = segment.category
-                    Layout.fillWidth: true
-                    Layout.leftMargin: 8
-                    Layout.rightMargin: 8
-                    implicitHeight: sizeRow.implicitHeight
-                    radius: 10
-                    color: segment.category === tab.current ? Theme.alpha(Theme.accent, 0.16) : "transparent"
-                    SizeRow {
-                        id: sizeRow
-                        anchors.fill: parent
-                        anchors.leftMargin: 10
-                        anchors.rightMargin: 10
-                        title: categoryRow.segment.title
-                        detail: tab.charts.shownBasis === CategoryCharts.Place
-                                ? Texts.placeShare(categoryRow.segment.bytes, tab.charts.shareTotal)
-                                : Texts.wholeShare(categoryRow.segment.bytes, tab.charts.shareTotal)
-                        bytes: categoryRow.segment.bytes
-                        fraction: categoryRow.segment.bytes / tab.charts.barWhole
-                        barColor: categoryRow.segment.color
-                        symbol: "circle.fill"
-                        announce: false
+        }
+        PieChart {
+            // Beside the rows the doughnut sits in the middle of the height below the switch.
+            readonly property real room: categoryPane.height - categoryPane.chartTop - 8
+            x: 8
+            y: categoryPane.stacked ? categoryPane.chartTop : categoryPane.chartTop + Math.max(0, (room - height) / 2)
+            width: categoryPane.chartWidth - 16
+            height: categoryPane.stacked ? categoryPane.stackedPie : Math.max(0, Math.min(width, room, 170))
+            charts: tab.charts
+            selected: tab.current
+            onPicked: category => tab.model.category = category
+        }
+
+        ScrollView {
+            id: categoryScroll
+            objectName: "categoryList"
+            x: categoryPane.stacked ? 0 : categoryPane.chartWidth
+            y: categoryPane.stacked ? categoryPane.chartTop + categoryPane.stackedPie + 6 : 0
+            width: categoryPane.stacked ? categoryPane.rowsWidth : categoryPane.width - x
+            height: categoryPane.height - y
+            clip: true
+            contentWidth: availableWidth
+            ScrollBar.vertical.policy: Theme.animated ? ScrollBar.AsNeeded : ScrollBar.AlwaysOff
+
+            ColumnLayout {
+                width: categoryScroll.availableWidth
+                spacing: 2
+                // Beside the doughnut the first row lines up with the switch.
+                Item { Layout.preferredHeight: categoryPane.stacked ? 0 : 6 }
+                Repeater {
+                    id: categoryRows
+                    model: tab.charts.categorySegments
+                    delegate: Rectangle {
+                        id: categoryRow
+                        required property segmentValue segment
+                        required property int index
+                        readonly property bool current: segment.category === tab.current
+                        objectName: "categoryRow" + segment.segmentId
+                        // One Tab stop for the list: the chosen category's row.
+                        activeFocusOnTab: current
+                        Accessible.role: Accessible.ListItem
+                        Accessible.name: Texts.itemLabel(segment.title, segment.bytes, sizeRow.detail)
+                        Accessible.focusable: true
+                        Accessible.selectable: true
+                        Accessible.selected: current
+                        Accessible.onPressAction: tab.model.category = segment.category
+                        Keys.onUpPressed: tab.pickRow(index - 1)
+                        Keys.onDownPressed: tab.pickRow(index + 1)
+                        Keys.onSpacePressed: tab.model.category = segment.category
+                        Keys.onReturnPressed: tab.model.category = segment.category
+                        Keys.onEnterPressed: tab.model.category = segment.category
+                        Layout.fillWidth: true
+                        Layout.leftMargin: 8
+                        Layout.rightMargin: 8
+                        implicitHeight: sizeRow.implicitHeight
+                        radius: 10
+                        color: segment.category === tab.current ? Theme.alpha(Theme.accent, 0.16) : "transparent"
+                        SizeRow {
+                            id: sizeRow
+                            anchors.fill: parent
+                            anchors.leftMargin: 10
+                            anchors.rightMargin: 10
+                            title: categoryRow.segment.title
+                            detail: tab.charts.shownBasis === CategoryCharts.Place
+                                    ? Texts.placeShare(categoryRow.segment.bytes, tab.charts.shareTotal)
+                                    : Texts.wholeShare(categoryRow.segment.bytes, tab.charts.shareTotal)
+                            bytes: categoryRow.segment.bytes
+                            fraction: categoryRow.segment.bytes / tab.charts.barWhole
+                            barColor: categoryRow.segment.color
+                            symbol: "circle.fill"
+                            announce: false
+                        }
+                        FocusRing { gap: 0 }
+                        TapHandler { onTapped: tab.model.category = categoryRow.segment.category }
                     }
-                    FocusRing { gap: 0 }
-                    TapHandler { onTapped: tab.model.category = categoryRow.segment.category }
                 }
+                Item { Layout.preferredHeight: 8 }
             }
-            Item { Layout.preferredHeight: 8 }
         }
     }
 
