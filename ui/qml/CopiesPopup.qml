@@ -35,6 +35,12 @@ Popup {
     modal: true
     focus: true
     closePolicy: Popup.CloseOnEscape
+    // A reader names the dialog by its heading; the popup's own item is out of QML's reach, and
+    // a second dialog inside it was read as an unnamed one around the named.
+    function nameForReader() {
+        Views.nameForReader(popup, popup.contentItem ? popup.contentItem.parent : null, heading.text)
+    }
+    onAboutToShow: nameForReader()
     onOpened: {
         const first = popup.copies.searching ? stopButton : list
         first.forceActiveFocus(Qt.TabFocusReason)
@@ -54,12 +60,11 @@ Popup {
     ColumnLayout {
         anchors.fill: parent
         spacing: 10
-        Accessible.role: Accessible.Dialog
-        Accessible.name: heading.text
 
         UText {
             id: heading
             objectName: "copiesHeading"
+            onTextChanged: popup.nameForReader()
             Layout.fillWidth: true
             text: BatchTexts.heading(popup.copies.folderTitle)
             size: 15
@@ -174,6 +179,8 @@ Popup {
                 required property string described
                 required property string spoken
                 readonly property bool current: ListView.isCurrentItem
+                // The reader follows the keys to the current group, and hears it once, as a whole.
+                focus: current
                 width: ListView.view.width - 14
                 implicitHeight: groupColumn.implicitHeight + 16
                 radius: 10
@@ -182,8 +189,10 @@ Popup {
                 Accessible.name: group.spoken
                 Accessible.selectable: true
                 Accessible.selected: group.current
+                Accessible.focusable: true
                 FocusRing { shown: group.current && list.activeFocus; radius: 10 }
 
+                // The group's name reads all of it: its parts are not read again.
                 ColumnLayout {
                     id: groupColumn
                     x: 10
@@ -193,10 +202,12 @@ Popup {
                     RowLayout {
                         Layout.fillWidth: true
                         UText {
+                            Accessible.ignored: true
                             text: group.described
                             weight: Font.DemiBold
                         }
                         UText {
+                            Accessible.ignored: true
                             objectName: "groupLeft"
                             Layout.fillWidth: true
                             visible: group.held !== ""
@@ -223,6 +234,7 @@ Popup {
                                 color: copyRow.modelData.kept ? Theme.alpha(Theme.green, 0.22)
                                      : copyRow.modelData.going ? Theme.alpha(Theme.red, 0.16) : "transparent"
                                 UText {
+                                    Accessible.ignored: true
                                     anchors.centerIn: parent
                                     text: copyRow.modelData.kept ? BatchTexts.keepMark
                                         : copyRow.modelData.going ? BatchTexts.goesMark : ""
@@ -230,6 +242,7 @@ Popup {
                                 }
                             }
                             UText {
+                                Accessible.ignored: true
                                 Layout.fillWidth: true
                                 text: copyRow.modelData.path
                                 elide: Text.ElideMiddle
@@ -237,6 +250,7 @@ Popup {
                                 opacity: copyRow.modelData.why === "" ? 1 : 0.6
                             }
                             UText {
+                                Accessible.ignored: true
                                 text: copyRow.modelData.why !== "" ? copyRow.modelData.why : copyRow.modelData.note
                                 visible: text !== ""
                                 Layout.maximumWidth: 220
@@ -245,11 +259,13 @@ Popup {
                                 elide: Text.ElideRight
                             }
                             UText {
+                                Accessible.ignored: true
                                 text: Texts.categoryTitle(copyRow.modelData.category)
                                 size: 11
                                 color: Theme.secondary
                             }
                             UText {
+                                Accessible.ignored: true
                                 text: copyRow.modelData.date
                                 size: 11
                                 color: Theme.secondary
