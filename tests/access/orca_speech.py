@@ -159,6 +159,11 @@ def run(s, binary):
     reader.mark()
     arrow_to("Left", r"^\d+/\d+ \d\d:\d\d　.*、基準\.?$", "the earlier record's column")
     press(["Right"], r"^\d+/\d+ \d\d:\d\d　.*、いま\.?$", "the record on screen")
+
+    # A tab's shortcut from inside a tab names the tab it shows, once.
+    press(["ctrl+1"], "種類で見る", "Ctrl+1 from the records' columns")
+    once("種類で見る", "the tab Ctrl+1 shows")
+    press(["ctrl+2"], "フォルダで見る", "Ctrl+2 from the categories' tab")
     # The whole transcript, for whoever reads the test's log.
     print("\n".join(reader.utterances()))
     print("OK")

@@ -43,6 +43,12 @@ ColumnLayout {
         objectName: "tabCard"
         Layout.fillWidth: true
         Layout.fillHeight: true
+        Announcer {
+            id: tabSpoken
+            objectName: "tabAnnouncer"
+            Accessible.role: Accessible.Notification
+            Accessible.name: text
+        }
         Loader {
             id: tabLoader
             anchors.fill: parent
@@ -141,9 +147,23 @@ ColumnLayout {
         enabled: results.visible && results.model.rescanning > 0
         onActivated: results.model.stopRescans()
     }
-    Shortcut { sequence: "Ctrl+1"; onActivated: results.model.tab = ResultTab.Categories }
-    Shortcut { sequence: "Ctrl+2"; onActivated: results.model.tab = ResultTab.Folders }
-    Shortcut { sequence: "Ctrl+3"; onActivated: results.model.tab = ResultTab.Differences }
+    Shortcut { sequence: "Ctrl+1"; onActivated: results.showTab(ResultTab.Categories) }
+    Shortcut { sequence: "Ctrl+2"; onActivated: results.showTab(ResultTab.Folders) }
+    Shortcut { sequence: "Ctrl+3"; onActivated: results.showTab(ResultTab.Differences) }
+
+    // A tab chosen by its shortcut from outside the tabs is named to a reader: the tabs name
+    // the one picked only while they hold the keys, and the keys' move into the new tab is not
+    // read as it is replaced under them.
+    function showTab(tab) {
+        if (results.model.tab === tab) return
+        let onTabs = false
+        for (let up = results.Window.activeFocusItem; up; up = up.parent)
+            if (up === picker) onTabs = true
+        // Emptied first, so the same tab chosen again is named again.
+        tabSpoken.text = ""
+        results.model.tab = tab
+        if (!onTabs) tabSpoken.text = Texts.tabTitles[tab]
+    }
     Shortcut { sequence: "Ctrl+F"; onActivated: search.openFrom(results.Window.activeFocusItem) }
 
     // Whether the keys, on `focused`, fell back from something inside `item` to a container of
