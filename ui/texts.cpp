@@ -447,6 +447,12 @@ void Views::nameForReader(QObject* from, QObject* item, const QString& name) {
     property.write(name);
 }
 
+void Views::describeForReader(QObject* from, QObject* item, const QString& description) {
+    if (!from || !item) return;
+    QQmlProperty property(item, QStringLiteral("Accessible.description"), qmlContext(from));
+    property.write(description);
+}
+
 QString Views::parentDisplay(const tokiro::NodeRef& node) {
     const Node* n = node.node();
     if (!n) return {};

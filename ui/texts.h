@@ -252,6 +252,8 @@ public:
     // Names `item` for a screen reader as QML's Accessible.name would, for items QML cannot
     // reach (a popup's own item), resolving the attached type in the context of `from`.
     Q_INVOKABLE static void nameForReader(QObject* from, QObject* item, const QString& name);
+    // The same for Accessible.description: what a reader says after the name.
+    Q_INVOKABLE static void describeForReader(QObject* from, QObject* item, const QString& description);
     // Asks for the list of the largest files below `folder`, which the results screen shows.
     Q_INVOKABLE void askLargest(const tokiro::NodeRef& folder) { emit largestAsked(folder); }
 

@@ -4,8 +4,11 @@ private session, with its log read as its speech. Each step waits for the words 
 and checks they are said once.
 Usage: orca_speech.py TOKIRO_BINARY. Exit status 77 (skipped) when Orca or the tools are missing."""
 
+import json
 import os
+import signal
 import sys
+import time
 
 import screen_reader
 import session
@@ -48,7 +51,7 @@ def run(s, binary):
     reader = screen_reader.ScreenReader(s)
     if not reader.ready():
         session.fail("Orca did not start: " + reader.log)
-    s.launch(binary)
+    window = s.launch(binary)
     s.focus_window()
 
     def hear(pattern, what, timeout=20):
@@ -101,6 +104,7 @@ def run(s, binary):
 
     # The folder tab: a segment of the ring, then a row of the list, each read once.
     press(["ctrl+2"], "フォルダで見る", "Ctrl+2")
+    once("フォルダで見る", "Ctrl+2 on the tabs")
     tab_to("フォルダの輪", "the ring")
     reader.mark()
     for _ in range(8):
@@ -164,6 +168,28 @@ def run(s, binary):
     press(["ctrl+1"], "種類で見る", "Ctrl+1 from the records' columns")
     once("種類で見る", "the tab Ctrl+1 shows")
     press(["ctrl+2"], "フォルダで見る", "Ctrl+2 from the categories' tab")
+    # An older record that kept no list of its unreadable places, newest, so the next window
+    # opens on it: the dialog's note says why the list is empty.
+    os.killpg(window.pid, signal.SIGTERM)
+    window.wait(10)
+    store = os.path.join(s.env["XDG_DATA_HOME"], "ときろ")
+    with open(os.path.join(store, "20990101-120000.json"), "w") as f:
+        f.write('{"version":1,"unreadable":2,"root":{"n":"/old","d":true,"s":4096}}')
+    index = os.path.join(store, "index.json")
+    with open(index, encoding="utf-8") as f:
+        entries = json.load(f)
+    entries.insert(0, {"id": "20990101-120000.json", "date": int(time.time()) + 1, "kind": "folder",
+                       "path": "/old", "total": 9, "free": 1})
+    with open(index, "w", encoding="utf-8") as f:
+        json.dump(entries, f)
+    reader.mark()
+    s.launch(binary)
+    s.focus_window()
+    tab_to("読めなかった場所 2件", "the older record's unreadable-places button", back=True)
+    press(["space"], "読めなかった場所 2件 dialog", "the older record's unreadable places")
+    hear("一覧がない", "the note of the older record's places")
+    once("一覧がない", "the note of the older record's places")
+
     # The whole transcript, for whoever reads the test's log.
     print("\n".join(reader.utterances()))
     print("OK")

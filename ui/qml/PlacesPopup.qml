@@ -23,6 +23,15 @@ Popup {
     // The keys move into the list, so Tab walks its buttons and Escape closes it.
     focus: true
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
+    // A reader names the dialog by its heading and describes it by the note above the list. The
+    // popup's own item is out of QML's reach, and a second dialog inside it was read as an
+    // unnamed one around the named.
+    function describeForReader() {
+        const item = popup.contentItem ? popup.contentItem.parent : null
+        Views.nameForReader(popup, item, heading.text)
+        Views.describeForReader(popup, item, note.visible ? note.text : "")
+    }
+    onAboutToShow: describeForReader()
     onOpened: closeButton.forceActiveFocus(Qt.TabFocusReason)
     onClosed: {
         if (opener && opener.visible) opener.forceActiveFocus(Qt.TabFocusReason)
@@ -38,20 +47,20 @@ Popup {
     ColumnLayout {
         anchors.fill: parent
         spacing: 10
-        // What a screen reader announces as the keys come in: a popup itself cannot be named.
-        Accessible.role: Accessible.Dialog
-        Accessible.name: heading.text
         UText {
             id: heading
+            onTextChanged: popup.describeForReader()
             text: Texts.unreadableButton(popup.model.unreadable)
             size: 15
             weight: Font.DemiBold
         }
         UText {
+            id: note
             objectName: "placesNote"
             Layout.fillWidth: true
             visible: text !== ""
             text: list.count === 0 ? Texts.placesUnknown : popup.model.unreadableCut ? Texts.placesCutNote : ""
+            onTextChanged: popup.describeForReader()
             size: 11
             color: Theme.secondary
             wrapMode: Text.Wrap
@@ -125,6 +134,9 @@ Popup {
             objectName: "closePlaces"
             Layout.alignment: Qt.AlignRight
             text: Texts.closeLabel
+            // Orca reads a dialog's name but not its description as the keys come in, and the
+            // keys come in here: the note is heard after the button.
+            Accessible.description: note.visible ? note.text : ""
             onClicked: popup.close()
         }
     }
