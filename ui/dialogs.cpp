@@ -33,10 +33,10 @@ bool MessageBoxConfirmation::confirm(const Alert& alert) {
     box.setText(Texts::lineBreaking(QString::fromStdString(alert.message), box.font(), textWidth));
     box.setInformativeText(
         Texts::lineBreaking(QString::fromStdString(alert.informative), box.font(), textWidth));
-    // A screen reader announces the box by its name and description: the title alone told it
-    // nothing of the question.
-    box.setAccessibleName(QString::fromStdString(alert.message));
-    box.setAccessibleDescription(QString::fromStdString(alert.informative));
+    // A screen reader announces the box by its name: the title alone told it nothing of the
+    // question, and Orca reads no description of an alert, so the name holds what it is about.
+    // One line: a reader's log, and some readers, take a line break as the end of what is said.
+    box.setAccessibleName(QString::fromStdString(alert.message + " " + alert.informative).simplified());
     for (auto* label : box.findChildren<QLabel*>())
         if (label->objectName().startsWith(QLatin1String("qt_msgbox_")) && !label->text().isEmpty() &&
             label->pixmap().isNull())

@@ -144,6 +144,8 @@ def run(s, binary):
     reader.mark()
     s.key("Delete")
     hear("ゴミ箱に入れる", "the question before the Trash")
+    hear(r"~/stuff/big\.bin", "the path and size the question is about")
+    once("~/stuff/big.bin", "the question's path and size")
     s.key("Tab")
     press(["space"], "ゴミ箱に入れた：", "the message after the Trash")
     once("ゴミ箱に入れた", "the message after the Trash")
