@@ -160,7 +160,7 @@ def run(s, binary):
     press(["Escape"], "読めなかった場所", "closing the dialog, the keys back on its button")
 
     # The records compared: each column read with its time and mark, the earlier one chosen.
-    s.key("ctrl+3")
+    press(["ctrl+3"], "前回との差", "Ctrl+3 from the unreadable-places button")
     tab_to("記録ごとの合計", "the records' columns")
     reader.mark()
     arrow_to("Left", r"^\d+/\d+ \d\d:\d\d　.*、基準\.?$", "the earlier record's column")
