@@ -75,6 +75,12 @@ def run(s, binary):
     def row_named(name):
         return next((o for o in walk(frame) if is_row(o, name)), None)
 
+    def one_named_dialog(what, named):
+        # A popup is one dialog with its name; an unnamed one around it is read first and says nothing.
+        dialogs = [o for o in walk(application) if o.getRole() == pyatspi.ROLE_DIALOG]
+        if [o.name for o in dialogs if o.name] != [named] or any(not o.name for o in dialogs):
+            session.fail(f"{what} reads as the dialogs {[o.name for o in dialogs]}, not one named '{named}'")
+
     def check_screen(what):
         for o in walk(frame):
             states = o.getState()
@@ -218,6 +224,7 @@ def run(s, binary):
                                             and o.name.endswith("の中の大きいファイル")), None))
     if dialog is None:
         session.fail("Ctrl+L showed no list of the largest files")
+    one_named_dialog("the list of the largest files", dialog.name)
     listed = lambda: [o for o in walk(dialog) if is_row(o, "keep.bin")]
     if not session.wait_for(listed):
         session.fail("the list of the largest files holds no 'keep.bin'")
@@ -233,6 +240,7 @@ def run(s, binary):
     field = session.wait_for(lambda: (f := focused()) is not None and f.name == "名前で探す" and f)
     if not field or field.getRole() not in (pyatspi.ROLE_TEXT, pyatspi.ROLE_ENTRY):
         session.fail("Ctrl+F put the keys on no text field named '名前で探す'")
+    one_named_dialog("the search", "名前で探す")
     subprocess.run(["xdotool", "type", "--delay", "30", "KEEP"], env=s.env, check=True)
     answer = session.wait_for(lambda: next((o for o in walk(frame) if o.getRole() == pyatspi.ROLE_LIST_ITEM
                                             and o.name.startswith("keep.bin、") and o.parent.name == "名前で探す"),
@@ -254,6 +262,7 @@ def run(s, binary):
     key("ctrl+comma")
     if not session.wait_for(lambda: (f := focused()) is not None and f.name == "除外する形"):
         session.fail("Ctrl+, put the keys on no field named '除外する形'")
+    one_named_dialog("the settings", "設定")
     subprocess.run(["xdotool", "type", "--delay", "30", "*.iso"], env=s.env, check=True)
     key("Return")
     if not session.wait_for(lambda: next((o for o in walk(frame) if o.getRole() == pyatspi.ROLE_LIST_ITEM

@@ -30,6 +30,12 @@ Popup {
     modal: true
     focus: true
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
+    // A reader names the dialog by the popup's own item, which QML cannot reach; a second dialog
+    // inside it was read as an unnamed one around the named.
+    function nameForReader() {
+        Views.nameForReader(popup, popup.contentItem ? popup.contentItem.parent : null, heading.text)
+    }
+    onAboutToShow: nameForReader()
     onOpened: list.forceActiveFocus(Qt.TabFocusReason)
     onClosed: {
         if (opener && opener.visible) opener.forceActiveFocus(Qt.TabFocusReason)
@@ -46,13 +52,12 @@ Popup {
     ColumnLayout {
         anchors.fill: parent
         spacing: 10
-        Accessible.role: Accessible.Dialog
-        Accessible.name: heading.text
         RowLayout {
             Layout.fillWidth: true
             spacing: 12
             UText {
                 id: heading
+                onTextChanged: popup.nameForReader()
                 Layout.fillWidth: true
                 text: found.title
                 size: 15

@@ -34,6 +34,12 @@ Popup {
     modal: true
     focus: true
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
+    // A reader names the dialog by the popup's own item, which QML cannot reach; a second dialog
+    // inside it was read as an unnamed one around the named.
+    function nameForReader() {
+        Views.nameForReader(popup, popup.contentItem ? popup.contentItem.parent : null, SearchTexts.searchField)
+    }
+    onAboutToShow: nameForReader()
     onOpened: {
         field.selectAll()
         field.forceActiveFocus(Qt.ShortcutFocusReason)
@@ -60,8 +66,6 @@ Popup {
     ColumnLayout {
         anchors.fill: parent
         spacing: 8
-        Accessible.role: Accessible.Dialog
-        Accessible.name: SearchTexts.searchField
         TextField {
             id: field
             objectName: "searchField"

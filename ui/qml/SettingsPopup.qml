@@ -27,6 +27,12 @@ Popup {
     modal: true
     focus: true
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
+    // A reader names the dialog by the popup's own item, which QML cannot reach; a second dialog
+    // inside it was read as an unnamed one around the named.
+    function nameForReader() {
+        Views.nameForReader(popup, popup.contentItem ? popup.contentItem.parent : null, SearchTexts.settingsTitle)
+    }
+    onAboutToShow: nameForReader()
     onOpened: field.forceActiveFocus(Qt.TabFocusReason)
     onClosed: {
         if (opener && opener.visible) opener.forceActiveFocus(Qt.TabFocusReason)
@@ -42,8 +48,6 @@ Popup {
     ColumnLayout {
         anchors.fill: parent
         spacing: 10
-        Accessible.role: Accessible.Dialog
-        Accessible.name: SearchTexts.settingsTitle
         UText {
             text: SearchTexts.settingsTitle
             size: 15
