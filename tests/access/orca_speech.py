@@ -13,19 +13,9 @@ import time
 import screen_reader
 import session
 
-SKIP = 77
-
 
 def main(binary):
-    lacking = ", ".join(x for x in (session.missing_tools(), screen_reader.missing()) if x)
-    if lacking:
-        print("skipped: missing " + lacking)
-        return SKIP
-    s = session.Session().start()
-    try:
-        return run(s, binary)
-    finally:
-        s.stop()
+    return session.journey(run, binary, screen_reader.missing())
 
 
 def run(s, binary):

@@ -12,6 +12,23 @@ import time
 BUS_LAUNCHER = "/usr/libexec/at-spi-bus-launcher"
 
 
+SKIP = 77
+
+
+def journey(run, binary, lacking_too=""):
+    """Runs run(session, binary) in a private session and gives its status, or SKIP with the reason
+    when this machine lacks the tools (or what `lacking_too` names)."""
+    lacking = ", ".join(x for x in (missing_tools(), lacking_too) if x)
+    if lacking:
+        print("skipped: missing " + lacking)
+        return SKIP
+    s = Session().start()
+    try:
+        return run(s, binary)
+    finally:
+        s.stop()
+
+
 def missing_tools():
     """What this machine lacks to run the session, as a reason to print; empty when all is there."""
     lacking = [t for t in ("Xvfb", "dbus-daemon", "xdotool") if shutil.which(t) is None]

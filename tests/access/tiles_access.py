@@ -10,19 +10,9 @@ import sys
 
 import session
 
-SKIP = 77
-
 
 def main(binary):
-    lacking = session.missing_tools()
-    if lacking:
-        print("skipped: missing " + lacking)
-        return SKIP
-    s = session.Session().start()
-    try:
-        return run(s, binary)
-    finally:
-        s.stop()
+    return session.journey(run, binary)
 
 
 def scanned_folder_tab(w):

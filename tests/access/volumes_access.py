@@ -12,8 +12,6 @@ import sys
 
 import session
 
-SKIP = 77
-
 
 def mount_tmpfs(path):
     """Mounts a small tmpfs on `path`; the reason when it cannot, else None. The mount lies in a
@@ -38,7 +36,7 @@ def main(binary):
     lacking = session.missing_tools()
     if lacking:
         print("skipped: missing " + lacking)
-        return SKIP
+        return session.SKIP
     s = session.Session().start()
     disk = os.path.join(s.root, "disk")
     os.makedirs(disk)
