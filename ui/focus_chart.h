@@ -84,14 +84,14 @@ protected:
     // Counts a new layout and tells the views that read its parts.
     void laidOut();
 
-    struct Part {
+    struct Singled {
         const Node* node;
         QString name;
         std::int64_t bytes;
         Sunburst::Rgb color;
     };
-    // The part singled out, if any.
-    virtual std::optional<Part> singled() const = 0;
+    // The segment or tile singled out, if any.
+    virtual std::optional<Singled> singled() const = 0;
     // How a screen reader hears a part: "name、size、share", the share of the whole focus.
     QString labelFor(const QString& name, std::int64_t bytes) const;
 

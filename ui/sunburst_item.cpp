@@ -98,10 +98,10 @@ void SunburstItem::paint(QPainter* painter) {
     painter->drawEllipse(c, h, h);
 }
 
-std::optional<FocusChart::Part> SunburstItem::singled() const {
+std::optional<FocusChart::Singled> SunburstItem::singled() const {
     const Sunburst::Arc* a = activeArc();
     if (!a) return std::nullopt;
-    return Part{a->node, QString::fromUtf8(a->name), a->bytes, a->color};
+    return Singled{a->node, QString::fromUtf8(a->name), a->bytes, a->color};
 }
 
 QColor SunburstItem::colorOf(const NodeRef& node, const QColor& fallback) const {

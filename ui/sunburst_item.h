@@ -84,7 +84,7 @@ protected:
     void resized() override { reshape(); }
     void relayout() override;
     bool forgetHover() override;
-    std::optional<Part> singled() const override;
+    std::optional<Singled> singled() const override;
 
 private:
     Sunburst::Hit hitAt(double x, double y) const;

@@ -105,11 +105,11 @@ void TreemapItem::paint(QPainter* painter) {
     }
 }
 
-std::optional<FocusChart::Part> TreemapItem::singled() const {
+std::optional<FocusChart::Singled> TreemapItem::singled() const {
     const auto a = activeIndex();
     if (!a) return std::nullopt;
     const Treemap::Tile& t = tiles_[*a];
-    return Part{t.node, QString::fromUtf8(Treemap::name(t)), t.bytes, t.color};
+    return Singled{t.node, QString::fromUtf8(Treemap::name(t)), t.bytes, t.color};
 }
 
 QRectF TreemapItem::activeRect() const {

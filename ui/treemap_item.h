@@ -66,7 +66,7 @@ protected:
     void resized() override { relayout(); }
     void relayout() override;
     bool forgetHover() override;
-    std::optional<Part> singled() const override;
+    std::optional<Singled> singled() const override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
 
