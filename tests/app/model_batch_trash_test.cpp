@@ -9,11 +9,6 @@ using namespace tokiro::test;
 
 namespace {
 
-bool exists(const std::string& path) {
-    struct stat st;
-    return ::lstat(path.c_str(), &st) == 0;
-}
-
 // A scanned place in $HOME holding items the Trash may take, one inside a repository (which the
 // guard refuses) and one deleted behind the window's back.
 struct Mixed {

@@ -1,22 +1,10 @@
 #include "rig.h"
 #include "words/format.h"
 
-#include <sys/time.h>
-
 using namespace tokiro;
 using namespace tokiro::test;
 
 namespace {
-
-bool exists(const std::string& path) {
-    struct stat st;
-    return ::lstat(path.c_str(), &st) == 0;
-}
-
-void age(const std::string& path, long seconds) {
-    const struct timeval times[2] = {{seconds, 0}, {seconds, 0}};
-    ::utimes(path.c_str(), times);
-}
 
 // Three copies of one movie of different ages, two of a pack of which one sits in a repository
 // (the guard refuses it), and files with no copy. Every file of one length has the same bytes.
@@ -26,9 +14,9 @@ std::string makeCopies(const std::string& name) {
         makeDir(place + dir);
     for (const char* copy : {"/a/movie.bin", "/b/movie.bin", "/c/deep/movie.bin"})
         writeFile(place + copy, 3'000'000);
-    age(place + "/a/movie.bin", 1'600'000'000);
-    age(place + "/b/movie.bin", 1'650'000'000);
-    age(place + "/c/deep/movie.bin", 1'700'000'000);
+    setModified(place + "/a/movie.bin", 1'600'000'000);
+    setModified(place + "/b/movie.bin", 1'650'000'000);
+    setModified(place + "/c/deep/movie.bin", 1'700'000'000);
     writeFile(place + "/pack.bin", 2'000'000);
     writeFile(place + "/.git/pack.bin", 2'000'000);
     writeFile(place + "/alone.bin", 2'500'000);

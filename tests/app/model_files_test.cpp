@@ -20,11 +20,6 @@ const QString refused = QString::fromUtf8(
 #endif
 );
 
-bool exists(const std::string& path) {
-    struct stat st;
-    return ::lstat(path.c_str(), &st) == 0;
-}
-
 // A scanned place in $HOME, with the user answering "ゴミ箱に入れる".
 struct Scanned {
     explicit Scanned(const std::string& name)

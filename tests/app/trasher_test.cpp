@@ -21,11 +21,6 @@ std::string trashDir() {
     return std::string(::getenv("XDG_DATA_HOME")) + "/Trash";
 }
 
-bool exists(const std::string& path) {
-    struct stat st;
-    return ::lstat(path.c_str(), &st) == 0;
-}
-
 struct NameCase {
     const char* label;
     std::string name;

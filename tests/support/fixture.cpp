@@ -13,6 +13,7 @@
 #include <grp.h>
 #include <iterator>
 #include <stdexcept>
+#include <sys/time.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -290,6 +291,16 @@ TimeZone::~TimeZone() {
     else
         ::unsetenv("TZ");
     ::tzset();
+}
+
+bool exists(const std::string& path) {
+    struct stat st;
+    return ::lstat(path.c_str(), &st) == 0;
+}
+
+void setModified(const std::string& path, long seconds) {
+    const struct timeval times[2] = {{seconds, 0}, {seconds, 0}};
+    ::utimes(path.c_str(), times);
 }
 
 } // namespace tokiro::test

@@ -69,6 +69,10 @@ std::string run(const std::string& command, int* status = nullptr);
 std::set<std::string> namesIn(const std::string& folder);
 // A file's bytes; empty when it cannot be read.
 std::string contents(const std::string& path);
+// Whether anything, a dangling link too, stands at `path`.
+bool exists(const std::string& path);
+// Sets the modification (and access) time of `path` to `seconds` since 1970.
+void setModified(const std::string& path, long seconds);
 
 // Removes `name` in the folder `dir` with everything below it, by descriptors: no path reaches
 // the bottom of a chain deeper than PATH_MAX.

@@ -8,20 +8,9 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <cstdlib>
-#include <sys/time.h>
 
 namespace tokiro::test {
 namespace {
-
-bool exists(const std::string& path) {
-    struct stat st;
-    return ::lstat(path.c_str(), &st) == 0;
-}
-
-void age(const std::string& path, long seconds) {
-    const struct timeval times[2] = {{seconds, 0}, {seconds, 0}};
-    ::utimes(path.c_str(), times);
-}
 
 struct Window {
     Rig rig;
@@ -63,9 +52,9 @@ TEST(CopiesWindow, KeysFindTheCopiesChooseOneToKeepAndMoveTheRestToTheTrash) {
         makeDir(place + dir);
     for (const char* copy : {"/photos/trip.mov", "/backup/trip.mov", "/backup/2024/trip.mov"})
         writeFile(place + copy, 4'000'000);
-    age(place + "/photos/trip.mov", 1'700'000'000);
-    age(place + "/backup/trip.mov", 1'600'000'000);
-    age(place + "/backup/2024/trip.mov", 1'650'000'000);
+    setModified(place + "/photos/trip.mov", 1'700'000'000);
+    setModified(place + "/backup/trip.mov", 1'600'000'000);
+    setModified(place + "/backup/2024/trip.mov", 1'650'000'000);
     writeFile(place + "/disk.img", 2'000'000);
     writeFile(place + "/.git/disk.img", 2'000'000);
     writeFile(place + "/alone.bin", 3'000'000);

@@ -28,26 +28,8 @@ struct Window {
     }
     Model& m() { return rig.m(); }
 
-    // Visible ones only: lists keep pooled delegates, and a closed menu keeps its entries.
-    QList<QQuickItem*> shown(const QString& name) {
-        QList<QQuickItem*> out;
-        collectItems(
-            window->contentItem(),
-            [&](QQuickItem* c) { return c->objectName() == name && c->isVisible() && c->opacity() > 0; },
-            out);
-        return out;
-    }
-    QQuickItem* one(const QString& name) {
-        QQuickItem* found = nullptr;
-        waitFor(
-            [&] {
-                const auto all = shown(name);
-                found = all.isEmpty() ? nullptr : all.first();
-                return found != nullptr;
-            },
-            3000);
-        return found;
-    }
+    QList<QQuickItem*> shown(const QString& name) { return shownNamed(window->contentItem(), name); }
+    QQuickItem* one(const QString& name) { return firstShown(window->contentItem(), name); }
     void click(QQuickItem* item, Qt::MouseButton button = Qt::LeftButton, std::optional<QPointF> at = {}) {
         waitStill(item);
         const QPointF local = at ? *at : QPointF(item->width() / 2, item->height() / 2);

@@ -12,11 +12,6 @@
 namespace tokiro::test {
 namespace {
 
-bool exists(const std::string& path) {
-    struct stat st;
-    return ::lstat(path.c_str(), &st) == 0;
-}
-
 struct Window {
     Rig rig;
     QQmlApplicationEngine engine;
@@ -24,25 +19,8 @@ struct Window {
 
     Window() { window = ui::loadMainWindow(engine, *rig.model); }
     Model& m() { return rig.m(); }
-    QList<QQuickItem*> shown(const QString& name) {
-        QList<QQuickItem*> out;
-        collectItems(
-            window->contentItem(),
-            [&](QQuickItem* c) { return c->objectName() == name && c->isVisible() && c->opacity() > 0; },
-            out);
-        return out;
-    }
-    QQuickItem* one(const QString& name) {
-        QQuickItem* found = nullptr;
-        waitFor(
-            [&] {
-                const auto all = shown(name);
-                found = all.isEmpty() ? nullptr : all.first();
-                return found != nullptr;
-            },
-            3000);
-        return found;
-    }
+    QList<QQuickItem*> shown(const QString& name) { return shownNamed(window->contentItem(), name); }
+    QQuickItem* one(const QString& name) { return firstShown(window->contentItem(), name); }
     QQuickItem* rowOf(const Node* node) {
         QQuickItem* found = nullptr;
         waitFor(

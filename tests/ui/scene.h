@@ -27,6 +27,29 @@ inline QQuickItem* itemNamed(QQuickItem* root, const QString& name) {
     return found.isEmpty() ? nullptr : found.first();
 }
 
+// Those called `name` below `root` that are shown: lists keep pooled delegates, and a closed menu
+// keeps its entries.
+inline QList<QQuickItem*> shownNamed(QQuickItem* root, const QString& name) {
+    QList<QQuickItem*> out;
+    collectItems(
+        root, [&](QQuickItem* c) { return c->objectName() == name && c->isVisible() && c->opacity() > 0; },
+        out);
+    return out;
+}
+
+// The first shown item called `name`, waited for up to three seconds; null when none came.
+inline QQuickItem* firstShown(QQuickItem* root, const QString& name) {
+    QQuickItem* found = nullptr;
+    QTest::qWaitFor(
+        [&] {
+            const auto all = shownNamed(root, name);
+            found = all.isEmpty() ? nullptr : all.first();
+            return found != nullptr;
+        },
+        3000);
+    return found;
+}
+
 // Layouts settle over a few frames (the ring gives room to the selection panel when it
 // appears, a list lays out its new rows): wait until the item has stayed put, or a click
 // lands where it used to be.
