@@ -170,7 +170,7 @@ private:
 class Sink {
 public:
     using Folder = Job;
-    using Part = Stretch;
+    using Listing = Stretch;
     struct Local {};
     template <class Task, class Batch> using Pool = Scanner::WorkPool<Task, Batch, InPreOrder<Batch>>;
     using W = Parallel::Worker<Sink>;
@@ -185,7 +185,7 @@ public:
     // Owned here so that it lives as long as the walk's threads.
     std::unique_ptr<Job> root;
 
-    Job* folder(W&, Job& parent, Part& part, const char* name, const struct stat& st, Parallel::Entry kind,
+    Job* folder(W&, Job& parent, Listing& part, const char* name, const struct stat& st, Parallel::Entry kind,
                 std::uint64_t position) {
         std::string& out = part.segment.text;
         ++part.entries;
@@ -224,7 +224,7 @@ public:
         return job;
     }
 
-    void file(W&, Job&, Part& part, const char* name, const struct stat& st, const Scanner::Frame*,
+    void file(W&, Job&, Listing& part, const char* name, const struct stat& st, const Scanner::Frame*,
               std::uint64_t) {
         if (self_ && st.st_dev == self_->first && st.st_ino == self_->second) return; // half written
         const std::int64_t dsize = allocated(st);
@@ -241,7 +241,7 @@ public:
         appendEntry(out, entry);
     }
 
-    void excluded(W&, Job&, Part& part, const char* name) {
+    void excluded(W&, Job&, Listing& part, const char* name) {
         ++part.entries;
         part.segment.text += ",\n";
         ExportEntry entry{.name = name};
@@ -249,7 +249,7 @@ public:
         appendEntry(part.segment.text, entry);
     }
 
-    void unstatable(W&, Job&, Part& part, const char* name, int) {
+    void unstatable(W&, Job&, Listing& part, const char* name, int) {
         ++part.entries;
         ++part.unreadable;
         part.segment.text += ",\n";
@@ -265,7 +265,7 @@ public:
         ++job.unreadable;
     }
 
-    void listed(W&, Job& job, Part* part) {
+    void listed(W&, Job& job, Listing* part) {
         if (part) {
             join(job, *part);
             *part = {};
@@ -273,7 +273,7 @@ public:
         done(job);
     }
 
-    void pieceStated(Part&) {}
+    void pieceStated(Listing&) {}
 
     void bigListed(W&, Parallel::BigFolder<Sink>& big) {
         Job& job = *big.node;
@@ -305,7 +305,7 @@ public:
     }
 
 private:
-    static void join(Job& job, Part& part) {
+    static void join(Job& job, Listing& part) {
         if (!part.segment.text.empty() || !part.segment.cuts.empty())
             job.segments.push_back(std::move(part.segment));
         job.entries += part.entries;

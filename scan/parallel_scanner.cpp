@@ -40,7 +40,7 @@ struct TreeBuilder {
     using Folder = Node;
     // A folder's children in listing order and its loose bytes, or those of a piece of a large
     // folder's listing.
-    using Part = WalkRules::Pending;
+    using Listing = WalkRules::Pending;
     struct Local {
         Arena arena;
         HardLinks links;
@@ -52,7 +52,7 @@ struct TreeBuilder {
     // never writes into freed nodes.
     std::unique_ptr<Node> root;
 
-    Node* folder(W& w, Node& parent, Part& part, const char* name, const struct stat& st,
+    Node* folder(W& w, Node& parent, Listing& part, const char* name, const struct stat& st,
                  Parallel::Entry kind, std::uint64_t) {
         w.count(WalkRules::allocatedBytes(st));
         ++w.folders;
@@ -62,7 +62,7 @@ struct TreeBuilder {
         return child;
     }
 
-    void file(W& w, Node& parent, Part& part, const char* name, const struct stat& st, const Frame* frame,
+    void file(W& w, Node& parent, Listing& part, const char* name, const struct stat& st, const Frame* frame,
               std::uint64_t position) {
         const auto f = WalkRules::file(parent, name, st);
         part.saw(f.mtime);
@@ -79,21 +79,21 @@ struct TreeBuilder {
         WalkRules::place(w.local.arena, parent, part.children, part.loose, name, f);
     }
 
-    void excluded(W&, Node&, Part&, const char*) {}
+    void excluded(W&, Node&, Listing&, const char*) {}
 
-    void unstatable(W& w, Node&, Part&, const char* name, int error) {
+    void unstatable(W& w, Node&, Listing&, const char* name, int error) {
         appendChild(w.childPath, w.path, name);
         w.unreadableAt(w.childPath, error);
     }
 
     void unreadable(W& w, Node&, int error) { w.unreadableAt(w.path, error); }
 
-    void listed(W& w, Node& folder, Part* part) {
+    void listed(W& w, Node& folder, Listing* part) {
         if (part) part->settle(w.local.arena, folder);
     }
 
     // Kept until the walk is over and so made exact.
-    void pieceStated(Part& part) { part.children.shrink_to_fit(); }
+    void pieceStated(Listing& part) { part.children.shrink_to_fit(); }
     // Joined after the walk, when every piece is final.
     void bigListed(W&, Parallel::BigFolder<TreeBuilder>&) {}
 };

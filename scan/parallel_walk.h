@@ -62,7 +62,7 @@
 //                     and `name` (the root's: the walk's path), which has c_str(), size(), back()
 //                     and empty() and is a string_view;
 //   Local             what each thread keeps for itself;
-//   Part              what a folder's listing, or a piece of a large one, becomes;
+//   Listing           what a folder's listing, or a piece of a large one, becomes;
 //   Pool<Task, Batch> the pool the threads share (its queue sets the order folders are taken in);
 // and, each called on the thread that met it, with that thread's Worker<C> (`w.local`, `w.path`):
 //   folder(w, parent, part, name, st, kind, position) -> Folder*   a sub-folder, entered when
@@ -115,7 +115,7 @@ enum class Entry {
 // kept apart and joined to the folder in listing order by the consumer.
 template <class C> struct BigFolder {
     typename C::Folder* node;
-    std::vector<std::unique_ptr<typename C::Part>> parts;
+    std::vector<std::unique_ptr<typename C::Listing>> parts;
     std::atomic<int> inFlight{0};
     // The listing itself and each chunk handed out, until done.
     std::atomic<int> unfinished{1};
@@ -124,7 +124,7 @@ template <class C> struct BigFolder {
 // A part of a large folder's listing, to stat into `part`.
 template <class C> struct Chunk {
     BigFolder<C>* big;
-    typename C::Part* part;
+    typename C::Listing* part;
     std::vector<char> bytes;
     std::uint64_t firstPosition;
 };
@@ -182,7 +182,7 @@ struct ListingBuffer {
 
 template <class C> struct alignas(64) Worker {
     typename C::Local local;
-    typename C::Part part; // of the folder at hand, when its listing comes in one read
+    typename C::Listing part; // of the folder at hand, when its listing comes in one read
     ListingBuffer buffer;
     ListingBuffer second;
     std::vector<std::unique_ptr<BigFolder<C>>> bigFolders;
@@ -614,7 +614,7 @@ private:
         w.bigFolders.push_back(std::move(big));
         std::uint64_t chunkNumber = 0;
         auto handOut = [&](const char* data, long length) {
-            auto part = std::make_unique<typename C::Part>();
+            auto part = std::make_unique<typename C::Listing>();
             auto* p = part.get();
             b->parts.push_back(std::move(part));
             const std::uint64_t position = chunkNumber++ * chunkStride;
@@ -670,7 +670,7 @@ private:
     // A piece of a large folder's listing into its part, which is kept until the folder is
     // over; the sub-folders met are queued.
     void statPart(WorkerT& w, const TaskT& task, const std::shared_ptr<DirHandle>& dir, const char* data,
-                  long length, std::uint64_t position, typename C::Part& part) {
+                  long length, std::uint64_t position, typename C::Listing& part) {
         statEntries(w, task, dir, data, length, position, part);
         consumer.pieceStated(part);
         queueFound(w, task.frame, dir);
@@ -678,7 +678,7 @@ private:
 
     // The one place an entry of a listing is told apart: a folder to enter or not, or another.
     void statEntries(WorkerT& w, const TaskT& task, const std::shared_ptr<DirHandle>& dir, const char* data,
-                     long length, std::uint64_t position, typename C::Part& part) {
+                     long length, std::uint64_t position, typename C::Listing& part) {
         Folder* folder = task.node;
         const bool subFoldersTooDeep = WalkRules::tooDeep(w.depth + 1);
         const bool excluding = !exclude_.empty();
