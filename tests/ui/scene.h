@@ -40,7 +40,7 @@ inline QList<QQuickItem*> shownNamed(QQuickItem* root, const QString& name) {
 // The first shown item called `name`, waited for up to three seconds; null when none came.
 inline QQuickItem* firstShown(QQuickItem* root, const QString& name) {
     QQuickItem* found = nullptr;
-    QTest::qWaitFor(
+    (void)QTest::qWaitFor(
         [&] {
             const auto all = shownNamed(root, name);
             found = all.isEmpty() ? nullptr : all.first();
